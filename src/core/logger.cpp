@@ -1,0 +1,248 @@
+#include "core/logger.h"
+
+#include "platform/program_root.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *levelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug: return "DEBUG";
+    case LogLevel::Info: return "INFO";
+    case LogLevel::Warning: return "WARNING";
+    case LogLevel::Error: return "ERROR";
+    case LogLevel::Critical: return "CRITICAL";
+    }
+    return "INFO";
+}
+
+// The two outputs every logger writes to; one lock keeps each record whole.
+class LogSink
+{
+public:
+    static LogSink &instance()
+    {
+        static LogSink sink;
+        return sink;
+    }
+
+    bool open(QString *error)
+    {
+        QMutexLocker lock(&m_mutex);
+        return openLocked(error);
+    }
+
+    void reset()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_file.reset();
+        m_path.clear();
+    }
+
+    QString path()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_path.isEmpty())
+            openLocked(nullptr);
+        return m_path;
+    }
+
+    // Off Windows an open file can be deleted; keep writing to a real file then.
+    void reopenIfRemoved()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_file && !QFile::exists(m_path)) {
+            m_file.reset();
+            openLocked(nullptr);
+        }
+    }
+
+    QString directory() const
+    {
+        return QDir(platform::program_root()).filePath(QStringLiteral("logs"));
+    }
+
+    void write(LogLevel level, const QString &name, const QString &message, const QString &trace)
+    {
+        QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        line += QStringLiteral(" | ") + QString::fromLatin1(levelName(level)).leftJustified(8, QLatin1Char(' '));
+        line += QStringLiteral(" | ") + name + QStringLiteral(" | ") + message;
+        if (!trace.isEmpty())
+            line += QLatin1Char('\n') + trace;
+        line += QLatin1Char('\n');
+        const QByteArray bytes = line.toUtf8();
+
+        QMutexLocker lock(&m_mutex);
+        if (level >= LogLevel::Info) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            std::fflush(stdout);
+        }
+        if (!m_file)
+            openLocked(nullptr);
+        if (m_file) {
+            m_file->write(bytes);
+            m_file->flush();
+        }
+    }
+
+private:
+    bool openLocked(QString *error)
+    {
+        if (m_file)
+            return true;
+        const QString dir = directory();
+        if (!QDir().mkpath(dir)) {
+            if (error)
+                *error = QStringLiteral("Cannot create the log folder %1").arg(dir);
+            return false;
+        }
+        if (m_path.isEmpty()) {
+            m_path = QDir(dir).filePath(QStringLiteral("toviks_optimizer_%1.log")
+                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        }
+        auto file = std::make_unique<QFile>(m_path);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (error)
+                *error = QStringLiteral("Cannot open the log file %1: %2").arg(m_path, file->errorString());
+            return false;
+        }
+        m_file = std::move(file);
+        return true;
+    }
+
+    QMutex m_mutex;
+    std::unique_ptr<QFile> m_file;
+    QString m_path;
+};
+
+// Qt's own messages (qWarning and the qt.* categories) land in the same log.
+void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    LogLevel level = LogLevel::Info;
+    switch (type) {
+    case QtDebugMsg: level = LogLevel::Debug; break;
+    case QtInfoMsg: level = LogLevel::Info; break;
+    case QtWarningMsg: level = LogLevel::Warning; break;
+    case QtCriticalMsg: level = LogLevel::Error; break;
+    case QtFatalMsg: level = LogLevel::Critical; break;
+    }
+    const QString name = context.category && qstrcmp(context.category, "default") != 0
+                             ? QString::fromUtf8(context.category)
+                             : QStringLiteral("Qt");
+    LogSink::instance().write(level, name, message, {});
+}
+
+QString argText(const QVariant &value, const QString &spec)
+{
+    if (spec.endsWith(QLatin1Char('f'))) {
+        int precision = 6;
+        const int dot = spec.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            precision = spec.mid(dot + 1, spec.size() - dot - 2).toInt();
+        return QString::number(value.toDouble(), 'f', precision);
+    }
+    if (spec.endsWith(QLatin1Char('d')) || spec.endsWith(QLatin1Char('i')))
+        return QString::number(value.toLongLong());
+    if (value.typeId() == QMetaType::QStringList)
+        return QLatin1Char('[') + value.toStringList().join(QStringLiteral(", ")) + QLatin1Char(']');
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.isNull())
+        return QStringLiteral("None");
+    return value.toString();
+}
+
+} // namespace
+
+Logger::Logger(const QString &name) : m_name(name) {}
+
+void Logger::log(LogLevel level, const QString &message, const QString &trace) const
+{
+    LogSink::instance().write(level, m_name, message, trace);
+}
+
+QString Logger::format_message(const char *format, const QVariantList &args)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(%|[-+ 0#]*\\d*(?:\\.\\d+)?[sdirf])"));
+    const QString text = QString::fromUtf8(format);
+    QString out;
+    qsizetype last = 0;
+    int next = 0;
+    auto it = placeholder.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString spec = m.captured(1);
+        if (spec == QLatin1String("%"))
+            out += QLatin1Char('%');
+        else if (next < args.size())
+            out += argText(args.at(next++), spec);
+        else
+            out += m.captured(0);
+    }
+    out += text.mid(last);
+    return out;
+}
+
+Logger &get_logger(const QString &name)
+{
+    static QMutex mutex;
+    static QHash<QString, Logger *> loggers;
+    QMutexLocker lock(&mutex);
+    Logger *&logger = loggers[name];
+    if (!logger)
+        logger = new Logger(name); // lives for the whole process, like the logging module
+    return *logger;
+}
+
+bool initialize_logging(QString *error)
+{
+    if (!LogSink::instance().open(error))
+        return false;
+    static bool handlerInstalled = false;
+    if (!handlerInstalled) {
+        qInstallMessageHandler(qtMessageHandler);
+        handlerInstalled = true;
+    }
+    return true;
+}
+
+void reset_logging()
+{
+    LogSink::instance().reset();
+}
+
+QString log_dir()
+{
+    return LogSink::instance().directory();
+}
+
+QString get_log_path()
+{
+    return LogSink::instance().path();
+}
+
+int clear_logs()
+{
+    QDir dir(log_dir());
+    int removed = 0;
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    for (const QFileInfo &info : files) {
+        if (QFile::remove(info.absoluteFilePath()))
+            ++removed;
+    }
+    LogSink::instance().reopenIfRemoved();
+    return removed;
+}

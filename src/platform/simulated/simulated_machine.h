@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace platform::sim {
+
+/// The simulated Windows machine used on every system but Windows.
+///
+/// Its state (registry, services, adapters, restore points, machine settings)
+/// lives in one SQLite file, machine.db, in directory(). Several processes
+/// (the program, the simulated command-line tools) and several threads may
+/// use it at once: each thread gets its own connection.
+class SimulatedMachine
+{
+public:
+    /// $TOVIK_SIM_DIR when set, else sim/ below the program root.
+    static QString directory();
+    static QString database_path();
+
+    /// This thread's open connection to machine.db (created with the folder when missing).
+    /// Invalid when the file cannot be opened.
+    static QSqlDatabase database();
+
+    /// Machine settings: free-form key/value pairs ("elevated", "uac_response",
+    /// "tool_delay_ms", ...). Missing keys answer the fallback.
+    static QString setting(const QString &key, const QString &fallback = {});
+    static bool set_setting(const QString &key, const QString &value);
+
+    /// Whether this process runs elevated on the simulated machine: the machine
+    /// says every process is ("elevated" = "1"), or this process was started
+    /// elevated ($TOVIK_SIM_ELEVATED = "1").
+    static bool process_elevated();
+
+    /// Environment variable names shared with child processes.
+    static constexpr const char *DirEnv = "TOVIK_SIM_DIR";
+    static constexpr const char *ElevatedEnv = "TOVIK_SIM_ELEVATED";
+};
+
+} // namespace platform::sim

@@ -1,0 +1,7 @@
+#pragma once
+
+class StartupSequence
+{
+public:
+    static int run(int argc, char *argv[]);
+};

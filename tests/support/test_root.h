@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+/// A fresh program root and simulated machine for one test: settings, logs,
+/// backups and the simulated registry all live in a temporary folder that is
+/// removed afterwards.
+class TestRoot
+{
+public:
+    TestRoot();
+    ~TestRoot();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const;
+    QString sim_dir() const;
+
+    /// The build's program folder (bin/), where the simulated tools live.
+    static QString program_dir();
+    /// The source tree (for fixtures).
+    static QString source_dir();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousSimDir;
+};
