@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+/// What a finished child process left behind.
+struct ProcessResult
+{
+    enum class Outcome { Finished, TimedOut, FailedToStart };
+
+    Outcome outcome = Outcome::FailedToStart;
+    int exit_code = -1;
+    QString output;      // standard output, UTF-8, bad bytes as U+FFFD
+    QString error_output; // standard error, likewise
+    QString error_text;  // why it did not start, or the time-out text
+
+    bool ok() const { return outcome == Outcome::Finished && exit_code == 0; }
+};
+
+/// Runs one of the Windows command-line tools ("powershell", "sc", "netsh",
+/// "ipconfig") from an argument array, never through a shell, with no console
+/// window, and kills it when timeout_ms passes. Safe from any thread.
+ProcessResult run_tool(const QString &tool, const QStringList &arguments, int timeout_ms);
+
+/// The program that answers as the tool on this platform.
+QString tool_program(const QString &tool);
+
+} // namespace platform

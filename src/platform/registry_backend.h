@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace platform {
+
+/// Windows registry value types, as the Win32 API numbers them.
+enum RegistryType : quint32 {
+    RegNone = 0,
+    RegSz = 1,
+    RegExpandSz = 2,
+    RegBinary = 3,
+    RegDword = 4,
+    RegMultiSz = 7,
+    RegQword = 11,
+};
+
+/// One value's type and data. data holds qulonglong for REG_DWORD and REG_QWORD,
+/// QString for REG_SZ and REG_EXPAND_SZ, QStringList for REG_MULTI_SZ and
+/// QByteArray for REG_BINARY and any other type.
+struct RegistryData
+{
+    quint32 type = RegNone;
+    QVariant data;
+};
+
+/// An operating-system failure: the Win32 error code and its text.
+struct RegistryError
+{
+    long code = 0;
+    QString text;
+};
+
+/// The registry as the platform offers it. Hives are the short names
+/// "HKLM", "HKCU", "HKCR", "HKU"; paths use backslashes without a leading one;
+/// the empty name is the key's default value. Safe to call from any thread.
+class RegistryBackend
+{
+public:
+    virtual ~RegistryBackend() = default;
+
+    /// The value, or nothing when the key or value is missing or unreadable.
+    virtual std::optional<RegistryData> read(const QString &hive, const QString &path,
+                                             const QString &name, RegistryError *error = nullptr) = 0;
+    /// Creates missing keys along the path, then sets the value.
+    virtual bool write(const QString &hive, const QString &path, const QString &name,
+                       const RegistryData &value, RegistryError *error = nullptr) = 0;
+    /// Deletes the value; the key stays.
+    virtual bool remove(const QString &hive, const QString &path, const QString &name,
+                        RegistryError *error = nullptr) = 0;
+};
+
+/// This platform's registry (the real one on Windows, the simulated machine's elsewhere).
+RegistryBackend &registry();
+
+} // namespace platform
