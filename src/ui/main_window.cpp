@@ -3,12 +3,14 @@
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/logger.h"
+#include "ui/theme_manager.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/notification_manager.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -44,7 +46,7 @@ const QStringList &MainWindow::PAGE_IDS()
     return ids;
 }
 
-MainWindow::MainWindow(ConfigManager *config, QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("TOVIK'S OPTIMIZER"));
@@ -53,6 +55,12 @@ MainWindow::MainWindow(ConfigManager *config, QWidget *parent) : QMainWindow(par
         config = m_ownedConfig.get();
     }
     m_config = config;
+    if (!theme) {
+        m_ownedTheme = std::make_unique<ThemeManager>(m_config->get_text(QStringLiteral("theme"), QStringLiteral("dark")),
+                                                      m_config->get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")));
+        theme = m_ownedTheme.get();
+    }
+    m_theme = theme;
 
     _build_ui();
     _apply_theme();
@@ -82,8 +90,7 @@ void MainWindow::_build_ui()
     auto *topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(24, 8, 24, 8);
     topLayout->addStretch(1);
-    admin_btn = new QPushButton(QStringLiteral("Run as Administrator"), topBar);
-    admin_btn->setObjectName(QStringLiteral("PrimaryButton"));
+    admin_btn = new ModernButton(QStringLiteral("Run as Administrator"), topBar, true);
     connect(admin_btn, &QPushButton::clicked, this, [this] { _elevate(); });
     if (admin::is_admin()) {
         admin_btn->setText(QStringLiteral("Running as Administrator"));
@@ -98,6 +105,7 @@ void MainWindow::_build_ui()
     setCentralWidget(central);
 
     _build_pages();
+    m_notifications = new NotificationManager(this);
     stack->setCurrentWidget(pages.value(QStringLiteral("dashboard")));
     _current_page_id = QStringLiteral("dashboard");
 }
@@ -117,6 +125,7 @@ void MainWindow::_build_pages()
 
 void MainWindow::_apply_theme()
 {
+    setStyleSheet(m_theme->build_stylesheet());
 }
 
 void MainWindow::_restore_geometry()
@@ -156,7 +165,10 @@ void MainWindow::_switch_page(const QString &pageId)
 
 void MainWindow::_notify(const QString &message, const QString &level)
 {
-    logger().info("[%s] %s", level, message);
+    try {
+        m_notifications->show(message, level, level == QLatin1String("success") ? 4000 : 3200);
+    } catch (...) {
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -8,9 +8,11 @@
 #include <memory>
 
 class ConfigManager;
+class ModernButton;
+class NotificationManager;
+class ThemeManager;
 class QPropertyAnimation;
 class QStackedWidget;
-class QPushButton;
 
 /// The application's one working window: owns the engine and system
 /// information, holds the six pages in a stack and shows toasts for them.
@@ -22,10 +24,12 @@ public:
     /// The page ids, in stack order.
     static const QStringList &PAGE_IDS();
 
-    explicit MainWindow(ConfigManager *config = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(ConfigManager *config = nullptr, ThemeManager *theme = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     ConfigManager *config() const { return m_config; }
+    ThemeManager *theme() const { return m_theme; }
+    NotificationManager *notifications() const { return m_notifications; }
     QWidget *page(const QString &pageId) const { return pages.value(pageId); }
     QString current_page_id() const { return _current_page_id; }
 
@@ -47,8 +51,11 @@ private:
     void _elevate();
 
     std::unique_ptr<ConfigManager> m_ownedConfig;
+    std::unique_ptr<ThemeManager> m_ownedTheme;
     ConfigManager *m_config = nullptr;
-    QPushButton *admin_btn = nullptr;
+    ThemeManager *m_theme = nullptr;
+    NotificationManager *m_notifications = nullptr;
+    ModernButton *admin_btn = nullptr;
     QStackedWidget *stack = nullptr;
     QString _current_page_id = QStringLiteral("dashboard");
 };

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "ui/main_window.h"
+#include "ui/theme_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +88,8 @@ QString StartupSequence::find_window_icon(const QString &assetsDir)
     return {};
 }
 
-StartupSequence::StartupSequence(ConfigManager *config, QObject *parent)
-    : QObject(parent), m_config(config)
+StartupSequence::StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent)
+    : QObject(parent), m_config(config), m_theme(theme)
 {
 }
 
@@ -200,7 +201,7 @@ void StartupSequence::_open()
 {
     try {
         if (!m_main)
-            m_main = new MainWindow(m_config);
+            m_main = new MainWindow(m_config, m_theme);
         m_shell->hide();
         if (m_config->get_bool(QStringLiteral("start_minimized"), false))
             m_main->showMinimized();
@@ -245,7 +246,12 @@ int StartupSequence::run(int argc, char *argv[])
         const QVariant language = config.get(QStringLiteral("language"));
         i18n::set_language(language.isNull() ? QString() : language.toString());
 
-        StartupSequence sequence(&config);
+        ThemeManager theme(config.get_text(QStringLiteral("theme"), QStringLiteral("dark")),
+                           config.get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")),
+                           families.isEmpty() ? QString() : families.first());
+        app.setStyleSheet(theme.build_stylesheet());
+
+        StartupSequence sequence(&config, &theme);
         sequence.start();
         return app.exec();
     } catch (const std::exception &e) {

@@ -7,8 +7,11 @@
 
 #include <memory>
 
+#include "ui/main_window.h"
+
 class ConfigManager;
-class MainWindow;
+class ThemeManager;
+
 class QApplication;
 class QStackedWidget;
 class QWidget;
@@ -29,7 +32,7 @@ public:
     /// The first of icon.ico, logo.ico, logo.png, icon.png in assetsDir larger than 64 bytes.
     static QString find_window_icon(const QString &assetsDir);
 
-    explicit StartupSequence(ConfigManager *config, QObject *parent = nullptr);
+    StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent = nullptr);
     ~StartupSequence() override;
 
     /// Builds the shell and takes the start route.
@@ -50,6 +53,7 @@ private:
     QString sessionDisplayName() const;
 
     ConfigManager *m_config = nullptr;
+    ThemeManager *m_theme = nullptr;
     QStackedWidget *m_shell = nullptr;
     QPointer<MainWindow> m_main;
     bool m_opening = false;

@@ -2,6 +2,7 @@
 #include "support/test_root.h"
 #include "ui/main_window.h"
 #include "ui/startup_sequence.h"
+#include "ui/theme_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +74,8 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
 {
     ConfigManager config;
     config.update({{"show_login", false}, {"show_welcome", false}});
-    StartupSequence sequence(&config);
+    ThemeManager theme;
+    StartupSequence sequence(&config, &theme);
     sequence.start();
     QVERIFY(sequence.shell()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
