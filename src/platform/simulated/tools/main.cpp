@@ -11,6 +11,7 @@
 //                   with it, changing nothing
 //   tool_garbled    "1": surround the output with bytes that are not UTF-8
 //   tool_silent     "1": do the work but print nothing
+//   tool_stderr_only "1": print everything on standard error
 #include "ipconfig_tool.h"
 #include "netsh_tool.h"
 #include "powershell_tool.h"
@@ -97,6 +98,10 @@ int main(int argc, char *argv[])
     if (tool_setting(tool, QStringLiteral("tool_silent")) == QLatin1String("1")) {
         result.out.clear();
         result.err.clear();
+    }
+    if (tool_setting(tool, QStringLiteral("tool_stderr_only")) == QLatin1String("1")) {
+        result.err = result.out + result.err;
+        result.out.clear();
     }
     if (tool_setting(tool, QStringLiteral("tool_garbled")) == QLatin1String("1")) {
         result.out = QByteArray("\xff\xfe") + result.out + QByteArray("\xc3\x28");
