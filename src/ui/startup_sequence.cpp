@@ -6,6 +6,7 @@
 #include "platform/program_root.h"
 #include "ui/main_window.h"
 #include "ui/theme_manager.h"
+#include "ui/ui_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -252,6 +253,7 @@ int StartupSequence::run(int argc, char *argv[])
         app.setStyleSheet(theme.build_stylesheet());
 
         StartupSequence sequence(&config, &theme);
+        UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();
     } catch (const std::exception &e) {
