@@ -49,7 +49,7 @@ QString RestorePointManager::restore_point_script(const QString &description)
     }.join(QLatin1Char('\n'));
 }
 
-std::pair<bool, QString> RestorePointManager::create_restore_point(const QString &description) const
+std::pair<bool, QString> RestorePointManager::create_restore_point(const QString &description)
 {
     if (!admin::is_admin()) {
         const QString message =

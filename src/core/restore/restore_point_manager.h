@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/restore_point_creator.h"
+
 #include <QString>
 
 #include <utility>
@@ -7,19 +9,17 @@
 /// Creates Windows System Restore points through Windows PowerShell's
 /// Checkpoint-Computer. Keeps no state; every call runs one process and waits
 /// for it on the calling thread. Nothing escapes: failures become answers.
-class RestorePointManager
+class RestorePointManager final : public RestorePointCreator
 {
 public:
     static const QString DESCRIPTION;
 
-    virtual ~RestorePointManager() = default;
-
     /// (true, message) when the point was created; (false, why) otherwise.
     /// An empty description means DESCRIPTION. Needs administrator rights.
-    virtual std::pair<bool, QString> create_restore_point(const QString &description = QString()) const;
+    std::pair<bool, QString> create_restore_point(const QString &description = QString()) override;
 
     /// Whether the restore point query runs (exit code 0) within 15 s.
-    virtual bool is_system_restore_enabled() const;
+    bool is_system_restore_enabled() const;
 
     /// The script create_restore_point runs for this description.
     static QString restore_point_script(const QString &description);

@@ -1,5 +1,7 @@
+#include "core/engine/tweak_engine.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
+#include "core/tweaks/powershell_tweak.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_system.h"
 #include "support/test_root.h"
@@ -55,6 +57,7 @@ private slots:
     void successOnTheErrorStreamCounts();
     void systemRestoreCheck_data();
     void systemRestoreCheck();
+    void engineCreatesItsRestorePointBeforeABatch();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -195,6 +198,17 @@ void TestRestorePointManager::systemRestoreCheck()
                  (QList<QStringList>{{"powershell", "-NoProfile", "-Command",
                                       "(Get-ComputerRestorePoint -ErrorAction SilentlyContinue | Measure-Object).Count -ge 0"}}));
     }
+}
+
+void TestRestorePointManager::engineCreatesItsRestorePointBeforeABatch()
+{
+    TweakEngine engine;
+    TweakMeta meta{"t_one", "One", "d", "Tests", "w", "y", "b", "p", false, false, true, false};
+    engine.register_tweak(std::make_shared<PowerShellTweak>(meta, "Write-Output 'APPLIED'"));
+    const QList<TweakResult> results = engine.apply_tweaks({"t_one"});
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results.first().success);
+    QCOMPARE(restore_point_descriptions(), QStringList{"TOVIK'S OPTIMIZER - Before applying selected tweaks"});
 }
 
 QTEST_GUILESS_MAIN(TestRestorePointManager)
