@@ -145,19 +145,8 @@ private:
 } // namespace
 
 DiscordAuth::DiscordAuth(const QString &client_id_, const QString &client_secret_, quint16 port_, OAuthOptions options)
-    : client_id(client_id_.trimmed()), client_secret(client_secret_.trimmed()), port(port_),
-      redirect_uri(QStringLiteral("http://127.0.0.1:%1/callback").arg(port_)), m_options(std::move(options))
+    : OAuthClient(client_id_, client_secret_, port_, std::move(options))
 {
-}
-
-DiscordAuth::~DiscordAuth()
-{
-    for (const QPointer<OAuthRun> &run : std::as_const(m_runs)) {
-        if (run) {
-            run->cancel();
-            run->deleteLater();
-        }
-    }
 }
 
 bool DiscordAuth::is_configured() const
@@ -187,8 +176,5 @@ void DiscordAuth::login(SuccessCallback on_success, ErrorCallback on_error)
             on_error(not_configured_message(redirect_uri));
         return;
     }
-    m_runs.removeAll(QPointer<OAuthRun>());
-    auto *run = new DiscordRun(*this, m_options, std::move(on_success), std::move(on_error));
-    m_runs.append(run);
-    run->start();
+    start(new DiscordRun(*this, options(), std::move(on_success), std::move(on_error)));
 }

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "auth/discord_user.h"
-#include "auth/oauth_options.h"
+#include "auth/oauth_client.h"
 
-#include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class OAuthRun;
-
 /// Discord sign-in: OAuth2 authorization code with PKCE (S256) through the
 /// default browser and a loopback listener on 127.0.0.1:port/callback.
 /// Runs on the calling thread's event loop; callbacks arrive there.
-class DiscordAuth
+class DiscordAuth final : public OAuthClient
 {
 public:
     static constexpr quint16 DEFAULT_PORT = 8765;
@@ -28,11 +24,7 @@ public:
 
     DiscordAuth(const QString &client_id, const QString &client_secret = {}, quint16 port = DEFAULT_PORT,
                 OAuthOptions options = {});
-    /// Stops a sign-in still running; its callbacks are not called.
-    ~DiscordAuth();
-
-    DiscordAuth(const DiscordAuth &) = delete;
-    DiscordAuth &operator=(const DiscordAuth &) = delete;
+    // Destroying the client stops a sign-in still running; its callbacks are not called.
 
     bool is_configured() const;
 
@@ -43,13 +35,4 @@ public:
 
     static QPair<QString, QString> _pkce();
     static QString not_configured_message(const QString &redirect_uri);
-
-    const QString client_id;
-    const QString client_secret;
-    const quint16 port;
-    const QString redirect_uri;
-
-private:
-    OAuthOptions m_options;
-    QList<QPointer<OAuthRun>> m_runs;
 };

@@ -113,21 +113,8 @@ private:
 } // namespace
 
 GoogleAuth::GoogleAuth(const QString &client_id_, const QString &client_secret_, OAuthOptions options)
-    : client_id(client_id_.trimmed()), client_secret(client_secret_.trimmed()),
-      port(options.port ? options.port : PORT),
-      redirect_uri(QStringLiteral("http://127.0.0.1:%1/callback").arg(options.port ? options.port : PORT)),
-      m_options(std::move(options))
+    : OAuthClient(client_id_, client_secret_, options.port ? options.port : PORT, options)
 {
-}
-
-GoogleAuth::~GoogleAuth()
-{
-    for (const QPointer<OAuthRun> &run : std::as_const(m_runs)) {
-        if (run) {
-            run->cancel();
-            run->deleteLater();
-        }
-    }
 }
 
 QPair<QString, QString> GoogleAuth::_pkce()
@@ -145,8 +132,5 @@ void GoogleAuth::login(SuccessCallback on_ok, ErrorCallback on_err)
         }
         return;
     }
-    m_runs.removeAll(QPointer<OAuthRun>());
-    auto *run = new GoogleRun(*this, m_options, std::move(on_ok), std::move(on_err));
-    m_runs.append(run);
-    run->start();
+    start(new GoogleRun(*this, options(), std::move(on_ok), std::move(on_err)));
 }

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "auth/google_user.h"
-#include "auth/oauth_options.h"
+#include "auth/oauth_client.h"
 
-#include <QList>
-#include <QPointer>
+#include <QPair>
 #include <QString>
 
 #include <functional>
 
-class OAuthRun;
-
 /// Google sign-in, the same design as DiscordAuth on the fixed port 8766
 /// (OAuthOptions::port moves it for tests). No page of the program starts it.
-class GoogleAuth
+class GoogleAuth final : public OAuthClient
 {
 public:
     static constexpr quint16 PORT = 8766;
@@ -25,22 +22,8 @@ public:
     using ErrorCallback = std::function<void(const QString &)>;
 
     GoogleAuth(const QString &client_id, const QString &client_secret = {}, OAuthOptions options = {});
-    ~GoogleAuth();
-
-    GoogleAuth(const GoogleAuth &) = delete;
-    GoogleAuth &operator=(const GoogleAuth &) = delete;
-
     bool is_configured() const { return !client_id.isEmpty(); }
     void login(SuccessCallback on_ok, ErrorCallback on_err);
 
     static QPair<QString, QString> _pkce();
-
-    const QString client_id;
-    const QString client_secret;
-    const quint16 port;
-    const QString redirect_uri;
-
-private:
-    OAuthOptions m_options;
-    QList<QPointer<OAuthRun>> m_runs;
 };
