@@ -1,4 +1,6 @@
 #include "platform/registry_backend.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_system.h"
 #include "platform/system_facts.h"
 #include "support/test_root.h"
 
@@ -19,7 +21,7 @@ private slots:
     void drivesAreRealDevicesWithUsage();
     void interfacesNameTheLoopbackAsWindowsDoes();
     void windowsValuesComeFromTheRegistry();
-    void videoControllersFollowTheDisplayClassKeys();
+    void videoControllersAreTheMachines();
 
 private:
     platform::SystemFacts &facts() { return platform::system_facts(); }
@@ -93,6 +95,7 @@ void TestSystemFacts::windowsValuesComeFromTheRegistry()
     QVERIFY(!facts().windows_version_value("NoSuchValue", &error));
     QVERIFY(!error.isEmpty());
 
+    qputenv(platform::sim::SimulatedMachine::ElevatedEnv, "1"); // HKLM is writable elevated only
     QVERIFY(platform::registry().write("HKLM", key, "ProductName", {platform::RegSz, QString("Windows 10 Pro")}));
     QVERIFY(platform::registry().write("HKLM", key, "UBR", {platform::RegDword, qulonglong(4169)}));
     QCOMPARE(facts().windows_version_value("ProductName"), std::optional<QString>("Windows 10 Pro"));
@@ -100,22 +103,22 @@ void TestSystemFacts::windowsValuesComeFromTheRegistry()
 
     QVERIFY(platform::registry().write("HKLM", "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                                        "ProcessorNameString", {platform::RegSz, QString(" AMD Ryzen 7 ")}));
+    qunsetenv(platform::sim::SimulatedMachine::ElevatedEnv);
     QCOMPARE(facts().processor_name(), std::optional<QString>(" AMD Ryzen 7 "));
 }
 
-void TestSystemFacts::videoControllersFollowTheDisplayClassKeys()
+void TestSystemFacts::videoControllersAreTheMachines()
 {
-    const QString display = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\";
-    QCOMPARE(facts().video_controllers().value_or(QList<platform::VideoController>{{"x", "y"}}).size(), 0);
-    QVERIFY(platform::registry().write("HKLM", display + "0000", "DriverDesc", {platform::RegSz, QString("GPU A")}));
-    QVERIFY(platform::registry().write("HKLM", display + "0000", "DriverVersion", {platform::RegSz, QString("1.2")}));
-    QVERIFY(platform::registry().write("HKLM", display + "0001", "DriverDesc", {platform::RegSz, QString("GPU B")}));
+    using platform::sim::SimulatedSystem;
+    QVERIFY(SimulatedSystem::set_video_controllers({{"GPU A", "1.2"}, {"GPU B", ""}}));
     const auto controllers = facts().video_controllers();
     QVERIFY(controllers);
     QCOMPARE(controllers->size(), 2);
     QCOMPARE(controllers->at(0).name, QString("GPU A"));
     QCOMPARE(controllers->at(0).driver_version, QString("1.2"));
     QCOMPARE(controllers->at(1).driver_version, QString());
+    QVERIFY(SimulatedSystem::set_video_controllers({}));
+    QCOMPARE(facts().video_controllers().value_or(QList<platform::VideoController>{{"x", "y"}}).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSystemFacts)

@@ -1,10 +1,11 @@
 // The simulated Windows machine's facts: what Windows alone knows (product,
 // build, edition, processor brand, graphics adapter) comes from the simulated
-// registry; what the host really has (processors, memory, drives, interfaces,
+// registry and machine state; what the host really has (processors, memory, drives, interfaces,
 // boot time, names) is read from the host itself.
 #include "platform/system_facts.h"
 
-#include "platform/registry_backend.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,6 @@
 namespace platform {
 
 namespace {
-
-const QString DisplayClassKey =
-    QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}");
 
 double round1(double value) { return std::round(value * 10.0) / 10.0; }
 
@@ -364,18 +362,16 @@ public:
 
     std::optional<QList<VideoController>> video_controllers(QString *error) override
     {
-        // The simulated WMI answers the display adapters of the simulated
-        // registry's display class (subkeys 0000, 0001, ...).
-        QList<VideoController> controllers;
-        for (int index = 0; index < 100; ++index) {
-            const QString key = DisplayClassKey + QStringLiteral("\\%1").arg(index, 4, 10, QLatin1Char('0'));
-            const auto name = registry().read(QStringLiteral("HKLM"), key, QStringLiteral("DriverDesc"));
-            if (!name)
-                break;
-            const auto driver = registry().read(QStringLiteral("HKLM"), key, QStringLiteral("DriverVersion"));
-            controllers.append(VideoController{name->data.toString(), driver ? driver->data.toString() : QString()});
+        // The simulated WMI answers the machine's graphics adapters, the same
+        // ones its PowerShell reports.
+        if (!sim::SimulatedSystem::database().isOpen()) {
+            set_error(error, QStringLiteral("the simulated machine %1 cannot be opened")
+                                 .arg(sim::SimulatedMachine::database_path()));
+            return std::nullopt;
         }
-        Q_UNUSED(error);
+        QList<VideoController> controllers;
+        for (const auto &controller : sim::SimulatedSystem::video_controllers())
+            controllers.append(VideoController{controller.name, controller.driver_version});
         return controllers;
     }
 };

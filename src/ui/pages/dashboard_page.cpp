@@ -3,6 +3,7 @@
 #include "core/admin.h"
 #include "core/engine/tweak_engine.h"
 #include "core/i18n.h"
+#include "core/restore/restore_point_manager.h"
 #include "core/system/system_info.h"
 #include "ui/background_task.h"
 #include "ui/widgets/glass_card.h"
@@ -139,11 +140,9 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
         _create_restore_point();
     });
 
-    m_restore_action = [engine]() -> std::pair<bool, QString> {
-        if (!engine)
-            return {false, QStringLiteral("Restore points are not available.")};
-        return engine->restore_point().create_restore_point(QString());
-    };
+    // A manager of its own: it keeps no state, and the job must not depend on
+    // the engine still being there when it ends.
+    m_restore_action = []() { return RestorePointManager().create_restore_point(); };
 
     refresh();
 }
