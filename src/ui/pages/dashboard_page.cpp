@@ -198,8 +198,8 @@ void DashboardPage::refresh()
     // The pool thread gathers into its own copy; the shared record is only
     // written here, on the interface thread, when the copy comes back.
     const SystemInfo snapshot = system_info ? *system_info : SystemInfo();
-    run_in_background<Gathered>(
-        this,
+    ui::run_in_background<Gathered>(
+        QThreadPool::globalInstance(), this,
         [snapshot]() {
             Gathered gathered{snapshot};
             try {
@@ -281,8 +281,8 @@ void DashboardPage::_create_restore_point()
     m_restoring = true;
     btn_restore->setEnabled(false);
     emit notify(QStringLiteral("Creating a System Restore point…"), QStringLiteral("info"));
-    run_in_background<std::pair<bool, QString>>(
-        this, m_restore_action, [this](std::pair<bool, QString> outcome) {
+    ui::run_in_background<std::pair<bool, QString>>(
+        QThreadPool::globalInstance(), this, m_restore_action, [this](std::pair<bool, QString> outcome) {
             m_restoring = false;
             btn_restore->setEnabled(true);
             emit notify(outcome.second, outcome.first ? QStringLiteral("success") : QStringLiteral("error"));

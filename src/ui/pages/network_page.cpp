@@ -100,8 +100,8 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
 
     // netsh and possibly PowerShell: seconds on a slow machine, so off this thread.
     const ToolRunner runner = m_run_tool;
-    run_in_background<QStringList>(
-        this, [runner]() { return dns::list_adapters(runner); },
+    ui::run_in_background<QStringList>(
+        QThreadPool::globalInstance(), this, [runner]() { return dns::list_adapters(runner); },
         [this](QStringList adapters) {
             adapter_line->setText(QStringLiteral("Active adapters: ")
                                   + (adapters.isEmpty() ? QStringLiteral("none detected")
@@ -124,8 +124,8 @@ void NetworkPage::_apply(const QString &preset_id)
         return;
     _set_busy(true);
     const ToolRunner runner = m_run_tool;
-    run_in_background<dns::Outcome>(
-        this, [preset_id, runner]() { return dns::apply_dns(preset_id, QString(), runner); },
+    ui::run_in_background<dns::Outcome>(
+        QThreadPool::globalInstance(), this, [preset_id, runner]() { return dns::apply_dns(preset_id, QString(), runner); },
         [this](dns::Outcome outcome) {
             _set_busy(false);
             result->setText(outcome.text);
