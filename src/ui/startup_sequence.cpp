@@ -6,9 +6,11 @@
 #include "platform/program_root.h"
 #include "ui/main_window.h"
 #include "ui/theme_manager.h"
+#include "ui/ui_probe.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -209,12 +211,39 @@ void StartupSequence::_open()
             m_main->show();
         m_main->raise();
         m_main->activateWindow();
+        report_when_ready();
     } catch (const std::exception &e) {
         logger().exception(QString::fromUtf8(e.what()), "Failed to open main window");
         m_opening = false;
         QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
                               QStringLiteral("Could not open the main window:\n\n") + QString::fromUtf8(e.what()));
     }
+}
+
+void StartupSequence::report_when_ready()
+{
+    // For the start-up benchmark: note when every tweak card knows its state.
+    const QString reportPath = qEnvironmentVariable("TOVIK_STARTUP_REPORT");
+    if (reportPath.isEmpty())
+        return;
+    auto *timer = new QTimer(this);
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, this, [this, timer, reportPath] {
+        if (!m_main || !m_main->isVisible())
+            return;
+        for (const QLabel *label : m_main->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Checking…"))
+                return;
+        }
+        timer->stop();
+        QFile file(reportPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("ready " + QByteArray::number(m_main->findChildren<QWidget *>().size() + 1) + "\n");
+        file.close();
+        if (qEnvironmentVariable("TOVIK_EXIT_WHEN_READY") == QLatin1String("1"))
+            QCoreApplication::exit(0);
+    });
+    timer->start();
 }
 
 int StartupSequence::run(int argc, char *argv[])
@@ -252,6 +281,7 @@ int StartupSequence::run(int argc, char *argv[])
         app.setStyleSheet(theme.build_stylesheet());
 
         StartupSequence sequence(&config, &theme);
+        UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();
     } catch (const std::exception &e) {

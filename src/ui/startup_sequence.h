@@ -48,6 +48,7 @@ public:
 
 private:
     void _open();
+    void report_when_ready();
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;

@@ -2,6 +2,7 @@
 
 #include "core/admin.h"
 #include "core/logger.h"
+#include "core/restore/restore_point_manager.h"
 
 #include <QSet>
 
@@ -11,16 +12,6 @@
 namespace {
 
 Logger &log() { return get_logger(QStringLiteral("TweakEngine")); }
-
-// Stands in until a real restore point step is given to the engine.
-class NoRestorePoint final : public RestorePointCreator
-{
-public:
-    std::pair<bool, QString> create_restore_point(const QString &) override
-    {
-        return {false, QStringLiteral("System Restore is not available.")};
-    }
-};
 
 QString failureText(const std::exception_ptr &failure)
 {
@@ -50,7 +41,7 @@ TweakEngine::~TweakEngine() = default;
 
 void TweakEngine::set_restore_point(std::unique_ptr<RestorePointCreator> restore_point)
 {
-    m_restore_point = restore_point ? std::move(restore_point) : std::make_unique<NoRestorePoint>();
+    m_restore_point = restore_point ? std::move(restore_point) : std::make_unique<RestorePointManager>();
 }
 
 void TweakEngine::set_admin_check(AdminCheck is_admin)
