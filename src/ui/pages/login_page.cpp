@@ -365,17 +365,21 @@ void LoginPage::_start_discord()
     _pending_user.reset();
     // The callbacks run on this thread; the guard keeps them off a page being torn down.
     const QPointer<LoginPage> self(this);
-    _auth->login(
-        [self](const DiscordUser &user) {
-            if (!self)
-                return;
-            self->_pending_user = std::make_shared<DiscordUser>(user);
-            emit self->_discord_done();
-        },
-        [self](const QString &message) {
-            if (self)
-                emit self->_discord_fail(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
-        });
+    try {
+        _auth->login(
+            [self](const DiscordUser &user) {
+                if (!self)
+                    return;
+                self->_pending_user = std::make_shared<DiscordUser>(user);
+                emit self->_discord_done();
+            },
+            [self](const QString &message) {
+                if (self)
+                    emit self->_discord_fail(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
+            });
+    } catch (const std::exception &e) {
+        emit _discord_fail(QString::fromUtf8(e.what()));
+    }
 }
 
 void LoginPage::_on_discord_ok()
