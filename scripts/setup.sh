@@ -8,7 +8,7 @@ PACKAGES=(
   libqt6sql6-sqlite libgl-dev nlohmann-json3-dev
   fonts-inter
   g++-mingw-w64-x86-64 wine64
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox wmctrl
   chromium
 )
 

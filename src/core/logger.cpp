@@ -58,14 +58,13 @@ public:
         return m_path;
     }
 
-    // Off Windows an open file can be deleted; keep writing to a real file then.
-    void reopenIfRemoved()
+    // Off Windows an open file can be deleted; the next record then re-creates
+    // it (not at once, or a second clear would count a file nobody wrote).
+    void closeIfRemoved()
     {
         QMutexLocker lock(&m_mutex);
-        if (m_file && !QFile::exists(m_path)) {
+        if (m_file && !QFile::exists(m_path))
             m_file.reset();
-            openLocked(nullptr);
-        }
     }
 
     QString directory() const
@@ -238,11 +237,12 @@ int clear_logs()
 {
     QDir dir(log_dir());
     int removed = 0;
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    // Hidden files too: every file whose name ends in .log is a log file.
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo &info : files) {
         if (QFile::remove(info.absoluteFilePath()))
             ++removed;
     }
-    LogSink::instance().reopenIfRemoved();
+    LogSink::instance().closeIfRemoved();
     return removed;
 }

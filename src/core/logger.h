@@ -5,6 +5,24 @@
 #include <QVariantList>
 
 #include <initializer_list>
+#include <string>
+#include <type_traits>
+
+namespace logger_detail {
+
+// Text arguments (literals, char pointers, std::string) become QString; the rest QVariant.
+template<typename T>
+QVariant to_arg(const T &value)
+{
+    if constexpr (std::is_convertible_v<const T &, const char *>)
+        return QString::fromUtf8(static_cast<const char *>(value));
+    else if constexpr (std::is_same_v<T, std::string>)
+        return QString::fromStdString(value);
+    else
+        return QVariant::fromValue(value);
+}
+
+} // namespace logger_detail
 
 enum class LogLevel { Debug = 10, Info = 20, Warning = 30, Error = 40, Critical = 50 };
 
@@ -21,21 +39,21 @@ public:
     const QString &name() const { return m_name; }
 
     template<typename... Args>
-    void debug(const char *format, const Args &...args) const { write(LogLevel::Debug, format, {QVariant::fromValue(args)...}); }
+    void debug(const char *format, const Args &...args) const { write(LogLevel::Debug, format, {logger_detail::to_arg(args)...}); }
     template<typename... Args>
-    void info(const char *format, const Args &...args) const { write(LogLevel::Info, format, {QVariant::fromValue(args)...}); }
+    void info(const char *format, const Args &...args) const { write(LogLevel::Info, format, {logger_detail::to_arg(args)...}); }
     template<typename... Args>
-    void warning(const char *format, const Args &...args) const { write(LogLevel::Warning, format, {QVariant::fromValue(args)...}); }
+    void warning(const char *format, const Args &...args) const { write(LogLevel::Warning, format, {logger_detail::to_arg(args)...}); }
     template<typename... Args>
-    void error(const char *format, const Args &...args) const { write(LogLevel::Error, format, {QVariant::fromValue(args)...}); }
+    void error(const char *format, const Args &...args) const { write(LogLevel::Error, format, {logger_detail::to_arg(args)...}); }
     template<typename... Args>
-    void critical(const char *format, const Args &...args) const { write(LogLevel::Critical, format, {QVariant::fromValue(args)...}); }
+    void critical(const char *format, const Args &...args) const { write(LogLevel::Critical, format, {logger_detail::to_arg(args)...}); }
 
     /// An ERROR record followed by a failure's trace on the next lines.
     template<typename... Args>
     void exception(const QString &trace, const char *format, const Args &...args) const
     {
-        log(LogLevel::Error, format_message(format, {QVariant::fromValue(args)...}), trace);
+        log(LogLevel::Error, format_message(format, {logger_detail::to_arg(args)...}), trace);
     }
 
     void log(LogLevel level, const QString &message, const QString &trace = {}) const;

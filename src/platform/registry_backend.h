@@ -27,7 +27,9 @@ struct RegistryData
     QVariant data;
 };
 
-/// An operating-system failure: the Win32 error code and its text.
+/// An operating-system failure: the Win32 error code and its text
+/// (2 missing key or value, 5 access denied, 87 data not of the value's type,
+/// 161 invalid key path).
 struct RegistryError
 {
     long code = 0;
@@ -51,6 +53,8 @@ public:
     /// Deletes the value; the key stays.
     virtual bool remove(const QString &hive, const QString &path, const QString &name,
                         RegistryError *error = nullptr) = 0;
+    /// Whether the key exists (a key may exist without any value).
+    virtual bool key_exists(const QString &hive, const QString &path) = 0;
 };
 
 /// This platform's registry (the real one on Windows, the simulated machine's elsewhere).

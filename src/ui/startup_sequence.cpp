@@ -1,9 +1,295 @@
 #include "ui/startup_sequence.h"
 
+#include "core/config_manager.h"
+#include "core/i18n.h"
+#include "core/logger.h"
+#include "platform/program_root.h"
+#include "ui/main_window.h"
+#include "ui/theme_manager.h"
+#include "ui/ui_probe.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+namespace {
+
+Logger &logger()
+{
+    return get_logger(QStringLiteral("Main"));
+}
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+QStringList StartupSequence::load_fonts(const QString &fontsDir)
+{
+    QStringList families;
+    QDir dir(fontsDir);
+    if (!dir.exists())
+        return families;
+    QStringList files;
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.ttf")}, QDir::Files))
+        files << info.absoluteFilePath();
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.otf")}, QDir::Files))
+        files << info.absoluteFilePath();
+    files.sort();
+    for (const QString &path : std::as_const(files)) {
+        try {
+            const int id = QFontDatabase::addApplicationFont(path);
+            if (id >= 0) {
+                const QStringList names = QFontDatabase::applicationFontFamilies(id);
+                families << names;
+                printLine(QStringLiteral("[Fonts] Loaded %1 -> [%2]")
+                              .arg(QFileInfo(path).fileName(), names.join(QStringLiteral(", "))));
+            } else {
+                printLine(QStringLiteral("[Fonts] Failed to load ") + path);
+            }
+        } catch (const std::exception &e) {
+            printLine(QStringLiteral("[Fonts] Error loading %1: %2").arg(path, QString::fromUtf8(e.what())));
+        }
+    }
+    return families;
+}
+
+QString StartupSequence::find_window_icon(const QString &assetsDir)
+{
+    for (const char *name : {"icon.ico", "logo.ico", "logo.png", "icon.png"}) {
+        const QFileInfo info(QDir(assetsDir).filePath(QString::fromLatin1(name)));
+        if (info.isFile() && info.size() > 64)
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+StartupSequence::StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent)
+    : QObject(parent), m_config(config), m_theme(theme)
+{
+}
+
+StartupSequence::~StartupSequence()
+{
+    delete m_main;
+    delete m_shell;
+}
+
+QWidget *StartupSequence::buildLoadingPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("WelcomeWindow"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
+    layout->addSpacing(12);
+    QLabel *message = centredLabel(
+        QStringLiteral("The interface can take a moment to appear.\nSorry for the wait — loading system info and tweaks…"),
+        QStringLiteral("SectionSubtitle"), page);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    return page;
+}
+
+QWidget *StartupSequence::buildWaitPage(const QString &displayName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("WelcomeWindow"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
+    layout->addSpacing(8);
+    layout->addWidget(centredLabel(QStringLiteral("Welcome, %1").arg(displayName), QStringLiteral("SectionSubtitle"), page));
+    layout->addSpacing(16);
+    QLabel *message = centredLabel(
+        QStringLiteral("Please wait a moment — the interface is loading.\nThis can take a few seconds."),
+        QStringLiteral("SectionSubtitle"), page);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: #A1A1AA; font-size: 14px;"));
+    layout->addWidget(message);
+    return page;
+}
+
+QString StartupSequence::sessionDisplayName() const
+{
+    return QStringLiteral("there");
+}
+
+void StartupSequence::start()
+{
+    m_shell = new QStackedWidget;
+    m_shell->setObjectName(QStringLiteral("MainWindow"));
+    m_shell->setWindowTitle(QStringLiteral("TOVIK'S OPTIMIZER"));
+    m_shell->setMinimumSize(900, 600);
+    m_shell->resize(1100, 720);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        m_shell->move(avail.left() + (avail.width() - m_shell->width()) / 2,
+                      avail.top() + (avail.height() - m_shell->height()) / 2);
+    }
+
+    // Route D: straight on. The login and welcome routes join here once the
+    // sign-in and welcome pages exist.
+    QWidget *loading = buildLoadingPage();
+    m_shell->addWidget(loading);
+    m_shell->setCurrentWidget(loading);
+    m_shell->show();
+    QCoreApplication::processEvents();
+    const QString name = sessionDisplayName();
+    QTimer::singleShot(100, this, [this, name] { show_main(name); });
+}
+
+void StartupSequence::after_login()
+{
+    if (m_config->get_bool(QStringLiteral("show_welcome"), true)) {
+        // The welcome page joins here; until then continue as without it.
+    }
+    show_main(sessionDisplayName());
+}
+
+void StartupSequence::on_welcome_finished(bool)
+{
+    try {
+        m_config->set(QStringLiteral("tutorial_done"), true);
+    } catch (...) {
+    }
+    QTimer::singleShot(30, this, [this] { show_main(sessionDisplayName()); });
+}
+
+void StartupSequence::show_main(const QString &displayName)
+{
+    if (m_opening)
+        return;
+    m_opening = true;
+    while (m_shell->count() > 0)
+        m_shell->removeWidget(m_shell->widget(0)); // kept as hidden children of the shell
+    QWidget *wait = buildWaitPage(displayName);
+    m_shell->addWidget(wait);
+    m_shell->setCurrentWidget(wait);
+    if (m_shell->isHidden())
+        m_shell->show();
+    QCoreApplication::processEvents();
+    QTimer::singleShot(350, this, [this] { _open(); });
+}
+
+void StartupSequence::_open()
+{
+    try {
+        if (!m_main)
+            m_main = new MainWindow(m_config, m_theme);
+        m_shell->hide();
+        if (m_config->get_bool(QStringLiteral("start_minimized"), false))
+            m_main->showMinimized();
+        else
+            m_main->show();
+        m_main->raise();
+        m_main->activateWindow();
+        report_when_ready();
+    } catch (const std::exception &e) {
+        logger().exception(QString::fromUtf8(e.what()), "Failed to open main window");
+        m_opening = false;
+        QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
+                              QStringLiteral("Could not open the main window:\n\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void StartupSequence::report_when_ready()
+{
+    // For the start-up benchmark: note when every tweak card knows its state.
+    const QString reportPath = qEnvironmentVariable("TOVIK_STARTUP_REPORT");
+    if (reportPath.isEmpty())
+        return;
+    auto *timer = new QTimer(this);
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, this, [this, timer, reportPath] {
+        if (!m_main || !m_main->isVisible())
+            return;
+        for (const QLabel *label : m_main->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Checking…"))
+                return;
+        }
+        timer->stop();
+        QFile file(reportPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("ready " + QByteArray::number(m_main->findChildren<QWidget *>().size() + 1) + "\n");
+        file.close();
+        if (qEnvironmentVariable("TOVIK_EXIT_WHEN_READY") == QLatin1String("1"))
+            QCoreApplication::exit(0);
+    });
+    timer->start();
+}
 
 int StartupSequence::run(int argc, char *argv[])
 {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    return 0;
+    try {
+        QString logError;
+        if (!initialize_logging(&logError))
+            throw std::runtime_error(logError.toStdString());
+        logger().info("Starting TOVIK'S OPTIMIZER");
+        QApplication::setApplicationName(QStringLiteral("TOVIK'S OPTIMIZER"));
+        QApplication::setOrganizationName(QStringLiteral("Tovik"));
+        QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
+
+        const QDir root(platform::program_root());
+        const QStringList families = load_fonts(root.filePath(QStringLiteral("assets/fonts")));
+        if (!families.isEmpty()) {
+            QApplication::setFont(QFont(families.first(), 10));
+        } else {
+            QFont inter(QStringLiteral("Inter"), 10);
+            QApplication::setFont(inter.exactMatch() ? inter : QFont(QStringLiteral("Segoe UI"), 10));
+        }
+        const QString icon = find_window_icon(root.filePath(QStringLiteral("assets")));
+        if (!icon.isEmpty())
+            QApplication::setWindowIcon(QIcon(icon));
+
+        ConfigManager config;
+        const QVariant language = config.get(QStringLiteral("language"));
+        i18n::set_language(language.isNull() ? QString() : language.toString());
+
+        ThemeManager theme(config.get_text(QStringLiteral("theme"), QStringLiteral("dark")),
+                           config.get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")),
+                           families.isEmpty() ? QString() : families.first());
+        app.setStyleSheet(theme.build_stylesheet());
+
+        StartupSequence sequence(&config, &theme);
+        UiProbe::install_if_requested(&sequence);
+        sequence.start();
+        return app.exec();
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << std::endl;
+        try {
+            QMessageBox::critical(nullptr, QStringLiteral("TOVIK'S OPTIMIZER — Error"), QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+        return 1;
+    }
 }

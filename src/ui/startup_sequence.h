@@ -1,7 +1,61 @@
 #pragma once
 
-class StartupSequence
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "ui/main_window.h"
+
+class ConfigManager;
+class ThemeManager;
+
+class QApplication;
+class QStackedWidget;
+class QWidget;
+
+/// Turns a bare process into the running interface: application identity,
+/// fonts, icon, settings, language, theme, then the shell that leads through a
+/// start route to the main window.
+class StartupSequence : public QObject
 {
+    Q_OBJECT
+
 public:
+    /// The whole program: builds everything and runs the event loop.
     static int run(int argc, char *argv[]);
+
+    /// Registers the fonts of assets/fonts; answers the loaded families in order.
+    static QStringList load_fonts(const QString &fontsDir);
+    /// The first of icon.ico, logo.ico, logo.png, icon.png in assetsDir larger than 64 bytes.
+    static QString find_window_icon(const QString &assetsDir);
+
+    StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent = nullptr);
+    ~StartupSequence() override;
+
+    /// Builds the shell and takes the start route.
+    void start();
+
+    void show_main(const QString &displayName = QStringLiteral("there"));
+    void after_login();
+    void on_welcome_finished(bool didTutorial);
+
+    QStackedWidget *shell() const { return m_shell; }
+    MainWindow *main_window() const { return m_main; }
+    bool opening() const { return m_opening; }
+
+private:
+    void _open();
+    void report_when_ready();
+    QWidget *buildLoadingPage();
+    QWidget *buildWaitPage(const QString &displayName);
+    QString sessionDisplayName() const;
+
+    ConfigManager *m_config = nullptr;
+    ThemeManager *m_theme = nullptr;
+    QStackedWidget *m_shell = nullptr;
+    QPointer<MainWindow> m_main;
+    bool m_opening = false;
 };

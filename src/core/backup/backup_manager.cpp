@@ -1,0 +1,270 @@
+#include "core/backup/backup_manager.h"
+
+#include "core/json_convert.h"
+#include "core/logger.h"
+#include "platform/program_root.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+Logger &log() { return get_logger(QStringLiteral("Backup")); }
+
+fs::path toPath(const QString &path)
+{
+    return fs::path(path.toStdU16String());
+}
+
+QString fromPath(const fs::path &path)
+{
+    return QString::fromStdU16String(path.u16string());
+}
+
+ordered_json toJson(const QVariant &value)
+{
+    if (!value.isValid())
+        return nullptr;
+    if (value.typeId() == QMetaType::QByteArray) {
+        // Binary data has no JSON form; it comes back as this text.
+        const QByteArray bytes = value.toByteArray();
+        return (QStringLiteral("hex:") + QString::fromLatin1(bytes.toHex(','))).toStdString();
+    }
+    return json_convert::to_json(value);
+}
+
+// Microseconds since the epoch, and the local date and time of that instant.
+struct Instant
+{
+    QDateTime local;
+    int micros;
+};
+
+Instant now()
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return {QDateTime::fromMSecsSinceEpoch(us / 1000), int(us % 1000000)};
+}
+
+QString isoTimestamp(const Instant &at)
+{
+    QString text = at.local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (at.micros != 0)
+        text += QStringLiteral(".%1").arg(at.micros, 6, 10, QLatin1Char('0'));
+    return text;
+}
+
+QRegularExpression ownFilePattern(const QString &tweak_id)
+{
+    return QRegularExpression(QStringLiteral("\\A%1_([0-9]{8}_[0-9]{6})(?:_([0-9]+))?\\.json\\z")
+                                  .arg(QRegularExpression::escape(BackupManager::sanitize_id(tweak_id))));
+}
+
+struct Listed
+{
+    QString path;
+    fs::file_time_type modified;
+    QString stamp; // timestamp of the name (own files only)
+    qlonglong sequence = 1;
+};
+
+} // namespace
+
+BackupManager::BackupManager()
+    : BackupManager(QDir(platform::program_root()).filePath(QStringLiteral("backups")))
+{
+}
+
+BackupManager::BackupManager(const QString &backup_dir)
+    : backup_dir(backup_dir)
+{
+}
+
+QString BackupManager::sanitize_id(const QString &tweak_id)
+{
+    QString safe;
+    for (const char32_t c : tweak_id.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || c == U'-' || c == U'_')
+            safe += QString::fromUcs4(&c, 1);
+        else
+            safe += u'_';
+    }
+    return safe;
+}
+
+QByteArray BackupManager::serialize(const QString &tweak_id, const QString &timestamp, const QString &description,
+                                    const RawValues &original_values)
+{
+    ordered_json doc = ordered_json::object();
+    doc["tweak_id"] = tweak_id.toStdString();
+    doc["timestamp"] = timestamp.toStdString();
+    doc["description"] = description.toStdString();
+    ordered_json values = ordered_json::object();
+    for (const auto &[key, value] : original_values)
+        values[key.toStdString()] = toJson(value);
+    doc["original_values"] = std::move(values);
+    return QByteArray::fromStdString(doc.dump(2, ' ', true, ordered_json::error_handler_t::replace));
+}
+
+std::optional<QString> BackupManager::create_backup(const QString &tweak_id, const RawValues &original_values,
+                                                    const QString &description) const
+{
+    try {
+        const Instant at = now();
+        const QString stem = sanitize_id(tweak_id) + u'_' + at.local.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        QDir dir(backup_dir);
+        if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+            throw std::runtime_error("the backup folder cannot be created");
+        // A second backup within the same second must not replace the first.
+        QString fileName = stem + QStringLiteral(".json");
+        for (int n = 2; QFileInfo::exists(dir.filePath(fileName)); ++n)
+            fileName = stem + QStringLiteral("_%1.json").arg(n);
+        const QString path = dir.filePath(fileName);
+
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            throw std::runtime_error(file.errorString().toStdString());
+        file.write(serialize(tweak_id, isoTimestamp(at), description, original_values));
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        log().info("Backup created for '%s' → %s", tweak_id, fileName);
+        return path;
+    } catch (const std::exception &e) {
+        log().error("Failed to create backup for '%s': %s", tweak_id, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<ordered_json> BackupManager::load_backup(const QString &path) const
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray bytes = file.readAll();
+        return ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const std::exception &e) {
+        log().error("Failed to load backup %s: %s", path, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+QStringList BackupManager::list_backups(const QString &tweak_id) const
+{
+    const fs::path dir = toPath(backup_dir);
+    std::error_code missing;
+    if (!fs::exists(dir, missing))
+        return {};
+    const std::optional<QRegularExpression> own =
+        tweak_id.isEmpty() ? std::nullopt : std::optional<QRegularExpression>(ownFilePattern(tweak_id));
+
+    std::vector<Listed> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+        const QString name = fromPath(entry.path().filename());
+        if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
+            continue;
+        Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
+        if (own) {
+            const QRegularExpressionMatch m = own->match(name);
+            if (!m.hasMatch())
+                continue;
+            item.stamp = m.captured(1);
+            if (m.hasCaptured(2))
+                item.sequence = m.captured(2).toLongLong();
+        }
+        files.push_back(std::move(item));
+    }
+    // Newest first; among one tweak's files written at the same moment, the
+    // later name (timestamp, then sequence) wins.
+    std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return a.sequence > b.sequence;
+    });
+    QStringList paths;
+    for (const Listed &item : files)
+        paths.append(item.path);
+    return paths;
+}
+
+std::optional<QString> BackupManager::get_latest_backup(const QString &tweak_id) const
+{
+    const QStringList files = list_backups(tweak_id);
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+std::optional<RawValues> BackupManager::restore_from_backup(const QString &path) const
+{
+    const std::optional<ordered_json> doc = load_backup(path);
+    if (!doc || doc->is_null() || doc->empty() || (doc->is_boolean() && !doc->get<bool>())
+        || (doc->is_number() && doc->get<double>() == 0) || (doc->is_string() && doc->get<std::string>().empty()))
+        return std::nullopt;
+    if (!doc->is_object())
+        throw std::runtime_error(QStringLiteral("The backup %1 does not hold a JSON object.").arg(path).toStdString());
+    const auto found = doc->find("original_values");
+    if (found == doc->end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_object())
+        throw std::runtime_error(
+            QStringLiteral("The backup %1 holds original values that are not an object.").arg(path).toStdString());
+    RawValues values;
+    for (auto it = found->begin(); it != found->end(); ++it)
+        set_raw_value(values, QString::fromStdString(it.key()), json_convert::to_variant(it.value()));
+    return values;
+}
+
+int BackupManager::clear_old_backups(int keep_last) const
+{
+    if (keep_last < 0)
+        return 0;
+    const QStringList files = list_backups();
+    int deleted = 0;
+    for (qsizetype i = keep_last; i < files.size(); ++i)
+        if (QFile::remove(files.at(i)))
+            ++deleted;
+    if (deleted > 0)
+        log().info("Cleared %d old backup(s).", deleted);
+    return deleted;
+}
+
+bool BackupManager::export_all(const QString &dest) const
+{
+    try {
+        const fs::path to = toPath(dest);
+        if (fs::exists(fs::symlink_status(to))) {
+            if (!fs::is_directory(fs::symlink_status(to)))
+                throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(dest).toStdString());
+            fs::remove_all(to);
+        }
+        if (to.has_parent_path())
+            fs::create_directories(to.parent_path());
+        const fs::path from = toPath(backup_dir);
+        if (!fs::is_directory(from))
+            throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(backup_dir).toStdString());
+        fs::copy(from, to, fs::copy_options::recursive);
+        return true;
+    } catch (const std::exception &e) {
+        log().error("Export backups failed: %s", QString::fromUtf8(e.what()));
+        return false;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/engine/raw_values.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+/// The JSON value backups in backups/ below the program root: one file per
+/// tweak and apply, "<sanitized id>_YYYYMMDD_HHMMSS.json" (a second backup of
+/// the same tweak within one second gets "_2", "_3", ... before ".json"), never
+/// changed after it is written. Knows nothing of what the values mean.
+class BackupManager
+{
+public:
+    BackupManager();                                // backups/ below the program root
+    explicit BackupManager(const QString &backup_dir); // another folder
+
+    /// Writes one backup file whole; its path, or nothing (logged) when it could not.
+    std::optional<QString> create_backup(const QString &tweak_id, const RawValues &original_values,
+                                         const QString &description = QString()) const;
+    /// The parsed document, or nothing (logged) when unreadable or not JSON.
+    std::optional<nlohmann::ordered_json> load_backup(const QString &path) const;
+    /// Backup files, newest first; with an id only that tweak's own files.
+    /// Throws std::runtime_error when the folder exists but cannot be listed.
+    QStringList list_backups(const QString &tweak_id = QString()) const;
+    std::optional<QString> get_latest_backup(const QString &tweak_id) const;
+    /// The file's "original_values", or nothing for an unreadable or empty
+    /// document. Throws std::runtime_error for a document that is not an object.
+    std::optional<RawValues> restore_from_backup(const QString &path) const;
+    /// Deletes all but the newest keep_last files; answers how many went.
+    int clear_old_backups(int keep_last = 20) const;
+    /// Replaces dest by a copy of the backup folder.
+    bool export_all(const QString &dest) const;
+
+    /// The id with every character but letters, digits, "-" and "_" made "_".
+    static QString sanitize_id(const QString &tweak_id);
+    /// The exact bytes create_backup writes (before line-end translation).
+    static QByteArray serialize(const QString &tweak_id, const QString &timestamp, const QString &description,
+                                const RawValues &original_values);
+
+    const QString backup_dir;
+};

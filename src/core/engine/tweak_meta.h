@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/// What describes one tweak; fields in their positional order.
+struct TweakMeta
+{
+    QString id;                 // unique lower_snake key, e.g. "game_hags"
+    QString name;
+    QString description;        // also stored in the tweak's backup files
+    QString category;           // compared by exact text
+    QString what_it_changes;
+    QString why_it_exists;
+    QString expected_benefit;
+    QString potential_downside;
+    bool requires_admin = false;   // applying and restoring need administrator rights
+    bool restart_required = false; // copied into a successful apply's requires_restart
+    bool reversible = true;        // restore_tweak refuses the tweak otherwise
+    bool backup_available = true;  // a value backup is written before applying
+    bool recommended = true;       // may be picked by the quick optimize action
+};

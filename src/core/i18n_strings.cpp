@@ -1,0 +1,279 @@
+// The translation table. Stored as UTF-8; each row holds one key in every
+// language, in the order of SUPPORTED, so a missing translation shows at once.
+#include "core/i18n.h"
+
+#include <iterator>
+
+namespace i18n {
+
+namespace {
+
+constexpr int LanguageCount = 6;
+
+struct Row
+{
+    const char *key;
+    const char *text[LanguageCount]; // en, de, ru, es, fr, nl
+};
+
+const Row ROWS[] = {
+    {"dashboard", {"Dashboard", "Dashboard", "Панель", "Panel", "Tableau de bord", "Dashboard"}},
+    {"dashboard_sub",
+     {"System overview and optimization status", "Systemübersicht und Optimierungsstatus",
+      "Обзор системы и состояние оптимизации", "Resumen del sistema y estado de optimización",
+      "Aperçu du système et état de l'optimisation", "Systeemoverzicht en optimalisatiestatus"}},
+    {"tweaks",
+     {"Apply Tweaks", "Tweaks anwenden", "Применить твики", "Aplicar ajustes", "Appliquer les réglages",
+      "Tweaks toepassen"}},
+    {"network", {"Network", "Netzwerk", "Сеть", "Red", "Réseau", "Netwerk"}},
+    {"network_sub",
+     {"DNS presets for lower latency and privacy. Admin required.",
+      "DNS-Voreinstellungen für geringere Latenz und mehr Privatsphäre. Administratorrechte erforderlich.",
+      "Предустановки DNS для меньшей задержки и конфиденциальности. Требуются права администратора.",
+      "Ajustes de DNS predefinidos para menor latencia y más privacidad. Requiere administrador.",
+      "Préréglages DNS pour une latence réduite et plus de confidentialité. Droits administrateur requis.",
+      "DNS-voorinstellingen voor lagere latentie en privacy. Beheerder vereist."}},
+    {"information",
+     {"Information", "Informationen", "Информация", "Información", "Informations", "Informatie"}},
+    {"settings", {"Settings", "Einstellungen", "Настройки", "Configuración", "Paramètres", "Instellingen"}},
+    {"settings_sub",
+     {"Customize appearance, language, and behaviour", "Darstellung, Sprache und Verhalten anpassen",
+      "Настройка внешнего вида, языка и поведения",
+      "Personaliza la apariencia, el idioma y el comportamiento",
+      "Personnaliser l'apparence, la langue et le comportement", "Pas uiterlijk, taal en gedrag aan"}},
+    {"profile", {"Profile", "Profil", "Профиль", "Perfil", "Profil", "Profiel"}},
+    {"credits", {"Credits", "Mitwirkende", "Авторы", "Créditos", "Crédits", "Credits"}},
+    {"os",
+     {"Operating System", "Betriebssystem", "Операционная система", "Sistema operativo",
+      "Système d'exploitation", "Besturingssysteem"}},
+    {"cpu", {"Processor", "Prozessor", "Процессор", "Procesador", "Processeur", "Processor"}},
+    {"gpu", {"Graphics", "Grafik", "Графика", "Gráficos", "Graphiques", "Grafische kaart"}},
+    {"ram", {"Memory", "Arbeitsspeicher", "Память", "Memoria", "Mémoire", "Geheugen"}},
+    {"storage", {"Storage", "Speicher", "Накопители", "Almacenamiento", "Stockage", "Opslag"}},
+    {"admin", {"Privileges", "Berechtigungen", "Привилегии", "Privilegios", "Privilèges", "Rechten"}},
+    {"tweaks_status",
+     {"Tweaks loaded", "Geladene Tweaks", "Загружено твиков", "Ajustes cargados", "Réglages chargés",
+      "Geladen tweaks"}},
+    {"boot",
+     {"Uptime", "Betriebszeit", "Время работы", "Tiempo de actividad", "Temps de fonctionnement",
+      "Bedrijfstijd"}},
+    {"net",
+     {"Network adapters", "Netzwerkadapter", "Сетевые адаптеры", "Adaptadores de red", "Cartes réseau",
+      "Netwerkadapters"}},
+    {"quick_actions",
+     {"Quick actions", "Schnellaktionen", "Быстрые действия", "Acciones rápidas", "Actions rapides",
+      "Snelle acties"}},
+    {"open_tweaks",
+     {"Open tweaks", "Tweaks öffnen", "Открыть твики", "Abrir ajustes", "Ouvrir les réglages",
+      "Tweaks openen"}},
+    {"create_restore",
+     {"Create restore point", "Wiederherstellungspunkt", "Точка восстановления", "Punto de restauración",
+      "Point de restauration", "Herstelpunt maken"}},
+    {"refresh", {"Refresh", "Aktualisieren", "Обновить", "Actualizar", "Actualiser", "Vernieuwen"}},
+    {"language", {"Language", "Sprache", "Язык", "Idioma", "Langue", "Taal"}},
+    {"language_hint",
+     {"UI language for labels and messages", "Oberflächensprache für Beschriftungen und Meldungen",
+      "Язык интерфейса для надписей и сообщений", "Idioma de la interfaz para etiquetas y mensajes",
+      "Langue de l'interface pour les libellés et les messages", "Interfacetaal voor labels en berichten"}},
+    {"admin_yes",
+     {"Administrator", "Administrator", "Администратор", "Administrador", "Administrateur", "Beheerder"}},
+    {"admin_no",
+     {"Standard user", "Standardbenutzer", "Обычный пользователь", "Usuario estándar",
+      "Utilisateur standard", "Standaardgebruiker"}},
+    {"guest", {"Guest", "Gast", "Гость", "Invitado", "Invité", "Gast"}},
+    {"not_signed_in",
+     {"Not signed in", "Nicht angemeldet", "Вход не выполнен", "No has iniciado sesión", "Non connecté",
+      "Niet aangemeld"}},
+    {"signed_in", {"Signed in", "Angemeldet", "Вход выполнен", "Sesión iniciada", "Connecté", "Aangemeld"}},
+    {"login_title",
+     {"TOVIK'S OPTIMIZER", "TOVIK'S OPTIMIZER", "TOVIK'S OPTIMIZER", "TOVIK'S OPTIMIZER",
+      "TOVIK'S OPTIMIZER", "TOVIK'S OPTIMIZER"}},
+    {"login_subtitle",
+     {"Sign in to sync your profile", "Melde dich an, um dein Profil zu synchronisieren",
+      "Войдите, чтобы синхронизировать профиль", "Inicia sesión para sincronizar tu perfil",
+      "Connectez-vous pour synchroniser votre profil", "Meld je aan om je profiel te synchroniseren"}},
+    {"login_email",
+     {"E-MAIL / NAME", "E-MAIL / NAME", "ЭЛ. ПОЧТА / ИМЯ", "CORREO / NOMBRE", "E-MAIL / NOM",
+      "E-MAIL / NAAM"}},
+    {"login_password",
+     {"PASSWORD", "PASSWORT", "ПАРОЛЬ", "CONTRASEÑA", "MOT DE PASSE", "WACHTWOORD"}},
+    {"login_optional",
+     {"Optional for guest", "Optional für Gäste", "Необязательно для гостя", "Opcional para invitados",
+      "Facultatif pour les invités", "Optioneel voor gasten"}},
+    {"login_sign_in",
+     {"Sign in  →", "Anmelden  →", "Войти  →", "Iniciar sesión  →", "Se connecter  →", "Aanmelden  →"}},
+    {"login_or", {"OR", "ODER", "ИЛИ", "O", "OU", "OF"}},
+    {"login_discord",
+     {"  Login with Discord", "  Mit Discord anmelden", "  Войти через Discord", "  Iniciar con Discord",
+      "  Connexion avec Discord", "  Inloggen met Discord"}},
+    {"login_guest_q",
+     {"Continue without account?", "Ohne Konto fortfahren?", "Продолжить без учётной записи?",
+      "¿Continuar sin cuenta?", "Continuer sans compte ?", "Doorgaan zonder account?"}},
+    {"login_guest",
+     {"Continue as guest", "Als Gast fortfahren", "Продолжить как гость", "Continuar como invitado",
+      "Continuer en tant qu'invité", "Doorgaan als gast"}},
+    {"login_opening_discord",
+     {"Opening Discord in your browser…", "Discord wird im Browser geöffnet…",
+      "Открываем Discord в браузере…", "Abriendo Discord en tu navegador…",
+      "Ouverture de Discord dans votre navigateur…", "Discord wordt geopend in je browser…"}},
+    {"login_welcome",
+     {"Welcome, {name}", "Willkommen, {name}", "Добро пожаловать, {name}", "Bienvenido, {name}",
+      "Bienvenue, {name}", "Welkom, {name}"}},
+    {"login_enter_name",
+     {"Enter a name or email to continue.",
+      "Gib einen Namen oder eine E-Mail-Adresse ein, um fortzufahren.",
+      "Введите имя или адрес эл. почты, чтобы продолжить.",
+      "Introduce un nombre o correo electrónico para continuar.",
+      "Saisissez un nom ou une adresse e-mail pour continuer.",
+      "Voer een naam of e-mailadres in om door te gaan."}},
+    {"login_lang_saved",
+     {"Language saved", "Sprache gespeichert", "Язык сохранён", "Idioma guardado", "Langue enregistrée",
+      "Taal opgeslagen"}},
+    {"login_prev",
+     {"Previously signed in as {name}", "Zuvor angemeldet als {name}", "Ранее вы входили как {name}",
+      "Sesión anterior como {name}", "Précédemment connecté en tant que {name}",
+      "Eerder aangemeld als {name}"}},
+    {"welcome_back",
+     {"Welcome back,", "Willkommen zurück,", "С возвращением,", "Bienvenido de nuevo,", "Bon retour,",
+      "Welkom terug,"}},
+    {"welcome_sub",
+     {"Exclusive Windows optimizations for a flawless, high-framerate experience.\n"
+      "Every change is reversible.",
+      "Exklusive Windows-Optimierungen für ein makelloses Erlebnis mit hoher Bildrate.\n"
+      "Jede Änderung lässt sich rückgängig machen.",
+      "Эксклюзивные оптимизации Windows для безупречной работы с высокой частотой кадров.\n"
+      "Каждое изменение обратимо.",
+      "Optimizaciones exclusivas de Windows para una experiencia impecable con altas tasas de fotogramas.\n"
+      "Cada cambio es reversible.",
+      "Des optimisations Windows exclusives pour une expérience parfaite à haute fréquence d'images.\n"
+      "Chaque modification est réversible.",
+      "Exclusieve Windows-optimalisaties voor een vlekkeloze ervaring met hoge framerate.\n"
+      "Elke wijziging is omkeerbaar."}},
+    {"welcome_open",
+     {"Open tweaks  →", "Tweaks öffnen  →", "Открыть твики  →", "Abrir ajustes  →",
+      "Ouvrir les réglages  →", "Tweaks openen  →"}},
+    {"welcome_restore",
+     {"Create restore point", "Wiederherstellungspunkt erstellen", "Создать точку восстановления",
+      "Crear punto de restauración", "Créer un point de restauration", "Herstelpunt maken"}},
+    {"admin_title",
+     {"Administrator required", "Administratorrechte erforderlich", "Требуются права администратора",
+      "Se requiere administrador", "Administrateur requis", "Beheerder vereist"}},
+    {"admin_body",
+     {"You are running with standard user rights. Most optimizations change protected system settings "
+      "and registry keys that need Administrator access.\n\n"
+      "Continue with limited features, or restart elevated so every tweak can apply correctly.",
+      "Du arbeitest mit Standardbenutzerrechten. Die meisten Optimierungen ändern geschützte "
+      "Systemeinstellungen und Registrierungsschlüssel, für die Administratorzugriff nötig ist.\n\n"
+      "Fahre mit eingeschränkten Funktionen fort oder starte mit erhöhten Rechten neu, damit jeder "
+      "Tweak korrekt angewendet werden kann.",
+      "Вы работаете с правами обычного пользователя. Большинство оптимизаций изменяют защищённые "
+      "системные параметры и разделы реестра, для которых нужны права администратора.\n\n"
+      "Продолжите с ограниченными возможностями или перезапустите программу с повышенными правами, "
+      "чтобы каждый твик применился правильно.",
+      "Estás usando derechos de usuario estándar. La mayoría de las optimizaciones cambian ajustes "
+      "protegidos del sistema y claves del registro que requieren acceso de administrador.\n\n"
+      "Continúa con funciones limitadas o reinicia con privilegios elevados para que todos los ajustes "
+      "se apliquen correctamente.",
+      "Vous utilisez des droits d'utilisateur standard. La plupart des optimisations modifient des "
+      "paramètres système protégés et des clés de registre qui nécessitent un accès administrateur.\n\n"
+      "Continuez avec des fonctionnalités limitées, ou redémarrez avec élévation pour que chaque "
+      "réglage s'applique correctement.",
+      "Je werkt met standaardgebruikersrechten. De meeste optimalisaties wijzigen beveiligde "
+      "systeeminstellingen en registersleutels waarvoor beheerderstoegang nodig is.\n\n"
+      "Ga door met beperkte functies, of start opnieuw met verhoogde rechten zodat elke tweak correct "
+      "kan worden toegepast."}},
+    {"admin_continue",
+     {"Continue anyway", "Trotzdem fortfahren", "Продолжить всё равно", "Continuar de todos modos",
+      "Continuer quand même", "Toch doorgaan"}},
+    {"admin_restart",
+     {"Restart as Administrator", "Als Administrator neu starten", "Перезапустить от имени администратора",
+      "Reiniciar como administrador", "Redémarrer en tant qu'administrateur",
+      "Opnieuw starten als beheerder"}},
+    {"admin_hint",
+     {"The current window will close after you accept the UAC prompt.",
+      "Das aktuelle Fenster wird geschlossen, nachdem du die UAC-Abfrage bestätigt hast.",
+      "Текущее окно закроется после подтверждения запроса UAC.",
+      "La ventana actual se cerrará cuando aceptes el aviso de UAC.",
+      "La fenêtre actuelle se fermera après que vous aurez accepté l'invite UAC.",
+      "Het huidige venster wordt gesloten nadat je de UAC-prompt hebt geaccepteerd."}},
+    {"settings_title",
+     {"Settings", "Einstellungen", "Настройки", "Configuración", "Paramètres", "Instellingen"}},
+    {"settings_subtitle",
+     {"Customize appearance, motion, and behaviour", "Darstellung, Bewegung und Verhalten anpassen",
+      "Настройка внешнего вида, анимации и поведения",
+      "Personaliza la apariencia, el movimiento y el comportamiento",
+      "Personnaliser l'apparence, les animations et le comportement",
+      "Pas uiterlijk, beweging en gedrag aan"}},
+    {"appearance",
+     {"Appearance", "Darstellung", "Внешний вид", "Apariencia", "Apparence", "Uiterlijk"}},
+    {"theme", {"Theme", "Design", "Тема", "Tema", "Thème", "Thema"}},
+    {"accent_color",
+     {"Accent color", "Akzentfarbe", "Акцентный цвет", "Color de acento", "Couleur d'accent",
+      "Accentkleur"}},
+    {"use_theme_accent",
+     {"Use theme default accent when switching themes",
+      "Beim Designwechsel die Standard-Akzentfarbe des Designs verwenden",
+      "Использовать акцентный цвет темы по умолчанию при смене темы",
+      "Usar el color de acento predeterminado del tema al cambiar de tema",
+      "Utiliser la couleur d'accent par défaut du thème lors du changement de thème",
+      "Standaard accentkleur van het thema gebruiken bij het wisselen van thema"}},
+    {"motion",
+     {"Motion & effects", "Bewegung & Effekte", "Анимация и эффекты", "Movimiento y efectos",
+      "Animations et effets", "Beweging & effecten"}},
+    {"enable_animations",
+     {"Enable animations", "Animationen aktivieren", "Включить анимацию", "Activar animaciones",
+      "Activer les animations", "Animaties inschakelen"}},
+    {"anim_intensity",
+     {"Animation intensity", "Animationsintensität", "Интенсивность анимации", "Intensidad de animación",
+      "Intensité des animations", "Animatie-intensiteit"}},
+    {"page_animations",
+     {"Page switch animations", "Animationen beim Seitenwechsel", "Анимация смены страниц",
+      "Animaciones al cambiar de página", "Animations de changement de page", "Animaties bij paginawissel"}},
+    {"hover_effects",
+     {"Hover effects on cards & buttons", "Hover-Effekte auf Karten & Schaltflächen",
+      "Эффекты наведения на карточки и кнопки", "Efectos al pasar el cursor sobre tarjetas y botones",
+      "Effets de survol sur les cartes et les boutons", "Hover-effecten op kaarten & knoppen"}},
+    {"smooth_scroll",
+     {"Smooth scroll behaviour", "Sanftes Scrollen", "Плавная прокрутка", "Desplazamiento suave",
+      "Défilement fluide", "Vloeiend scrollen"}},
+    {"rounded_corners",
+     {"Rounded corners", "Abgerundete Ecken", "Скруглённые углы", "Esquinas redondeadas", "Coins arrondis",
+      "Afgeronde hoeken"}},
+    {"glow_effects",
+     {"Glow / shadow effects", "Leucht- / Schatteneffekte", "Эффекты свечения / тени",
+      "Efectos de brillo / sombra", "Effets de lueur / d'ombre", "Gloed- / schaduweffecten"}},
+    {"gradient_bg",
+     {"Gradient mesh background", "Hintergrund mit Verlaufsnetz", "Фон с градиентной сеткой",
+      "Fondo de malla degradada", "Arrière-plan en maillage dégradé", "Achtergrond met verloopnet"}},
+};
+
+QHash<QString, QHash<QString, QString>> buildStrings()
+{
+    QHash<QString, QHash<QString, QString>> strings;
+    for (int lang = 0; lang < LanguageCount; ++lang) {
+        QHash<QString, QString> &table = strings[SUPPORTED.at(lang)];
+        table.reserve(qsizetype(std::size(ROWS)));
+        for (const Row &row : ROWS)
+            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+    }
+    return strings;
+}
+
+} // namespace
+
+// Defined here, before STRINGS, so that building STRINGS can rely on it.
+const QStringList SUPPORTED = {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru"),
+                               QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("nl")};
+
+const QHash<QString, QString> LANG_NAMES = {
+    {QStringLiteral("en"), QStringLiteral("English")},
+    {QStringLiteral("de"), QStringLiteral("Deutsch")},
+    {QStringLiteral("ru"), QString::fromUtf8("Русский")},
+    {QStringLiteral("es"), QString::fromUtf8("Español")},
+    {QStringLiteral("fr"), QString::fromUtf8("Français")},
+    {QStringLiteral("nl"), QStringLiteral("Nederlands")},
+};
+
+const QHash<QString, QHash<QString, QString>> STRINGS = buildStrings();
+
+} // namespace i18n

@@ -1,0 +1,147 @@
+#include "core/tweaks/registry_tweak.h"
+
+#include "core/logger.h"
+#include "core/tweaks/registry_access.h"
+#include "platform/registry_convert.h"
+#include "platform/registry_names.h"
+
+namespace {
+
+Logger &log() { return get_logger(QStringLiteral("Tweaks.Base")); }
+
+bool isInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Equal by kind and content: integers by number, texts case-sensitively; an
+// integer never equals a text.
+bool sameData(const QVariant &current, const QVariant &wanted)
+{
+    if (isInteger(current) || isInteger(wanted)) {
+        if (!isInteger(current) || !isInteger(wanted))
+            return false;
+        const bool currentNegative = current.typeId() != QMetaType::ULongLong && current.typeId() != QMetaType::ULong
+                                     && current.toLongLong() < 0;
+        const bool wantedNegative = wanted.typeId() != QMetaType::ULongLong && wanted.typeId() != QMetaType::ULong
+                                    && wanted.toLongLong() < 0;
+        if (currentNegative || wantedNegative)
+            return currentNegative && wantedNegative && current.toLongLong() == wanted.toLongLong();
+        return current.toULongLong() == wanted.toULongLong();
+    }
+    if (current.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+        return current.typeId() == wanted.typeId() && current.toString() == wanted.toString();
+    return current == wanted;
+}
+
+// "['HKCU\\\\A\\\\B', ...]": each key text quoted with its backslashes doubled.
+QString failureList(const QStringList &keys)
+{
+    QStringList quoted;
+    for (QString key : keys)
+        quoted.append(u'\'' + key.replace(u'\\', QStringLiteral("\\\\")) + u'\'');
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+} // namespace
+
+RegistryTweak::RegistryTweak(TweakMeta meta, QList<RegistryValue> values_to_set, QList<RegistryValue> default_values)
+    : BaseTweak(std::move(meta))
+    , values_to_set(std::move(values_to_set))
+    , default_values(std::move(default_values))
+{
+}
+
+TweakStatus RegistryTweak::get_current_state() const
+{
+    if (values_to_set.isEmpty())
+        return TweakStatus::UNKNOWN;
+    const RegistryValue &first = values_to_set.first();
+    const QVariant current = read_registry(first.hive, first.path, first.name);
+    if (!current.isValid())
+        return TweakStatus::DEFAULT;
+    return sameData(current, first.value) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+}
+
+RawValues RegistryTweak::get_current_values() const
+{
+    RawValues values;
+    for (const RegistryValue &v : values_to_set)
+        set_raw_value(values, v.key_text(), read_registry(v.hive, v.path, v.name));
+    return values;
+}
+
+TweakResult RegistryTweak::apply() const
+{
+    RawValues originals = get_current_values();
+    QStringList failed;
+    for (const RegistryValue &v : values_to_set)
+        if (!write_registry(v.hive, v.path, v.name, v.value, v.type))
+            failed.append(v.key_text());
+    if (!failed.isEmpty())
+        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")), {}, false,
+                           std::move(originals));
+    return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' applied successfully."), {},
+                       meta.restart_required, std::move(originals));
+}
+
+bool RegistryTweak::_belongs_to_tweak(const QString &hive, const QString &path, const QString &name) const
+{
+    const QString h = platform::canonical_hive(hive);
+    const QString p = platform::registry_fold(path);
+    const QString n = platform::registry_fold(name);
+    for (const RegistryValue &v : values_to_set)
+        if (platform::canonical_hive(v.hive) == h && platform::registry_fold(v.path) == p
+            && platform::registry_fold(v.name) == n)
+            return true;
+    return false;
+}
+
+TweakResult RegistryTweak::restore(const std::optional<RawValues> &original_values) const
+{
+    if (original_values && !original_values->isEmpty()) {
+        QStringList failed;
+        for (const auto &[key, data] : *original_values) {
+            const qsizetype first = key.indexOf(u'\\');
+            const qsizetype last = key.lastIndexOf(u'\\');
+            if (first < 0 || first == last)
+                continue;
+            const QString hive = key.left(first);
+            const QString path = key.mid(first + 1, last - first - 1);
+            const QString name = key.mid(last + 1);
+            if (!_belongs_to_tweak(hive, path, name)) {
+                log().warning("Restore of '%s' skipped %s: not a value of this tweak", meta.id, key);
+                continue;
+            }
+            if (!data.isValid())
+                delete_registry_value(hive, path, name);
+            else if (!write_registry(hive, path, name, data, isInteger(data) ? platform::RegDword : platform::RegSz))
+                failed.append(key);
+        }
+        if (!failed.isEmpty())
+            return TweakResult(false, QStringLiteral("Partial restore failure: ") + failureList(failed));
+        return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored from backup."));
+    }
+    if (!default_values.isEmpty()) {
+        for (const RegistryValue &v : default_values)
+            write_registry(v.hive, v.path, v.name, v.value, v.type);
+        return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored to defaults."));
+    }
+    return TweakResult(false, QStringLiteral("No backup or default values available to restore."));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/engine/base_tweak.h"
+#include "core/tweaks/registry_value.h"
+
+#include <QList>
+
+/// A tweak that sets registry values. Its state comes from the first value
+/// alone; restore writes back a backup's values or else the default values.
+class RegistryTweak final : public BaseTweak
+{
+public:
+    RegistryTweak(TweakMeta meta, QList<RegistryValue> values_to_set, QList<RegistryValue> default_values = {});
+
+    TweakStatus get_current_state() const override;
+    /// Value key text -> data read now (null when unreadable), in values_to_set order.
+    RawValues get_current_values() const override;
+    TweakResult apply() const override;
+    /// Only entries naming a value of values_to_set are written back; others
+    /// are skipped with a warning (a backup file is outside input).
+    TweakResult restore(const std::optional<RawValues> &original_values) const override;
+
+    const QList<RegistryValue> values_to_set;
+    const QList<RegistryValue> default_values;
+
+private:
+    bool _belongs_to_tweak(const QString &hive, const QString &path, const QString &name) const;
+};

@@ -1,0 +1,62 @@
+#include "platform/process_runner.h"
+#include "platform/program_root.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/tool_process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *ToolsDirEnv = "TOVIK_TOOLS_DIR";
+
+bool known_tool(const QString &tool)
+{
+    return tool == QLatin1String("powershell") || tool == QLatin1String("sc")
+           || tool == QLatin1String("netsh") || tool == QLatin1String("ipconfig");
+}
+
+} // namespace
+
+// The simulated tools ship in the program's own tools/ folder; the user's PATH
+// is never searched, so a real program of the same name cannot answer instead.
+QString tool_program(const QString &tool)
+{
+    if (!known_tool(tool))
+        return {};
+    QString dir = qEnvironmentVariable(ToolsDirEnv);
+    if (dir.isEmpty())
+        dir = QDir(executable_dir()).filePath(QStringLiteral("tools"));
+    const QFileInfo file(QDir(dir).filePath(tool));
+    return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+}
+
+namespace detail {
+
+void prepare_tool_process(QProcess &process)
+{
+    // The child works on this process's machine and inherits its elevation, as on Windows.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(sim::SimulatedMachine::DirEnv), sim::SimulatedMachine::directory());
+    if (sim::SimulatedMachine::process_elevated())
+        environment.insert(QString::fromLatin1(sim::SimulatedMachine::ElevatedEnv), QStringLiteral("1"));
+    else
+        environment.remove(QString::fromLatin1(sim::SimulatedMachine::ElevatedEnv));
+    process.setProcessEnvironment(environment);
+}
+
+// The simulated machine can run on compressed time: "tool_time_limit_ms" caps
+// every wait so that time-outs can be exercised without waiting a minute.
+int effective_time_limit_ms(int requested_ms)
+{
+    bool ok = false;
+    const int cap = sim::SimulatedMachine::setting(QStringLiteral("tool_time_limit_ms")).toInt(&ok);
+    return ok && cap > 0 ? qMin(cap, requested_ms) : requested_ms;
+}
+
+} // namespace detail
+
+} // namespace platform

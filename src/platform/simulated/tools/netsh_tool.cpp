@@ -1,0 +1,172 @@
+#include "netsh_tool.h"
+
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_network.h"
+
+
+using platform::sim::SimulatedNetwork;
+
+namespace {
+
+ToolOutput message(const QString &text, int code)
+{
+    ToolOutput o;
+    o.print(text);
+    o.print();
+    return o.fail(code);
+}
+
+ToolOutput not_found(const QStringList &arguments)
+{
+    return message(QStringLiteral("The following command was not found: %1.").arg(arguments.join(QLatin1Char(' '))), 1);
+}
+
+ToolOutput show_interfaces()
+{
+    ToolOutput o;
+    o.print();
+    o.print(QStringLiteral("Admin State    State          Type             Interface Name"));
+    o.print(QStringLiteral("-------------------------------------------------------------------------"));
+    for (const auto &a : SimulatedNetwork::adapters()) {
+        o.print(QStringLiteral("%1%2%3%4")
+                    .arg(a.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"), -15)
+                    .arg(a.connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"), -15)
+                    .arg(a.type, -17)
+                    .arg(a.name));
+    }
+    o.print();
+    return o;
+}
+
+bool is_ipv4(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.size() > 3 || value < 0 || value > 255 || !part.at(0).isDigit())
+            return false;
+    }
+    return true;
+}
+
+// "name=Wi-Fi 2" arrives as one argument; the name is everything after the '='.
+QString adapter_name(const QStringList &options)
+{
+    for (const QString &option : options) {
+        if (option.startsWith(QLatin1String("name="), Qt::CaseInsensitive))
+            return option.mid(5);
+    }
+    return {};
+}
+
+QStringList positional(const QStringList &options)
+{
+    QStringList values;
+    for (const QString &option : options) {
+        if (!option.contains(QLatin1Char('=')))
+            values.append(option);
+    }
+    return values;
+}
+
+QString keyword(const QStringList &options, const QString &key)
+{
+    for (const QString &option : options) {
+        if (option.startsWith(key + QLatin1Char('='), Qt::CaseInsensitive))
+            return option.mid(key.size() + 1).toLower();
+    }
+    return {};
+}
+
+ToolOutput bad_adapter()
+{
+    return message(QStringLiteral("The filename, directory name, or volume label syntax is incorrect."), 1);
+}
+
+ToolOutput invalid_address(const QString &address)
+{
+    return message(QStringLiteral("%1 is not an acceptable value for addr.").arg(address), 1);
+}
+
+ToolOutput set_dns(const QStringList &options)
+{
+    const auto adapter = SimulatedNetwork::find(adapter_name(options));
+    if (!adapter)
+        return bad_adapter();
+    const QStringList values = positional(options);
+    if (keyword(options, QStringLiteral("source")) == QLatin1String("dhcp")) {
+        SimulatedNetwork::set_dns(adapter->name, true, {});
+        ToolOutput o;
+        o.print();
+        return o;
+    }
+    // "static ADDRESS [primary|both|none]", or "source=static addr=ADDRESS".
+    QString address = keyword(options, QStringLiteral("addr"));
+    if (address.isEmpty()) {
+        for (int i = 0; i < values.size() && address.isEmpty(); ++i) {
+            if (values[i].compare(QLatin1String("static"), Qt::CaseInsensitive) == 0)
+                address = values.value(i + 1);
+        }
+    }
+    if (address.isEmpty())
+        return message(QStringLiteral("One or more essential parameters were not entered."), 1);
+    if (!is_ipv4(address))
+        return invalid_address(address);
+    SimulatedNetwork::set_dns(adapter->name, false, {address});
+    ToolOutput o;
+    o.print();
+    return o;
+}
+
+ToolOutput add_dns(const QStringList &options)
+{
+    const auto adapter = SimulatedNetwork::find(adapter_name(options));
+    if (!adapter)
+        return bad_adapter();
+    QString address = keyword(options, QStringLiteral("addr"));
+    if (address.isEmpty())
+        address = positional(options).value(0);
+    if (!is_ipv4(address))
+        return invalid_address(address);
+    QStringList servers = adapter->dns_from_dhcp ? QStringList() : adapter->dns_servers;
+    if (servers.contains(address))
+        return message(QStringLiteral("The object already exists."), 1);
+    bool ok = false;
+    const int index = keyword(options, QStringLiteral("index")).toInt(&ok);
+    servers.insert(ok && index >= 1 ? qMin(index - 1, int(servers.size())) : servers.size(), address);
+    SimulatedNetwork::set_dns(adapter->name, false, servers);
+    ToolOutput o;
+    o.print();
+    return o;
+}
+
+bool is_word(const QString &argument, std::initializer_list<const char *> words)
+{
+    for (const char *word : words) {
+        if (argument.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ToolOutput NetshTool::run(const QStringList &arguments)
+{
+    if (arguments.size() >= 3 && is_word(arguments[0], {"interface", "int"}) && is_word(arguments[1], {"show"})
+        && is_word(arguments[2], {"interface"}) && arguments.size() == 3)
+        return show_interfaces();
+
+    const bool dns_command = arguments.size() >= 4 && is_word(arguments[0], {"interface", "int"})
+                             && is_word(arguments[1], {"ip", "ipv4"}) && is_word(arguments[2], {"set", "add"})
+                             && is_word(arguments[3], {"dns", "dnsservers", "dnsserver"});
+    if (!dns_command)
+        return not_found(arguments);
+    if (!platform::sim::SimulatedMachine::process_elevated())
+        return message(QStringLiteral("The requested operation requires elevation (Run as administrator)."), 1);
+    const QStringList options = arguments.mid(4);
+    return is_word(arguments[2], {"set"}) ? set_dns(options) : add_dns(options);
+}

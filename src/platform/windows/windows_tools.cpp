@@ -1,0 +1,47 @@
+#include "platform/process_runner.h"
+#include "platform/tool_process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <windows.h>
+
+namespace platform {
+
+// The real tools, always from the system folder: never whatever the PATH offers first.
+QString tool_program(const QString &tool)
+{
+    wchar_t buffer[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    const QDir system(QString::fromWCharArray(buffer, int(length)));
+
+    QString path;
+    if (tool == QLatin1String("powershell"))
+        path = system.filePath(QStringLiteral("WindowsPowerShell/v1.0/powershell.exe"));
+    else if (tool == QLatin1String("sc") || tool == QLatin1String("netsh") || tool == QLatin1String("ipconfig"))
+        path = system.filePath(tool + QStringLiteral(".exe"));
+    else
+        return {};
+    return QFileInfo::exists(path) ? QDir::toNativeSeparators(path) : QString();
+}
+
+namespace detail {
+
+void prepare_tool_process(QProcess &process)
+{
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+        args->flags |= CREATE_NO_WINDOW;
+    });
+}
+
+int effective_time_limit_ms(int requested_ms)
+{
+    return requested_ms;
+}
+
+} // namespace detail
+
+} // namespace platform

@@ -1,0 +1,311 @@
+#include "platform/process_runner.h"
+#include "platform/registry_backend.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_network.h"
+#include "platform/simulated/simulated_services.h"
+#include "platform/simulated/simulated_system.h"
+#include "support/test_root.h"
+
+#include <QtTest>
+
+using platform::ProcessResult;
+using platform::sim::SimulatedAdapter;
+using platform::sim::SimulatedMachine;
+using platform::sim::SimulatedNetwork;
+using platform::sim::SimulatedServices;
+using platform::sim::SimulatedSystem;
+
+namespace {
+
+ProcessResult tool(const QString &name, const QStringList &arguments)
+{
+    return platform::run_tool(name, arguments, 30000);
+}
+
+ProcessResult ps(const QString &script)
+{
+    return tool("powershell", {"-NoProfile", "-Command", script});
+}
+
+QString start_line(const QString &service)
+{
+    const QString out = tool("sc", {"qc", service}).output;
+    for (const QString &line : out.split("\r\n")) {
+        if (line.trimmed().startsWith("START_TYPE"))
+            return line.section(':', 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestSimulatedTools final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestRoot>();
+        SimulatedMachine::set_setting("elevated", "1");
+    }
+    void cleanup() { m_root.reset(); }
+
+    void scQueryShowsTheServiceInWindowsFormat();
+    void scConfigSetsTheStartTypeInTheRegistry_data();
+    void scConfigSetsTheStartTypeInTheRegistry();
+    void scSeesStartTypesWrittenToTheRegistry();
+    void scRefusals_data();
+    void scRefusals();
+    void scStopAndStartFollowTheServiceState();
+    void netshListsEveryAdapterInItsTable();
+    void netshSetsAndAddsDnsServers();
+    void netshRefusals_data();
+    void netshRefusals();
+    void ipconfigFlushesTheResolverCache();
+    void powershellQueries();
+    void powershellPlainStatements_data();
+    void powershellPlainStatements();
+    void unknownScriptFailsWithAnErrorText();
+    void delayAndFailureSettingsCanTargetOneTool();
+
+private:
+    std::unique_ptr<TestRoot> m_root;
+};
+
+void TestSimulatedTools::scQueryShowsTheServiceInWindowsFormat()
+{
+    const ProcessResult r = tool("sc", {"qc", "diagtrack"});
+    QVERIFY(r.ok());
+    const QStringList lines = r.output.split("\r\n");
+    QCOMPARE(lines.value(0), "[SC] QueryServiceConfig SUCCESS");
+    QCOMPARE(lines.value(2), "SERVICE_NAME: DiagTrack");
+    QVERIFY(lines.contains("        DISPLAY_NAME       : Connected User Experiences and Telemetry"));
+    QVERIFY(QRegularExpression("^[0-4]   [A-Z_]+").match(start_line("DiagTrack")).hasMatch());
+}
+
+void TestSimulatedTools::scConfigSetsTheStartTypeInTheRegistry_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("startLine");
+    QTest::addColumn<int>("registryStart");
+    QTest::newRow("start=disabled as one argument") << QStringList{"start=disabled"} << "4   DISABLED" << 4;
+    QTest::newRow("start= and value as sc spells it") << QStringList{"start=", "demand"} << "3   DEMAND_START" << 3;
+    QTest::newRow("auto") << QStringList{"start=auto"} << "2   AUTO_START" << 2;
+    QTest::newRow("delayed auto") << QStringList{"start=delayed-auto"} << "2   AUTO_START  (DELAYED)" << 2;
+}
+
+void TestSimulatedTools::scConfigSetsTheStartTypeInTheRegistry()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, startLine);
+    QFETCH(int, registryStart);
+    const ProcessResult r = tool("sc", QStringList{"config", "XblGameSave"} + options);
+    QVERIFY2(r.ok(), qPrintable(r.output));
+    QCOMPARE(r.output.trimmed(), "[SC] ChangeServiceConfig SUCCESS");
+    QCOMPARE(start_line("XblGameSave"), startLine);
+    const auto value = platform::registry().read("HKLM", "SYSTEM\\CurrentControlSet\\Services\\XblGameSave", "Start");
+    QVERIFY(value);
+    QCOMPARE(value->data.toInt(), registryStart);
+}
+
+void TestSimulatedTools::scSeesStartTypesWrittenToTheRegistry()
+{
+    QVERIFY(platform::registry().write("HKLM", "SYSTEM\\CurrentControlSet\\Services\\SysMain", "Start",
+                                       {platform::RegDword, QVariant(qulonglong(4))}));
+    QCOMPARE(start_line("SysMain"), "4   DISABLED");
+}
+
+void TestSimulatedTools::scRefusals_data()
+{
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown service") << true << QStringList{"qc", "NoSuchSvc"}
+                                     << "[SC] OpenService FAILED 1060:\r\n\r\nThe specified service does not exist as an installed service.";
+    QTest::newRow("change without rights") << false << QStringList{"config", "Fax", "start=disabled"}
+                                           << "[SC] OpenService FAILED 5:\r\n\r\nAccess is denied.";
+    QTest::newRow("stop without rights") << false << QStringList{"stop", "Spooler"} << "Access is denied.";
+    QTest::newRow("unknown start value") << true << QStringList{"config", "Fax", "start=sometimes"} << "USAGE:";
+    QTest::newRow("unknown command") << true << QStringList{"pause", "Fax"} << "ERROR:  Unrecognized command";
+}
+
+void TestSimulatedTools::scRefusals()
+{
+    QFETCH(bool, elevated);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    SimulatedMachine::set_setting("elevated", elevated ? "1" : "0");
+    const QString before = start_line("Fax");
+    const ProcessResult r = tool("sc", arguments);
+    QCOMPARE(r.outcome, ProcessResult::Outcome::Finished);
+    QVERIFY(r.exit_code != 0);
+    QVERIFY2(r.output.contains(text), qPrintable(r.output));
+    QCOMPARE(start_line("Fax"), before);
+    QVERIFY(SimulatedServices::find("Spooler")->running);
+}
+
+void TestSimulatedTools::scStopAndStartFollowTheServiceState()
+{
+    QVERIFY(SimulatedServices::find("Spooler")->running);
+    ProcessResult r = tool("sc", {"stop", "Spooler"});
+    QVERIFY(r.ok());
+    QVERIFY(r.output.contains("STATE              : 3  STOP_PENDING"));
+    QVERIFY(!SimulatedServices::find("Spooler")->running);
+
+    r = tool("sc", {"stop", "Spooler"});
+    QVERIFY(!r.ok());
+    QVERIFY(r.output.contains("FAILED 1062:"));
+
+    QVERIFY(tool("sc", {"config", "Spooler", "start=disabled"}).ok());
+    r = tool("sc", {"start", "Spooler"});
+    QVERIFY(!r.ok());
+    QVERIFY(r.output.contains("[SC] StartService FAILED 1058:"));
+
+    QVERIFY(tool("sc", {"config", "Spooler", "start=demand"}).ok());
+    QVERIFY(tool("sc", {"start", "Spooler"}).ok());
+    QVERIFY(SimulatedServices::find("Spooler")->running);
+}
+
+void TestSimulatedTools::netshListsEveryAdapterInItsTable()
+{
+    QVERIFY(SimulatedNetwork::add_adapter({"Wi-Fi 2", false, false, "Dedicated", true, {}}));
+    const ProcessResult r = tool("netsh", {"interface", "show", "interface"});
+    QVERIFY(r.ok());
+    const QStringList expected{
+        "",
+        "Admin State    State          Type             Interface Name",
+        "-------------------------------------------------------------------------",
+        "Enabled        Connected      Dedicated        Ethernet",
+        "Enabled        Disconnected   Dedicated        Wi-Fi",
+        "Enabled        Connected      Dedicated        vEthernet (Default Switch)",
+        "Disabled       Disconnected   Dedicated        Wi-Fi 2",
+        "",
+        "",
+    };
+    QCOMPARE(r.output.split("\r\n"), expected);
+}
+
+void TestSimulatedTools::netshSetsAndAddsDnsServers()
+{
+    const QString name = "name=vEthernet (Default Switch)";
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", name, "static", "1.1.1.1", "primary"}).ok());
+    QVERIFY(tool("netsh", {"interface", "ip", "add", "dns", name, "1.0.0.1", "index=2"}).ok());
+    auto adapter = SimulatedNetwork::find("vEthernet (Default Switch)");
+    QVERIFY(!adapter->dns_from_dhcp);
+    QCOMPARE(adapter->dns_servers, (QStringList{"1.1.1.1", "1.0.0.1"}));
+
+    // A new primary replaces the whole list, as netsh does.
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", name, "static", "9.9.9.9", "primary"}).ok());
+    QCOMPARE(SimulatedNetwork::find("vEthernet (Default Switch)")->dns_servers, QStringList{"9.9.9.9"});
+
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", name, "source=dhcp"}).ok());
+    adapter = SimulatedNetwork::find("vEthernet (Default Switch)");
+    QVERIFY(adapter->dns_from_dhcp);
+    QVERIFY(adapter->dns_servers.isEmpty());
+}
+
+void TestSimulatedTools::netshRefusals_data()
+{
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown adapter") << true << QStringList{"interface", "ip", "set", "dns", "name=Nope", "static", "1.1.1.1", "primary"}
+                                     << "The filename, directory name, or volume label syntax is incorrect.";
+    QTest::newRow("without rights") << false << QStringList{"interface", "ip", "set", "dns", "name=Ethernet", "source=dhcp"}
+                                    << "The requested operation requires elevation (Run as administrator).";
+    QTest::newRow("bad address") << true << QStringList{"interface", "ip", "set", "dns", "name=Ethernet", "static", "1.1.1", "primary"}
+                                 << "1.1.1 is not an acceptable value for addr.";
+    QTest::newRow("unknown command") << true << QStringList{"wlan", "show", "profiles"}
+                                     << "The following command was not found: wlan show profiles.";
+}
+
+void TestSimulatedTools::netshRefusals()
+{
+    QFETCH(bool, elevated);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    SimulatedMachine::set_setting("elevated", elevated ? "1" : "0");
+    const ProcessResult r = tool("netsh", arguments);
+    QVERIFY(r.exit_code != 0);
+    QCOMPARE(r.output.trimmed(), text);
+    QVERIFY(SimulatedNetwork::find("Ethernet")->dns_from_dhcp);
+}
+
+void TestSimulatedTools::ipconfigFlushesTheResolverCache()
+{
+    ProcessResult r = tool("ipconfig", {"/flushdns"});
+    QVERIFY(r.ok());
+    QVERIFY(r.output.contains("Successfully flushed the DNS Resolver Cache."));
+    QCOMPARE(SimulatedNetwork::dns_flush_count(), 1);
+
+    SimulatedMachine::set_setting("elevated", "0");
+    r = tool("ipconfig", {"/flushdns"});
+    QVERIFY(!r.ok());
+    QCOMPARE(SimulatedNetwork::dns_flush_count(), 1);
+}
+
+void TestSimulatedTools::powershellQueries()
+{
+    QVERIFY(SimulatedSystem::set_video_controllers({{"Radeon RX 7600", "31.0.1"}, {"Intel(R) UHD Graphics 770", "31.0.2"}}));
+    ProcessResult r = ps("(Get-CimInstance Win32_VideoController).Name");
+    QVERIFY(r.ok());
+    QCOMPARE(r.output, "Radeon RX 7600\r\nIntel(R) UHD Graphics 770\r\n");
+
+    r = ps("Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | Select-Object -ExpandProperty Name");
+    QVERIFY(r.ok());
+    QCOMPARE(r.output, "Ethernet\r\nvEthernet (Default Switch)\r\n");
+
+    r = ps("(Get-ComputerRestorePoint -ErrorAction SilentlyContinue | Measure-Object).Count -ge 0");
+    QVERIFY(r.ok());
+    QCOMPARE(r.output.trimmed(), "True");
+}
+
+void TestSimulatedTools::powershellPlainStatements_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::newRow("prints, then exits with a code") << "Write-Output 'APPLIED'; exit 1" << 1 << "APPLIED\r\n" << "";
+    QTest::newRow("error stream only, exit 0") << "[Console]::Error.WriteLine('only here')" << 0 << "" << "only here\r\n";
+    QTest::newRow("Write-Error last fails") << "Write-Output \"a\"; Write-Error 'bad'" << 1 << "a\r\n" << "bad\r\n";
+    QTest::newRow("nothing at all") << "" << 0 << "" << "";
+    QTest::newRow("quotes and semicolons inside strings") << "'it''s; fine'; \"`\"q`\";\"" << 0 << "it's; fine\r\n\"q\";\r\n" << "";
+}
+
+void TestSimulatedTools::powershellPlainStatements()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    const ProcessResult r = tool("powershell", {"-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script});
+    QCOMPARE(r.exit_code, exitCode);
+    QCOMPARE(r.output, output);
+    QCOMPARE(r.error_output, errorOutput);
+}
+
+void TestSimulatedTools::unknownScriptFailsWithAnErrorText()
+{
+    const ProcessResult r = ps("Remove-Item C:\\Windows -Recurse");
+    QCOMPARE(r.outcome, ProcessResult::Outcome::Finished);
+    QVERIFY(r.exit_code != 0);
+    QVERIFY(r.output.isEmpty());
+    QVERIFY2(r.error_output.contains("The term 'Remove-Item' is not recognized"), qPrintable(r.error_output));
+}
+
+void TestSimulatedTools::delayAndFailureSettingsCanTargetOneTool()
+{
+    SimulatedMachine::set_setting("tool_exit_code.netsh", "7");
+    SimulatedMachine::set_setting("tool_delay_ms.powershell", "150");
+    const ProcessResult failed = tool("netsh", {"interface", "ip", "set", "dns", "name=Ethernet", "static", "1.1.1.1", "primary"});
+    QCOMPARE(failed.exit_code, 7);
+    QVERIFY(SimulatedNetwork::find("Ethernet")->dns_from_dhcp); // nothing changed
+    QVERIFY(ps("'late'").ok());
+    QVERIFY(tool("sc", {"qc", "Fax"}).ok());
+    QCOMPARE(SimulatedSystem::tool_calls().size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestSimulatedTools)
+#include "tst_simulated_tools.moc"

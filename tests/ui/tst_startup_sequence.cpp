@@ -1,0 +1,101 @@
+#include "core/config_manager.h"
+#include "support/test_root.h"
+#include "ui/main_window.h"
+#include "ui/startup_sequence.h"
+#include "ui/theme_manager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+class TestStartupSequence final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestRoot>();
+        // A standard user would otherwise be offered elevation in a modal dialog.
+        ConfigManager(m_root->file("config/settings.json")).set("check_admin_on_start", false);
+    }
+    void cleanup() { m_root.reset(); }
+
+    void windowIconSkipsTinyFiles_data();
+    void windowIconSkipsTinyFiles();
+    void fontsFolderMissingOrBroken();
+    void directRouteOpensMainWindowOnce();
+
+private:
+    void writeFile(const QString &relative, qsizetype size)
+    {
+        QDir().mkpath(QFileInfo(m_root->file(relative)).absolutePath());
+        QFile f(m_root->file(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    }
+
+    std::unique_ptr<TestRoot> m_root;
+};
+
+void TestStartupSequence::windowIconSkipsTinyFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("64-byte icon.ico skipped") << QStringList{"icon.ico", "logo.ico"} << QList<int>{64, 65} << "logo.ico";
+    QTest::newRow("first match wins") << QStringList{"icon.png", "logo.png"} << QList<int>{100, 100} << "logo.png";
+    QTest::newRow("none large enough") << QStringList{"icon.ico", "icon.png"} << QList<int>{10, 64} << "";
+    QTest::newRow("none at all") << QStringList{} << QList<int>{} << "";
+}
+
+void TestStartupSequence::windowIconSkipsTinyFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QString, expected);
+    for (int i = 0; i < files.size(); ++i)
+        writeFile("assets/" + files.at(i), sizes.at(i));
+    const QString found = StartupSequence::find_window_icon(m_root->file("assets"));
+    QCOMPARE(QFileInfo(found).fileName(), expected);
+}
+
+void TestStartupSequence::fontsFolderMissingOrBroken()
+{
+    QVERIFY(StartupSequence::load_fonts(m_root->file("assets/fonts")).isEmpty());
+    writeFile("assets/fonts/broken.ttf", 200); // not a font: reported and skipped
+    QVERIFY(StartupSequence::load_fonts(m_root->file("assets/fonts")).isEmpty());
+}
+
+void TestStartupSequence::directRouteOpensMainWindowOnce()
+{
+    ConfigManager config;
+    config.update({{"show_login", false}, {"show_welcome", false}});
+    ThemeManager theme;
+    StartupSequence sequence(&config, &theme);
+    sequence.start();
+    QVERIFY(sequence.shell()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
+    // The wait page greets the user while the window is built.
+    QLabel *greeting = nullptr;
+    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>()) {
+        if (label->text().startsWith("Welcome, "))
+            greeting = label;
+    }
+    QVERIFY(greeting);
+    QCOMPARE(greeting->text(), QString("Welcome, there"));
+
+    sequence.show_main("again"); // a second request is ignored
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+    QVERIFY(!sequence.shell()->isVisible());
+    MainWindow *first = sequence.main_window();
+    sequence.show_main("again");
+    QTest::qWait(500);
+    QCOMPARE(sequence.main_window(), first);
+}
+
+QTEST_MAIN(TestStartupSequence)
+#include "tst_startup_sequence.moc"

@@ -1,0 +1,151 @@
+#include "ui/widgets/notification_banner.h"
+#include "ui/widgets/notification_manager.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QtTest>
+
+class TestNotificationManager final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void levels_data();
+    void levels();
+    void placement_data();
+    void placement();
+    void stacksAndDropsOnOwnSchedule();
+    void fadeOutCallbackRunsOnceAlone();
+    void clicksPassThrough();
+    void longAndMultiLineMessagesWrap();
+};
+
+void TestNotificationManager::levels_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("success") << "success" << "#14532D" << "#22C55E" << QString::fromUtf8("✓");
+    QTest::newRow("warning") << "warning" << "#78350F" << "#F59E0B" << "!";
+    QTest::newRow("error") << "error" << "#7F1D1D" << "#EF4444" << QString::fromUtf8("✕");
+    QTest::newRow("info") << "info" << "#1F1F1F" << "#F5F5F5" << QString::fromUtf8("ℹ");
+    QTest::newRow("unknown level drawn as info") << "debug" << "#1F1F1F" << "#F5F5F5" << QString::fromUtf8("ℹ");
+}
+
+void TestNotificationManager::levels()
+{
+    QFETCH(QString, level);
+    QFETCH(QString, background);
+    QFETCH(QString, border);
+    QFETCH(QString, icon);
+    NotificationBanner banner(QStringLiteral("hello"), level);
+    QCOMPARE(banner.icon(), icon);
+    QVERIFY(banner.styleSheet().contains("background: " + background));
+    QVERIFY(banner.styleSheet().contains("1px solid " + border));
+    QCOMPARE(banner.opacity(), 0.0);
+}
+
+void TestNotificationManager::placement_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QRect>("box");
+    QTest::newRow("narrow window") << 400 << QRect(0, 56, 360, 280);
+    QTest::newRow("wide window") << 1280 << QRect(400, 56, 480, 280);
+    QTest::newRow("just wider than the box") << 500 << QRect(10, 56, 460, 280);
+}
+
+void TestNotificationManager::placement()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(QRect, box);
+    QWidget window;
+    window.resize(windowWidth, 700);
+    NotificationManager manager(&window);
+    manager._reposition();
+    QCOMPARE(manager.container()->geometry(), box);
+}
+
+void TestNotificationManager::stacksAndDropsOnOwnSchedule()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    NotificationManager manager(&window);
+    manager.show(QStringLiteral("first"), QStringLiteral("success"), 600);
+    manager.show(QStringLiteral("second"), QStringLiteral("warning"), 50);
+    manager.show(QStringLiteral("third"), QStringLiteral("error"), 300);
+    QCOMPARE(manager.banners().size(), 3);
+
+    const auto messages = [&manager] {
+        QStringList out;
+        for (NotificationBanner *b : manager.banners())
+            out << b->message();
+        return out;
+    };
+    manager.container()->layout()->activate();
+    const auto &b = manager.banners();
+    QCOMPARE(b[1]->y(), b[0]->geometry().bottom() + 1 + 10);
+    QCOMPARE(b[2]->y(), b[1]->geometry().bottom() + 1 + 10);
+    QCOMPARE(manager.container()->height(), NotificationManager::Height);
+
+    QTRY_COMPARE(messages(), QStringList({"first", "third"}));
+    // The ones left close up to the top.
+    QTRY_COMPARE(manager.banners().first()->y(), 0);
+    QTRY_COMPARE(manager.banners().last()->y(), manager.banners().first()->geometry().bottom() + 1 + 10);
+    QTRY_COMPARE(messages(), QStringList({"first"}));
+    QTRY_VERIFY(manager.banners().isEmpty());
+    QVERIFY(manager.container()->isVisible());
+}
+
+void TestNotificationManager::fadeOutCallbackRunsOnceAlone()
+{
+    NotificationBanner banner(QStringLiteral("x"));
+    int first = 0, second = 0;
+    banner.fade_in();
+    banner.fade_out([&first] { ++first; });
+    banner.fade_out([&second] { ++second; }); // replaces the first
+    QTRY_COMPARE(banner.animation()->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 1);
+    banner.fade_in();
+    QTRY_COMPARE(banner.animation()->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(second, 1);
+    QCOMPARE(banner.opacity(), 1.0);
+}
+
+void TestNotificationManager::clicksPassThrough()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto *beneath = new QPushButton(QStringLiteral("beneath"), &window);
+    beneath->setGeometry(0, 0, 1280, 800);
+    NotificationManager manager(&window);
+    window.show();
+    manager.show(QStringLiteral("toast"));
+    manager.container()->layout()->activate();
+    NotificationBanner *banner = manager.banners().first();
+    const QPoint centre = banner->mapTo(&window, banner->rect().center());
+    QCOMPARE(window.childAt(centre), beneath);
+}
+
+void TestNotificationManager::longAndMultiLineMessagesWrap()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    NotificationManager manager(&window);
+    manager.show(QStringLiteral("one line"));
+    manager.show(QStringLiteral("line one\nline two"));
+    manager.show(QString(300, QLatin1Char('w')).replace(QRegularExpression("(w{9})"), "\\1 "));
+    manager.container()->layout()->activate();
+    const auto &b = manager.banners();
+    QVERIFY(b[1]->height() > b[0]->height());
+    QVERIFY(b[2]->height() > b[1]->height());
+    QVERIFY(b[2]->width() <= 480);
+}
+
+QTEST_MAIN(TestNotificationManager)
+#include "tst_notification_manager.moc"
