@@ -29,7 +29,7 @@ QHttpServerResponse FakeOAuthProvider::authorize(const QHttpServerRequest &reque
     case Callback::Code: back.addQueryItem("code", code); back.addQueryItem("state", state); break;
     case Callback::Deny:
         back.addQueryItem("error", "access_denied");
-        back.addQueryItem("error_description", "The+resource+owner+denied+the+request");
+        back.addQueryItem("error_description", error_description);
         back.addQueryItem("state", state);
         break;
     case Callback::DenyWithoutDescription: back.addQueryItem("error", "access_denied"); back.addQueryItem("state", state); break;

@@ -1,0 +1,124 @@
+// The engine's overhead on the simulated registry: state checks against the
+// same number of raw backend reads, and a batch apply with value backups
+// against the raw writes plus one file write per tweak.
+
+#include "core/engine/tweak_engine.h"
+#include "core/tweaks/registry_tweak.h"
+#include "platform/program_root.h"
+#include "platform/registry_backend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Tweaks = 300;
+constexpr int StateRounds = 10;
+
+QList<TweakPtr> makeTweaks()
+{
+    QList<TweakPtr> tweaks;
+    for (int i = 0; i < Tweaks; ++i) {
+        const QString id = QStringLiteral("bench_tweak_%1").arg(i);
+        const QString path = QStringLiteral("Software\\Bench\\Group%1\\Tweak%2").arg(i % 20).arg(i);
+        QList<RegistryValue> values = {{"HKCU", path, "Enabled", i % 7, platform::RegDword}};
+        if (i % 3 == 0)
+            values.append({"HKCU", path, "Mode", QStringLiteral("fast"), platform::RegSz});
+        if (i % 5 == 0)
+            values.append({"HKCU", path, "Delay", 10, platform::RegDword});
+        TweakMeta meta{id, "Bench " + id, "A benchmark tweak.", "Bench", "", "", "", "", false, false, true, true};
+        tweaks.append(std::make_shared<RegistryTweak>(meta, values));
+    }
+    return tweaks;
+}
+
+struct Pair
+{
+    const char *what;
+    double engineMs;
+    double rawMs;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    platform::set_program_root(root.path());
+    qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
+
+    TweakEngine engine(nullptr, [] { return false; });
+    const QList<TweakPtr> tweaks = makeTweaks();
+    engine.register_many(tweaks);
+    QStringList ids;
+    for (const TweakPtr &t : tweaks)
+        ids.append(t->meta.id);
+    // Half of them applied before the measurements, so that both answers occur.
+    for (int i = 0; i < Tweaks; i += 2)
+        tweaks.at(i)->apply();
+    QList<Pair> pairs;
+
+    // State checks.
+    QElapsedTimer timer;
+    int applied = 0;
+    timer.start();
+    for (int round = 0; round < StateRounds; ++round)
+        for (const TweakPtr &t : tweaks)
+            applied += t->get_current_state() == TweakStatus::APPLIED;
+    const double stateMs = timer.nsecsElapsed() / 1e6;
+    int found = 0;
+    timer.restart();
+    for (int round = 0; round < StateRounds; ++round)
+        for (const TweakPtr &t : tweaks) {
+            const RegistryValue &v = static_cast<const RegistryTweak &>(*t).values_to_set.first();
+            found += bool(platform::registry().read(v.hive, v.path, v.name));
+        }
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    pairs.append({"state checks vs raw reads", stateMs, readMs});
+
+    // Batch apply with backups.
+    timer.restart();
+    const QList<TweakResult> results = engine.apply_tweaks(ids, false, true);
+    const double applyMs = timer.nsecsElapsed() / 1e6;
+    const QString rawDir = QDir(root.path()).filePath("raw_backups");
+    QDir().mkpath(rawDir);
+    timer.restart();
+    for (const TweakPtr &t : tweaks) {
+        QByteArray doc = "{\"tweak_id\": \"" + t->meta.id.toUtf8() + "\", \"original_values\": {}}";
+        QFile file(QDir(rawDir).filePath(t->meta.id + ".json"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(doc);
+        for (const RegistryValue &v : static_cast<const RegistryTweak &>(*t).values_to_set)
+            platform::registry().write(v.hive, v.path, v.name, {v.type, v.value});
+    }
+    const double writeMs = timer.nsecsElapsed() / 1e6;
+    pairs.append({"batch apply with backups vs raw writes + files", applyMs, writeMs});
+
+    // Where a batch spends its time: the backup files alone, the applies alone.
+    timer.restart();
+    for (const TweakPtr &t : tweaks)
+        engine.backup().create_backup(t->meta.id, t->get_current_values(), t->meta.description);
+    const double backupMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    for (const TweakPtr &t : tweaks)
+        t->apply();
+    const double tweakApplyMs = timer.nsecsElapsed() / 1e6;
+
+    int ok = 0;
+    for (const TweakResult &r : results)
+        ok += r.success;
+    std::printf("\n== bench_engine: %d registry tweaks on the simulated registry ==\n", Tweaks);
+    std::printf("state checks: %d x %d, %d applied; raw reads found %d\n", StateRounds, Tweaks, applied, found);
+    std::printf("batch apply: %d of %d succeeded\n", ok, int(results.size()));
+    std::printf("of a batch: backups alone %.2f ms, tweak applies alone %.2f ms\n", backupMs, tweakApplyMs);
+    for (const Pair &p : pairs)
+        std::printf("%-48s engine %9.2f ms  raw %9.2f ms  ratio %.2fx\n", p.what, p.engineMs, p.rawMs,
+                    p.engineMs / p.rawMs);
+    return 0;
+}

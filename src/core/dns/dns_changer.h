@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/tool_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+/// Switching the DNS servers of the network adapters with netsh. Nothing here
+/// keeps state or throws; every answer is an (ok, text) pair. Any thread.
+/// An empty ToolRunner means platform::run_tool.
+namespace dns {
+
+struct Outcome
+{
+    bool ok = false;
+    QString text;
+};
+
+/// Runs program and arguments (no shell) for at most limit seconds. ok = exit
+/// code 0; text = standard output followed by standard error, trimmed, or the
+/// reason the program did not run to its end.
+Outcome _run(const QStringList &command, int limit = 25, const ToolRunner &run_tool = {});
+
+/// Names of the active adapters from a "netsh interface show interface" table.
+QStringList adapters_from_netsh_table(const QString &table);
+
+/// The active adapters: netsh's table, else (when it names none) the adapters
+/// PowerShell reports as up. Empty when netsh fails.
+QStringList list_adapters(const ToolRunner &run_tool = {});
+
+/// Applies the preset to adapter, or to every active adapter when adapter is
+/// empty, then flushes the resolver cache. ok when one adapter was changed.
+Outcome apply_dns(const QString &preset_id, const QString &adapter = {}, const ToolRunner &run_tool = {});
+
+} // namespace dns

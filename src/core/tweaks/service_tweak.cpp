@@ -1,0 +1,78 @@
+#include "core/tweaks/service_tweak.h"
+
+#include "platform/process_runner.h"
+
+namespace {
+
+constexpr int ScLimitMs = 30000;
+
+QString sc_start_value(const QString &desired_start_type)
+{
+    if (desired_start_type == QLatin1String("auto"))
+        return QStringLiteral("auto");
+    if (desired_start_type == QLatin1String("manual"))
+        return QStringLiteral("demand");
+    return QStringLiteral("disabled");
+}
+
+} // namespace
+
+ServiceTweak::ServiceTweak(TweakMeta meta, QString service_name, QString desired_start_type, QString desired_state)
+    : BaseTweak(std::move(meta))
+    , service_name(std::move(service_name))
+    , desired_start_type(std::move(desired_start_type))
+    , desired_state(std::move(desired_state))
+{
+}
+
+std::pair<bool, QString> ServiceTweak::_run_sc(const QStringList &args)
+{
+    const platform::ProcessResult r = platform::run_tool(QStringLiteral("sc"), args, ScLimitMs);
+    if (r.outcome != platform::ProcessResult::Outcome::Finished)
+        return {false, r.error_text};
+    const QString output = (r.output + r.error_output).trimmed();
+    return {r.exit_code == 0, output.isEmpty() ? r.error_text : output};
+}
+
+TweakStatus ServiceTweak::get_current_state() const
+{
+    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    if (!ok)
+        return TweakStatus::UNKNOWN;
+    const QString lower = output.toLower();
+    if (desired_start_type == QLatin1String("disabled") && lower.contains(QLatin1String("disabled")))
+        return TweakStatus::APPLIED;
+    if (desired_start_type == QLatin1String("auto") && lower.contains(QLatin1String("auto_start")))
+        return TweakStatus::APPLIED;
+    return TweakStatus::DEFAULT;
+}
+
+RawValues ServiceTweak::get_current_values() const
+{
+    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    return {{QStringLiteral("service"), service_name},
+            {QStringLiteral("query"), ok ? output : QStringLiteral("unknown")}};
+}
+
+TweakResult ServiceTweak::apply() const
+{
+    RawValues originals = get_current_values();
+    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name,
+                                       QStringLiteral("start=") + sc_start_value(desired_start_type)});
+    // Stopped or started whatever the configuration step answered.
+    _run_sc({desired_state == QLatin1String("stopped") ? QStringLiteral("stop") : QStringLiteral("start"), service_name});
+    if (ok) {
+        return TweakResult(true, QStringLiteral("Service '%1' configured successfully.").arg(service_name), QString(),
+                           meta.restart_required, std::move(originals));
+    }
+    return TweakResult(false, QStringLiteral("Failed to configure service: ") + output, QString(), false,
+                       std::move(originals));
+}
+
+TweakResult ServiceTweak::restore(const std::optional<RawValues> &) const
+{
+    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=demand")});
+    if (ok)
+        return TweakResult(true, QStringLiteral("Service '%1' set back to Manual.").arg(service_name));
+    return TweakResult(false, QStringLiteral("Could not restore service: ") + output);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/engine/base_tweak.h"
+
+#include <QStringList>
+
+#include <utility>
+
+/// A Windows service whose start type is changed through the sc tool, and
+/// which is stopped or started with it. Keeps no state: the system is the state.
+class ServiceTweak final : public BaseTweak
+{
+public:
+    ServiceTweak(TweakMeta meta, QString service_name, QString desired_start_type = QStringLiteral("disabled"),
+                 QString desired_state = QStringLiteral("stopped"));
+
+    TweakStatus get_current_state() const override;
+    /// "service" -> the name; "query" -> the trimmed sc qc output, or "unknown".
+    RawValues get_current_values() const override;
+    TweakResult apply() const override;
+    /// Always sets the start type back to manual (demand); the argument is not used.
+    TweakResult restore(const std::optional<RawValues> &original_values) const override;
+
+    /// Runs sc with these arguments (30 s): (exit code was 0, standard output
+    /// followed by standard error, trimmed), or (false, the failure's text).
+    static std::pair<bool, QString> _run_sc(const QStringList &args);
+
+    const QString service_name;
+    const QString desired_start_type; // "auto", "manual" or "disabled"
+    const QString desired_state;      // "stopped" stops the service; anything else starts it
+};

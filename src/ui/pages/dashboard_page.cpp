@@ -1,0 +1,290 @@
+#include "ui/pages/dashboard_page.h"
+
+#include "core/admin.h"
+#include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
+#include "core/restore/restore_point_manager.h"
+#include "core/system/system_info.h"
+#include "ui/background_task.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using i18n::t;
+
+namespace {
+
+const QString Dash = QStringLiteral("—");
+const QString Transparent = QStringLiteral("background: transparent;");
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(style + Transparent);
+    return l;
+}
+
+// A percentage as the record holds it: shortest form, always with a decimal
+// part ("45.3", "100.0").
+QString percent_text(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1String("n")))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+struct Gathered
+{
+    SystemInfo info;
+    bool elevated = false;
+};
+
+} // namespace
+
+DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidget *parent)
+    : QWidget(parent)
+    , system_info(system_info)
+    , engine(engine)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(32, 28, 32, 28);
+    root->setSpacing(20);
+
+    auto *head = new QHBoxLayout;
+    auto *headText = new QVBoxLayout;
+    headText->setSpacing(4);
+    title = label(t(QStringLiteral("dashboard")),
+                  QStringLiteral("font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"), this);
+    subtitle = label(t(QStringLiteral("dashboard_sub")), QStringLiteral("color: #A3A3A3; font-size: 13px;"), this);
+    headText->addWidget(title);
+    headText->addWidget(subtitle);
+    head->addLayout(headText, 1);
+    refresh_btn = new ModernButton(t(QStringLiteral("refresh")), this, false);
+    refresh_btn->setFixedHeight(40);
+    head->addWidget(refresh_btn);
+    root->addLayout(head);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(scroll);
+    // A sheet without a selector would reach every child and hide the cards' own look.
+    content->setObjectName(QStringLiteral("DashboardContent"));
+    content->setStyleSheet(QStringLiteral("#DashboardContent { background: transparent; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(16);
+    column->setContentsMargins(0, 0, 4, 8);
+
+    hero = new GlassCard(content);
+    auto *heroRow = new QHBoxLayout;
+    heroRow->setSpacing(24);
+    auto *heroText = new QVBoxLayout;
+    heroText->setSpacing(6);
+    hero_os = label(Dash, QStringLiteral("font-size: 18px; font-weight: 700; color: #F5F5F5;"), hero);
+    hero_os->setWordWrap(true);
+    hero_admin = label(Dash, QStringLiteral("font-size: 13px; font-weight: 600;"), hero);
+    hero_tweaks = label(Dash, QStringLiteral("color: #A3A3A3; font-size: 13px;"), hero);
+    heroText->addWidget(hero_os);
+    heroText->addWidget(hero_admin);
+    heroText->addWidget(hero_tweaks);
+    heroRow->addLayout(heroText, 1);
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    btn_tweaks = new ModernButton(t(QStringLiteral("open_tweaks")), hero, true);
+    btn_tweaks->setFixedHeight(40);
+    btn_restore = new ModernButton(t(QStringLiteral("create_restore")), hero, false);
+    btn_restore->setFixedHeight(40);
+    actions->addWidget(btn_tweaks);
+    actions->addWidget(btn_restore);
+    heroRow->addLayout(actions);
+    hero->add_layout(heroRow);
+    column->addWidget(hero);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(14);
+    const QStringList keys = {QStringLiteral("os"), QStringLiteral("cpu"), QStringLiteral("gpu"),
+                              QStringLiteral("ram"), QStringLiteral("storage"), QStringLiteral("net")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        const SpecCard card = _spec_card(t(key), key == QLatin1String("ram"));
+        card.card->setParent(content);
+        _values.insert(key, card.value);
+        if (card.bar)
+            _bars.insert(key, card.bar);
+        grid->addWidget(card.card, i / 3, i % 3);
+    }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1); // equal columns whatever the texts' lengths
+    column->addLayout(grid);
+    column->addStretch();
+    scroll->setWidget(content);
+    root->addWidget(scroll);
+
+    connect(refresh_btn, &QPushButton::clicked, this, &DashboardPage::refresh);
+    connect(btn_tweaks, &QPushButton::clicked, this, &DashboardPage::open_tweaks);
+    connect(btn_restore, &QPushButton::clicked, this, [this]() {
+        emit create_restore();
+        _create_restore_point();
+    });
+
+    // A manager of its own: it keeps no state, and the job must not depend on
+    // the engine still being there when it ends.
+    m_restore_action = []() { return RestorePointManager().create_restore_point(); };
+
+    refresh();
+}
+
+DashboardPage::~DashboardPage() = default;
+
+DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, bool with_bar)
+{
+    auto *card = new GlassCard;
+    card->add_widget(label(title_text.toUpper(),
+                           QStringLiteral("color: #737373; font-size: 11px; font-weight: 700; letter-spacing: 0.8px;"),
+                           card));
+    QLabel *value = label(Dash, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 600; padding-top: 4px;"),
+                          card);
+    value->setWordWrap(true);
+    card->add_widget(value);
+    QProgressBar *bar = nullptr;
+    if (with_bar) {
+        bar = new QProgressBar(card);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        bar->setStyleSheet(QStringLiteral(
+            "QProgressBar { background: rgba(255,255,255,0.06); border: none; border-radius: 3px; }"
+            "QProgressBar::chunk { background: #6366F1; border-radius: 3px; }"));
+        card->add_widget(bar);
+    }
+    return {card, value, bar};
+}
+
+void DashboardPage::retranslate()
+{
+    title->setText(t(QStringLiteral("dashboard")));
+    subtitle->setText(t(QStringLiteral("dashboard_sub")));
+    refresh_btn->setText(t(QStringLiteral("refresh")));
+    btn_tweaks->setText(t(QStringLiteral("open_tweaks")));
+    btn_restore->setText(t(QStringLiteral("create_restore")));
+}
+
+void DashboardPage::set_restore_point_action(RestorePointAction action)
+{
+    m_restore_action = std::move(action);
+}
+
+void DashboardPage::refresh()
+{
+    if (m_refreshing) {
+        m_refresh_again = true;
+        return;
+    }
+    m_refreshing = true;
+    // The pool thread gathers into its own copy; the shared record is only
+    // written here, on the interface thread, when the copy comes back.
+    const SystemInfo snapshot = system_info ? *system_info : SystemInfo();
+    ui::run_in_background<Gathered>(
+        QThreadPool::globalInstance(), this,
+        [snapshot]() {
+            Gathered gathered{snapshot};
+            try {
+                gathered.info.refresh();
+            } catch (...) {
+            }
+            try {
+                gathered.elevated = admin::is_admin();
+            } catch (...) {
+            }
+            return gathered;
+        },
+        [this](Gathered gathered) {
+            if (system_info)
+                *system_info = gathered.info;
+            _show(gathered.elevated);
+            m_refreshing = false;
+            emit refreshed();
+            if (m_refresh_again) {
+                m_refresh_again = false;
+                refresh();
+            }
+        });
+}
+
+void DashboardPage::_show(bool elevated)
+{
+    const SystemInfo empty;
+    const SystemInfo &info = system_info ? *system_info : empty;
+
+    QString os = info.windows_version.isEmpty() ? QStringLiteral("Windows") : info.windows_version;
+    if (!info.windows_build.isEmpty())
+        os += QStringLiteral("  ·  Build ") + info.windows_build;
+    hero_os->setText(os);
+    _values.value(QStringLiteral("os"))->setText(os);
+
+    const QString weight = QStringLiteral("font-size: 13px; font-weight: 600;") + Transparent;
+    if (elevated) {
+        hero_admin->setText(QStringLiteral("● ") + t(QStringLiteral("admin_yes")));
+        hero_admin->setStyleSheet(QStringLiteral("color: #4ADE80; ") + weight);
+    } else {
+        hero_admin->setText(QStringLiteral("○ ") + t(QStringLiteral("admin_no")));
+        hero_admin->setStyleSheet(QStringLiteral("color: #FBBF24; ") + weight);
+    }
+
+    const qsizetype loaded = engine ? engine->get_all().size() : 0;
+    hero_tweaks->setText(QStringLiteral("%1 %2").arg(loaded).arg(t(QStringLiteral("tweaks_status")).toLower()));
+
+    _values.value(QStringLiteral("cpu"))->setText(info.cpu_name.isEmpty() ? Dash : info.cpu_name);
+    _values.value(QStringLiteral("gpu"))->setText(info.gpu_name.isEmpty() ? Dash : info.gpu_name);
+
+    const double total = info.ram_total_gb;
+    const double used = std::max(0.0, total - info.ram_available_gb);
+    const int pct = int(info.ram_used_percent);
+    _values.value(QStringLiteral("ram"))
+        ->setText(total != 0.0 ? QStringLiteral("%1 / %2 GB  (%3%)")
+                                     .arg(QString::number(used, 'f', 1), QString::number(total, 'f', 1))
+                                     .arg(pct)
+                               : Dash);
+    _bars.value(QStringLiteral("ram"))->setValue(std::clamp(pct, 0, 100));
+
+    QStringList drives;
+    for (const StorageEntry &entry : info.storage.mid(0, 3)) {
+        const QString name = !entry.device.isEmpty()     ? entry.device
+                             : !entry.mountpoint.isEmpty() ? entry.mountpoint
+                                                           : QStringLiteral("?");
+        drives << name + QLatin1Char(' ') + percent_text(entry.percent) + QLatin1Char('%');
+    }
+    _values.value(QStringLiteral("storage"))->setText(drives.isEmpty() ? Dash : drives.join(QStringLiteral(" · ")));
+
+    const QStringList adapters = info.network_adapters.mid(0, 2);
+    _values.value(QStringLiteral("net"))->setText(adapters.isEmpty() ? Dash : adapters.join(QStringLiteral(", ")));
+}
+
+void DashboardPage::_create_restore_point()
+{
+    if (m_restoring || !m_restore_action)
+        return;
+    m_restoring = true;
+    btn_restore->setEnabled(false);
+    emit notify(QStringLiteral("Creating a System Restore point…"), QStringLiteral("info"));
+    ui::run_in_background<std::pair<bool, QString>>(
+        QThreadPool::globalInstance(), this, m_restore_action, [this](std::pair<bool, QString> outcome) {
+            m_restoring = false;
+            btn_restore->setEnabled(true);
+            emit notify(outcome.second, outcome.first ? QStringLiteral("success") : QStringLiteral("error"));
+        });
+}

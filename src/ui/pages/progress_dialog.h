@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+/// The non-modal dialog that follows an apply batch's progress reports.
+class ProgressDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressDialog(QWidget *parent = nullptr);
+
+    QLabel *status = nullptr;
+    QProgressBar *bar = nullptr;
+
+public slots:
+    void update_progress(const QString &message, int current, int total);
+};

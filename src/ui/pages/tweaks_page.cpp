@@ -1,0 +1,590 @@
+#include "ui/pages/tweaks_page.h"
+
+#include "core/admin.h"
+#include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
+#include "core/logger.h"
+#include "ui/background_task.h"
+#include "ui/main_window.h"
+#include "ui/pages/apply_worker.h"
+#include "ui/pages/progress_dialog.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/tweak_card.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString All = QStringLiteral("All");
+
+Logger &logger()
+{
+    return get_logger(QStringLiteral("TweaksPage"));
+}
+
+QString yes_no(bool value)
+{
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QString category_button_text(const QString &label, int count)
+{
+    return QStringLiteral("  %1    %2").arg(label).arg(count);
+}
+
+// A restore's outcome as it crosses back to the interface thread.
+struct RestoreOutcome
+{
+    bool raised = false;
+    bool success = false;
+    QString error;
+};
+
+} // namespace
+
+TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *parent)
+    : QWidget(parent), engine(engine), config(config)
+{
+    m_restore_pool.setMaxThreadCount(1);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(build_header());
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(build_sidebar());
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(20, 8, 24, 16);
+    right->setSpacing(12);
+    stats_lbl = new QLabel(this);
+    stats_lbl->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
+    right->addWidget(stats_lbl);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    list_widget = new QWidget(scroll);
+    list_widget->setObjectName(QStringLiteral("TweakList"));
+    grid_layout = new QGridLayout(list_widget);
+    list_layout = grid_layout;
+    grid_layout->setContentsMargins(2, 2, 2, 2);
+    grid_layout->setHorizontalSpacing(14);
+    grid_layout->setVerticalSpacing(14);
+    grid_layout->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list_widget);
+    scroll->viewport()->setAutoFillBackground(false);
+    right->addWidget(scroll, 1);
+    body->addLayout(right, 1);
+    root->addLayout(body, 1);
+
+    _populate();
+    _select_category(All);
+}
+
+TweaksPage::~TweaksPage()
+{
+    // Work still out holds the engine's tweaks; let it end before the page goes.
+    if (_thread) {
+        _thread->quit();
+        _thread->wait();
+    }
+    m_restore_pool.waitForDone();
+}
+
+QWidget *TweaksPage::build_header()
+{
+    auto *header = new QWidget(this);
+    header->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(28, 22, 28, 12);
+    row->setSpacing(12);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *eyebrow = new QLabel(QStringLiteral("Optimizations"), header);
+    eyebrow->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; background: transparent;"));
+    title_lbl = new QLabel(QStringLiteral("Tune system"), header);
+    title_lbl->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px; background: transparent;"));
+    subtitle_lbl = new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
+    subtitle_lbl->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 13px; background: transparent;"));
+    subtitle_lbl->setWordWrap(true); // lets the page fit the narrowest window
+    texts->addWidget(eyebrow);
+    texts->addWidget(title_lbl);
+    texts->addWidget(subtitle_lbl);
+    row->addLayout(texts, 1);
+
+    search_edit = new QLineEdit(header);
+    search_edit->setObjectName(QStringLiteral("TweakSearch"));
+    search_edit->setPlaceholderText(QStringLiteral("Search tweaks\u2026"));
+    search_edit->setClearButtonEnabled(true);
+    search_edit->setMinimumWidth(160);
+    search_edit->setMaximumWidth(240);
+    search_edit->setFixedHeight(40);
+    connect(search_edit, &QLineEdit::textChanged, this, [this] { _select_category(_active_category); });
+    row->addWidget(search_edit);
+
+    apply_selected_btn = new ModernButton(QStringLiteral("Apply selected"), header, true);
+    apply_selected_btn->setFixedHeight(40);
+    connect(apply_selected_btn, &QPushButton::clicked, this, &TweaksPage::_apply_selected);
+    row->addWidget(apply_selected_btn);
+
+    quick_btn = new ModernButton(QStringLiteral("\u26A1 Quick Optimize"), header, false);
+    quick_btn->setFixedHeight(40);
+    quick_btn->setToolTip(QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
+    connect(quick_btn, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
+    row->addWidget(quick_btn);
+    return header;
+}
+
+QWidget *TweaksPage::build_sidebar()
+{
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("TweakCategorySidebar"));
+    side->setFixedWidth(200);
+    side->setAttribute(Qt::WA_StyledBackground, true);
+    side->setStyleSheet(QStringLiteral(
+        "#TweakCategorySidebar { background: #0A0A0A; border-right: 1px solid rgba(255,255,255,0.08); }"
+        "#TweakCategorySidebar QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
+        " color: #A3A3A3; font-size: 13px; font-weight: 600; background: transparent; }"
+        "#TweakCategorySidebar QPushButton:hover { background: rgba(255,255,255,0.05); color: #F5F5F5; }"
+        "#TweakCategorySidebar QPushButton:checked { background: rgba(255,255,255,0.1); color: #F5F5F5; }"));
+    auto *column = new QVBoxLayout(side);
+    column->setContentsMargins(14, 8, 14, 16);
+    column->setSpacing(4);
+
+    auto *heading = new QLabel(QStringLiteral("CATEGORIES"), side);
+    heading->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; font-weight: 700; letter-spacing: 1px;"
+                                          " padding: 8px 10px 10px 10px; background: transparent;"));
+    column->addWidget(heading);
+
+    m_category_keys = QStringList{All} + engine->get_categories();
+    for (const QString &key : m_category_keys) {
+        auto *button = new QPushButton(side);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setProperty("cat_key", key);
+        connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key); });
+        column->addWidget(button);
+        _cat_buttons.insert(key, button);
+    }
+    column->addStretch();
+    update_category_counts();
+    return side;
+}
+
+void TweaksPage::_populate()
+{
+    while (QLayoutItem *item = grid_layout->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    cards.clear();
+    card_order.clear();
+
+    int index = 0;
+    for (const TweakPtr &tweak : engine->get_all()) {
+        auto *card = new TweakCard(tweak, list_widget);
+        card->setMinimumWidth(280);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
+        connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
+        connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
+        connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
+        connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
+        grid_layout->addWidget(card, index / 2, index % 2);
+        ++index;
+        cards.insert(tweak->meta.id, card);
+        card_order.append(card);
+    }
+    grid_layout->setColumnStretch(0, 1);
+    grid_layout->setColumnStretch(1, 1);
+}
+
+bool TweaksPage::in_category(const TweakCard *card, const QString &category) const
+{
+    return category == All || card->meta().category == category;
+}
+
+bool TweaksPage::matches_search(const TweakCard *card) const
+{
+    const QString needle = search_edit ? search_edit->text().trimmed() : QString();
+    if (needle.isEmpty())
+        return true;
+    const TweakMeta &meta = card->meta();
+    for (const QString *field : {&meta.name, &meta.description, &meta.id, &meta.category}) {
+        if (field->contains(needle, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QList<TweakCard *> TweaksPage::visible_cards() const
+{
+    QList<TweakCard *> out;
+    for (TweakCard *card : card_order) {
+        if (in_category(card, _active_category) && matches_search(card))
+            out.append(card);
+    }
+    return out;
+}
+
+void TweaksPage::_select_category(const QString &key)
+{
+    _active_category = key;
+    for (auto it = _cat_buttons.cbegin(); it != _cat_buttons.cend(); ++it)
+        it.value()->setChecked(it.key() == key);
+    title_lbl->setText(key == All ? QStringLiteral("Tune system") : key);
+    _filter(key);
+    update_header();
+    update_category_counts();
+}
+
+void TweaksPage::update_header()
+{
+    m_header_update_pending = false;
+    const QList<TweakCard *> shown = visible_cards();
+    int applied = 0;
+    for (TweakCard *card : shown) {
+        if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
+            ++applied;
+    }
+    subtitle_lbl->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. Every change reversible "
+                                         "from your backup history.")
+                              .arg(shown.size())
+                              .arg(applied));
+    stats_lbl->setText(QStringLiteral("Showing %1 tweak(s)").arg(shown.size()));
+}
+
+void TweaksPage::update_category_counts()
+{
+    for (const QString &key : m_category_keys) {
+        int count = 0;
+        for (TweakCard *card : card_order) {
+            if (in_category(card, key) && matches_search(card))
+                ++count;
+        }
+        // Before the cards exist (side bar built first) the engine gives the counts.
+        if (card_order.isEmpty())
+            count = key == All ? engine->get_all().size() : engine->get_by_category(key).size();
+        _cat_buttons.value(key)->setText(category_button_text(key, count));
+    }
+}
+
+void TweaksPage::schedule_header_update()
+{
+    // Hundreds of state answers can arrive in a burst; count once per burst.
+    if (m_header_update_pending)
+        return;
+    m_header_update_pending = true;
+    QTimer::singleShot(0, this, &TweaksPage::update_header);
+}
+
+void TweaksPage::_filter(const QString &category)
+{
+    const QString previous = _active_category;
+    _active_category = category;
+    const QList<TweakCard *> shown = visible_cards();
+    _active_category = previous;
+
+    list_widget->setUpdatesEnabled(false);
+    for (TweakCard *card : card_order)
+        grid_layout->removeWidget(card);
+    int index = 0;
+    for (TweakCard *card : card_order) {
+        const bool show = shown.contains(card);
+        if (show) {
+            grid_layout->addWidget(card, index / 2, index % 2);
+            ++index;
+        }
+        card->setVisible(show);
+    }
+    list_widget->setUpdatesEnabled(true);
+}
+
+void TweaksPage::_on_select(const QString &id, bool on)
+{
+    if (on)
+        selected.insert(id);
+    else
+        selected.remove(id);
+}
+
+bool TweaksPage::_confirm(int count)
+{
+    if (count <= 1)
+        return true;
+    if (!admin::is_admin()) {
+        _warn(QStringLiteral("Administrator required"),
+              QStringLiteral("Many tweaks will not apply correctly unless the application is running as "
+                             "Administrator.\n\nUse the Run as Administrator button at the top, then try again.\n\n"
+                             "You can still continue, but registry/service changes that need elevation will fail."));
+    }
+    if (!config->get_bool(QStringLiteral("confirm_before_apply"), true))
+        return true;
+    return _ask(QStringLiteral("Confirm Apply"),
+                QStringLiteral("Do you really want to apply %1 tweak(s)?\n\nA backup will be created automatically.\n"
+                               "A System Restore Point is created when running as Administrator.\n"
+                               "Some changes may require a restart.\n\nContinue?")
+                    .arg(count));
+}
+
+void TweaksPage::_apply_one(const QString &id)
+{
+    _run_apply({id});
+}
+
+void TweaksPage::_apply_selected()
+{
+    if (selected.isEmpty()) {
+        emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
+        return;
+    }
+    _run_apply(QStringList(selected.cbegin(), selected.cend()));
+}
+
+void TweaksPage::_apply_recommended()
+{
+    QStringList ids;
+    for (const TweakPtr &tweak : engine->get_all()) {
+        if (tweak->meta.recommended)
+            ids.append(tweak->meta.id);
+        if (ids.size() == QuickOptimizeCount)
+            break;
+    }
+    if (ids.isEmpty()) {
+        emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
+        return;
+    }
+    const QSet<QString> chosen(ids.cbegin(), ids.cend());
+    for (TweakCard *card : card_order)
+        card->set_selected(chosen.contains(card->meta().id));
+    selected = chosen;
+    _run_apply(ids);
+}
+
+void TweaksPage::_clear_card_effects()
+{
+    for (TweakCard *card : card_order) {
+        if (card->graphicsEffect())
+            card->setGraphicsEffect(nullptr);
+    }
+}
+
+void TweaksPage::_run_apply(const QStringList &ids)
+{
+    if (ids.isEmpty() || is_busy())
+        return;
+    if (!_confirm(ids.size()))
+        return;
+    _clear_card_effects();
+
+    _last_applied_ids = ids;
+    _apply_busy = true;
+    update_buttons();
+
+    auto *dialog = new ProgressDialog(this);
+    _progress_dialog = dialog;
+    dialog->show();
+    dialog->raise();
+
+    auto *thread = new QThread;
+    auto *worker = new ApplyWorker(engine, ids, config->get_bool(QStringLiteral("auto_restore_point"), true),
+                                   config->get_bool(QStringLiteral("auto_backup"), true));
+    worker->moveToThread(thread);
+    _thread = thread;
+    _worker = worker;
+
+    connect(thread, &QThread::started, worker, &ApplyWorker::run);
+    connect(worker, &ApplyWorker::progress, dialog, &ProgressDialog::update_progress);
+    connect(worker, &ApplyWorker::progress, this, &TweaksPage::_on_progress_tick);
+    connect(worker, &ApplyWorker::finished, this, &TweaksPage::_on_apply_finished);
+    connect(worker, &ApplyWorker::finished, thread, &QThread::quit);
+    connect(worker, &ApplyWorker::failed, this, &TweaksPage::_on_apply_failed);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void TweaksPage::_on_progress_tick(const QString &message, int, int)
+{
+    if (message.contains(QLatin1String("completed"), Qt::CaseInsensitive))
+        QTimer::singleShot(400, this, &TweaksPage::_force_close_progress);
+}
+
+void TweaksPage::_force_close_progress()
+{
+    if (_apply_busy && _progress_dialog && _progress_dialog->isVisible()) {
+        _progress_dialog->hide();
+        _progress_dialog->close();
+    }
+}
+
+void TweaksPage::_on_apply_failed(const QString &message)
+{
+    emit notify(QStringLiteral("Apply error: %1").arg(message), QStringLiteral("error"));
+}
+
+void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
+{
+    if (ProgressDialog *dialog = _progress_dialog.data()) {
+        _progress_dialog = nullptr;
+        dialog->hide();
+        dialog->close();
+        dialog->deleteLater();
+    }
+    _apply_busy = false;
+    update_buttons();
+
+    int success = 0;
+    bool restart = false;
+    for (const TweakResult &result : results) {
+        if (result.success) {
+            ++success;
+            restart = restart || result.requires_restart;
+        }
+    }
+    const int fail = results.size() - success;
+
+    if (fail == 0 && success > 0)
+        emit notify(QStringLiteral("\u2713  %1 tweak(s) applied successfully.").arg(success), QStringLiteral("success"));
+    else if (success > 0)
+        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
+    else
+        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
+    if (restart)
+        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
+
+    // Each card of the batch shows what its tweak now reports, failed ones included.
+    for (const QString &id : std::as_const(_last_applied_ids)) {
+        if (TweakCard *card = cards.value(id))
+            card->refresh_state();
+    }
+
+    QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
+    if (fail > 0)
+        line += QStringLiteral(", %1 failed").arg(fail);
+    add_history(line);
+
+    _select_category(_active_category);
+}
+
+void TweaksPage::add_history(const QString &line)
+{
+    auto *window_ = qobject_cast<MainWindow *>(window());
+    if (!window_)
+        return;
+    // The profile page is found by name and may not offer a history (yet).
+    QWidget *profile = window_->pages.value(QStringLiteral("profile"));
+    if (profile && profile->metaObject()->indexOfMethod("add_history(QString)") >= 0)
+        QMetaObject::invokeMethod(profile, "add_history", Q_ARG(QString, line));
+}
+
+void TweaksPage::_restore_one(const QString &id)
+{
+    const TweakPtr tweak = engine->get(id);
+    if (!tweak) {
+        emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
+        return;
+    }
+    if (_apply_busy)
+        return;
+
+    ++m_restores_pending;
+    update_buttons();
+    TweakEngine *engine_ = engine;
+    const QString name = tweak->meta.name;
+    ui::run_in_background<RestoreOutcome>(
+        &m_restore_pool, this,
+        [engine_, id, tweak] {
+            RestoreOutcome outcome;
+            try {
+                outcome.success = engine_->restore_tweak(id).success;
+            } catch (const std::exception &e) {
+                outcome.raised = true;
+                outcome.error = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                outcome.raised = true;
+                outcome.error = QStringLiteral("unexpected failure");
+            }
+            return outcome;
+        },
+        [this, id, name](RestoreOutcome outcome) {
+            --m_restores_pending;
+            update_buttons();
+            if (outcome.raised) {
+                emit notify(QStringLiteral("Restore error: ") + outcome.error, QStringLiteral("error"));
+            } else if (outcome.success) {
+                emit notify(QStringLiteral("Restored: ") + name, QStringLiteral("success"));
+            } else {
+                emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
+            }
+            // The card shows what the tweak reports now, whatever the result.
+            if (TweakCard *card = cards.value(id))
+                card->refresh_state();
+        });
+}
+
+QString TweaksPage::info_text(const TweakMeta &meta) const
+{
+    return QStringLiteral("<b>%1</b><br><br>"
+                          "<b>What it does:</b> %2<br><br>"
+                          "<b>Why:</b> %3<br><br>"
+                          "<b>Changes:</b> %4<br><br>"
+                          "<b>Benefit:</b> %5<br><br>"
+                          "<b>Downside:</b> %6<br><br>"
+                          "<b>Admin required:</b> %7<br>"
+                          "<b>Restart required:</b> %8<br>"
+                          "<b>Reversible:</b> %9")
+        .arg(meta.name, meta.description, meta.why_it_exists, meta.what_it_changes, meta.expected_benefit,
+             meta.potential_downside, yes_no(meta.requires_admin), yes_no(meta.restart_required),
+             yes_no(meta.reversible));
+}
+
+void TweaksPage::_show_info(const QString &id)
+{
+    const TweakPtr tweak = engine->get(id);
+    if (!tweak)
+        return;
+    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta));
+}
+
+void TweaksPage::update_buttons()
+{
+    const bool idle = !is_busy();
+    apply_selected_btn->setEnabled(idle);
+    quick_btn->setEnabled(idle);
+}
+
+void TweaksPage::_warn(const QString &title, const QString &text)
+{
+    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+}
+
+bool TweaksPage::_ask(const QString &title, const QString &text)
+{
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TweaksPage::_inform(const QString &title, const QString &rich_text)
+{
+    QMessageBox box(QMessageBox::Information, title, rich_text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/engine/base_tweak.h"
+#include "core/engine/tweak_result.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QThreadPool>
+#include <QWidget>
+
+class ApplyWorker;
+class ConfigManager;
+class ModernButton;
+class ProgressDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QThread;
+class TweakCard;
+class TweakEngine;
+
+/// The catalog by category: a side bar of categories, a two-column grid of
+/// tweak cards, a search field and the "Apply selected" and "⚡ Quick Optimize"
+/// buttons. Applies run as one batch at a time on a worker thread; restores
+/// run in the background one after another. Outcomes leave through notify().
+class TweaksPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *parent = nullptr);
+    ~TweaksPage() override;
+
+    TweakEngine *engine;
+    ConfigManager *config;
+    QSet<QString> selected;
+    QHash<QString, TweakCard *> cards;
+    QList<TweakCard *> card_order; // engine order
+    QMap<QString, QPushButton *> _cat_buttons;
+    QString _active_category = QStringLiteral("All");
+    QStringList _last_applied_ids;
+    bool _apply_busy = false;
+    QPointer<ProgressDialog> _progress_dialog;
+    QPointer<QThread> _thread;
+    QPointer<ApplyWorker> _worker;
+
+    QLabel *title_lbl = nullptr;
+    QLabel *subtitle_lbl = nullptr;
+    QLabel *stats_lbl = nullptr;
+    QLineEdit *search_edit = nullptr;
+    ModernButton *apply_selected_btn = nullptr;
+    ModernButton *quick_btn = nullptr;
+    QWidget *list_widget = nullptr;
+    QGridLayout *grid_layout = nullptr;
+    QGridLayout *list_layout = nullptr; // the same grid
+
+    /// A batch or a restore is under way.
+    bool is_busy() const { return _apply_busy || m_restores_pending > 0; }
+    int restores_pending() const { return m_restores_pending; }
+    /// The cards shown now, in grid order.
+    QList<TweakCard *> visible_cards() const;
+    /// Whether a card passes the search field's text (always, when it is empty).
+    bool matches_search(const TweakCard *card) const;
+
+    static constexpr int QuickOptimizeCount = 18;
+
+signals:
+    void notify(const QString &message, const QString &level);
+
+public slots:
+    void _select_category(const QString &key);
+    void _filter(const QString &category);
+    void _on_select(const QString &id, bool on);
+    void _apply_one(const QString &id);
+    void _apply_selected();
+    void _apply_recommended();
+    void _run_apply(const QStringList &ids);
+    void _on_progress_tick(const QString &message, int current, int total);
+    void _force_close_progress();
+    void _on_apply_failed(const QString &message);
+    void _on_apply_finished(const QList<TweakResult> &results);
+    void _restore_one(const QString &id);
+    void _show_info(const QString &id);
+
+public:
+    bool _confirm(int count);
+    void _clear_card_effects();
+    /// The rich text of the information dialog.
+    QString info_text(const TweakMeta &meta) const;
+
+protected:
+    // The message boxes, replaceable so the flows can be driven without a user.
+    virtual void _warn(const QString &title, const QString &text);
+    virtual bool _ask(const QString &title, const QString &text);
+    virtual void _inform(const QString &title, const QString &rich_text);
+
+private:
+    void _populate();
+    QWidget *build_header();
+    QWidget *build_sidebar();
+    bool in_category(const TweakCard *card, const QString &category) const;
+    void update_header();
+    void update_category_counts();
+    void schedule_header_update();
+    void update_buttons();
+    void add_history(const QString &line);
+
+    QStringList m_category_keys; // side bar order
+    int m_restores_pending = 0;
+    bool m_header_update_pending = false;
+    QThreadPool m_restore_pool; // one thread: restores run in the order asked
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/engine/base_tweak.h"
+
+/// Whether asking this tweak for its state may start a child process (service
+/// and PowerShell checks); such checks are kept off the interface thread.
+/// Registry reads are quick and answer at once.
+bool state_check_starts_process(const BaseTweak &tweak);

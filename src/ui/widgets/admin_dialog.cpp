@@ -1,0 +1,140 @@
+#include "ui/widgets/admin_dialog.h"
+
+#include "core/admin.h"
+#include "core/i18n.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ShieldIcon::ShieldIcon(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(44, 44);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ShieldIcon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(239, 68, 68, 28));
+    p.drawRoundedRect(QRectF(0, 0, 44, 44), 12, 12);
+
+    QPainterPath shield;
+    shield.moveTo(22, 10);
+    shield.lineTo(32, 14);
+    shield.lineTo(32, 24);
+    shield.quadTo(32, 32, 22, 36);
+    shield.quadTo(12, 32, 12, 24);
+    shield.lineTo(12, 14);
+    shield.closeSubpath();
+    p.setPen(QPen(QColor(0xEF, 0x44, 0x44), 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shield);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xEF, 0x44, 0x44));
+    p.drawEllipse(QRectF(19, 20, 6, 6));
+}
+
+bool show_admin_dialog(QWidget *parent)
+{
+    QDialog dialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::NoDropShadowWindowHint);
+    dialog.setObjectName(QStringLiteral("AdminDialog"));
+    dialog.setAttribute(Qt::WA_TranslucentBackground, false);
+    dialog.setModal(true);
+    dialog.setFixedWidth(460);
+    dialog.setStyleSheet(QStringLiteral(
+        "#AdminDialog { background-color: #121214; border: 1px solid #2A2A2E; border-radius: 20px; }"
+        "#AdminDialog QLabel, #AdminDialog QWidget { background: transparent; border: none; }"));
+
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(14);
+    head->addWidget(new ShieldIcon(&dialog));
+    auto *title = new QLabel(i18n::t(QStringLiteral("admin_title")), &dialog);
+    title->setObjectName(QStringLiteral("AdminTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #FAFAFA;"));
+    head->addWidget(title, 1);
+    auto *close = new QPushButton(QStringLiteral("×"), &dialog);
+    close->setObjectName(QStringLiteral("AdminClose"));
+    close->setFixedSize(32, 32);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: #71717A; border: none; border-radius: 8px; font-size: 18px; }"
+        "QPushButton:hover { background: #1F1F23; color: #FAFAFA; }"));
+    head->addWidget(close);
+    layout->addLayout(head);
+    layout->addSpacing(18);
+
+    auto *body = new QLabel(i18n::t(QStringLiteral("admin_body")), &dialog);
+    body->setObjectName(QStringLiteral("AdminBody"));
+    body->setWordWrap(true);
+    // Qt's rich text has no line-height for plain labels; the sheet keeps colour and size.
+    body->setStyleSheet(QStringLiteral("color: #A1A1AA; font-size: 13.5px; line-height: 1.55;"));
+    layout->addWidget(body);
+    layout->addSpacing(12);
+
+    auto *hint = new QLabel(i18n::t(QStringLiteral("admin_hint")), &dialog);
+    hint->setObjectName(QStringLiteral("AdminHint"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #52525B; font-size: 12px;"));
+    layout->addWidget(hint);
+    layout->addSpacing(22);
+
+    auto *foot = new QHBoxLayout;
+    foot->setSpacing(10);
+    foot->addStretch(1);
+    auto *cont = new QPushButton(i18n::t(QStringLiteral("admin_continue")), &dialog);
+    cont->setObjectName(QStringLiteral("AdminContinue"));
+    cont->setCursor(Qt::PointingHandCursor);
+    cont->setFixedHeight(42);
+    cont->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #1C1C1F; color: #E4E4E7; border: 1px solid #2A2A2E; border-radius: 11px; "
+        "padding: 0 18px; font-weight: 600; font-size: 13px; }"
+        "QPushButton:hover { background: #27272A; }"));
+    auto *restart = new QPushButton(i18n::t(QStringLiteral("admin_restart")), &dialog);
+    restart->setObjectName(QStringLiteral("AdminRestart"));
+    restart->setCursor(Qt::PointingHandCursor);
+    restart->setFixedHeight(42);
+    restart->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 11px; "
+        "padding: 0 20px; font-weight: 700; font-size: 13px; }"
+        "QPushButton:hover { background: #DC2626; }"
+        "QPushButton:pressed { background: #B91C1C; }"));
+    foot->addWidget(cont);
+    foot->addWidget(restart);
+    layout->addLayout(foot);
+
+    bool chosen = false;
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(cont, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(restart, &QPushButton::clicked, &dialog, [&dialog, &chosen] {
+        chosen = true;
+        dialog.accept();
+    });
+
+    dialog.adjustSize();
+    if (parent) {
+        const QWidget *window = parent->window();
+        const QRect g = window->geometry();
+        dialog.move(g.x() + (g.width() - dialog.width()) / 2, g.y() + (g.height() - dialog.height()) / 2);
+    }
+    dialog.exec();
+    if (chosen) {
+        // After the dialog has gone and its caller carried on.
+        QTimer::singleShot(80, qApp, [] { admin::request_admin(std::nullopt, true); });
+    }
+    return chosen;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+/// Explains why the program wants Administrator rights and offers the
+/// elevated restart. Texts follow the current language. Answers true when the
+/// user chose the restart, which then runs 80 ms later (request_admin).
+bool show_admin_dialog(QWidget *parent = nullptr);
+
+/// The dialog's 44 x 44 shield emblem.
+class ShieldIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ShieldIcon(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

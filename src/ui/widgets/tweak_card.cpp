@@ -1,0 +1,217 @@
+#include "ui/widgets/tweak_card.h"
+
+#include "core/logger.h"
+#include "ui/background_task.h"
+#include "ui/state_check_policy.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString LabelStyle = QStringLiteral("background: transparent; %1");
+
+std::optional<TweakStatus> check_state(const BaseTweak *tweak)
+{
+    try {
+        return tweak->get_current_state();
+    } catch (const std::exception &e) {
+        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s: %s", tweak->meta.id, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s", tweak->meta.id);
+    }
+    return std::nullopt;
+}
+
+QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(LabelStyle.arg(style));
+    return label;
+}
+
+} // namespace
+
+TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
+    : GlassCard(parent, false), m_tweak(std::move(tweak)), m_meta(m_tweak->meta)
+{
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(4, 2, 4, 2);
+    content->setSpacing(10);
+
+    if (m_meta.requires_admin && m_meta.restart_required) {
+        m_badge_colour = QStringLiteral("#EF4444");
+        m_badge = make_label(QStringLiteral("\u25CF  HIGH"), QString(), this);
+    } else if (m_meta.requires_admin) {
+        m_badge_colour = QStringLiteral("#F59E0B");
+        m_badge = make_label(QStringLiteral("\u25CF  ADMIN"), QString(), this);
+    } else {
+        m_badge_colour = QStringLiteral("#22C55E");
+        m_badge = make_label(QStringLiteral("\u25CF  SAFE"), QString(), this);
+    }
+    m_badge->setStyleSheet(LabelStyle.arg(
+        QStringLiteral("color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;").arg(m_badge_colour)));
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(m_badge);
+    top->addStretch();
+    top->addWidget(make_label(m_meta.category, QStringLiteral("color: #737373; font-size: 11px; font-weight: 600;"), this));
+    content->addLayout(top);
+
+    title_lbl = make_label(m_meta.name, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 650;"), this);
+    title_lbl->setWordWrap(true);
+    content->addWidget(title_lbl);
+
+    desc_lbl = make_label(m_meta.description, QStringLiteral("color: #A3A3A3; font-size: 12px;"), this);
+    desc_lbl->setWordWrap(true);
+    content->addWidget(desc_lbl);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 4, 0, 0);
+    status_lbl = new QLabel(this);
+    set_state(QStringLiteral("Off"), QLatin1String(Muted));
+    bottom->addWidget(status_lbl);
+    bottom->addStretch();
+
+    info_btn = make_label(QStringLiteral("Details"),
+                          QStringLiteral("color: #A3A3A3; font-size: 12px; text-decoration: underline;"), this);
+    info_btn->setCursor(Qt::PointingHandCursor);
+    info_btn->setFocusPolicy(Qt::NoFocus);
+    info_btn->installEventFilter(this);
+    bottom->addWidget(info_btn);
+
+    toggle = new QCheckBox(this);
+    checkbox = toggle;
+    toggle->setObjectName(QStringLiteral("ToggleSwitch"));
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setStyleSheet(QStringLiteral(
+        "#ToggleSwitch { background: transparent; spacing: 0; }"
+        "#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
+        " background: #2A2A2A; border: 1px solid rgba(255,255,255,0.1); }"
+        "#ToggleSwitch::indicator:checked { background: #F5F5F5; border: 1px solid #F5F5F5; }"));
+    connect(toggle, &QCheckBox::toggled, this, &TweakCard::_on_toggle);
+    bottom->addWidget(toggle);
+    content->addLayout(bottom);
+
+    _layout->addLayout(content);
+    setMinimumHeight(108);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    refresh_state();
+}
+
+bool TweakCard::is_selected() const
+{
+    return toggle->isChecked();
+}
+
+void TweakCard::set_selected(bool selected)
+{
+    set_switch(selected);
+}
+
+void TweakCard::refresh_state()
+{
+    const quint64 generation = ++m_check_generation;
+    m_user_moved = false;
+    if (!state_check_starts_process(*m_tweak)) {
+        m_checking = false;
+        show_state(check_state(m_tweak.get()), true);
+        return;
+    }
+    m_checking = true;
+    set_state(QStringLiteral("Checking\u2026"), QLatin1String(Muted));
+    // The task holds its own reference, so the tweak outlives a check still out.
+    TweakPtr tweak = m_tweak;
+    ui::run_in_background<std::optional<TweakStatus>>(
+        ui::state_check_pool(), this, [tweak] { return check_state(tweak.get()); },
+        [this, generation](std::optional<TweakStatus> status) {
+            if (generation != m_check_generation)
+                return; // a newer check or mark_applied superseded this one
+            m_checking = false;
+            // A switch the user moved while the check ran stays where they put it.
+            show_state(status, !m_user_moved);
+        });
+}
+
+void TweakCard::mark_applied(bool applied)
+{
+    ++m_check_generation;
+    m_checking = false;
+    set_switch(applied);
+    if (applied)
+        set_state(QStringLiteral("Applied"), QLatin1String(Green));
+    else
+        set_state(QStringLiteral("Off"), QLatin1String(Muted));
+}
+
+QString TweakCard::badge_text() const
+{
+    return m_badge->text();
+}
+
+QString TweakCard::state_text() const
+{
+    return status_lbl->text();
+}
+
+void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
+{
+    if (!status) {
+        set_state(QStringLiteral("Error"), m_state_colour);
+    } else if (*status == TweakStatus::APPLIED) {
+        if (move_switch)
+            set_switch(true);
+        set_state(QStringLiteral("Applied"), QLatin1String(Green));
+    } else if (*status == TweakStatus::DEFAULT) {
+        if (move_switch)
+            set_switch(false);
+        set_state(QStringLiteral("Off"), QLatin1String(Muted));
+    } else {
+        set_state(QStringLiteral("Unknown"), QLatin1String(Amber));
+    }
+    emit state_refreshed(m_meta.id);
+}
+
+void TweakCard::set_state(const QString &text, const QString &colour)
+{
+    m_state_colour = colour;
+    status_lbl->setText(text);
+    status_lbl->setStyleSheet(
+        QStringLiteral("background: transparent; color: %1; font-size: 12px; font-weight: 600;").arg(colour));
+}
+
+void TweakCard::set_switch(bool on)
+{
+    const QSignalBlocker blocker(toggle);
+    toggle->setChecked(on);
+}
+
+void TweakCard::_on_toggle(bool on)
+{
+    m_user_moved = true;
+    const QString id = m_meta.id;
+    emit selection_changed(id, on);
+    emit toggled(id, on);
+    if (on)
+        emit apply_clicked(id);
+    else if (m_meta.reversible)
+        emit restore_clicked(id);
+}
+
+bool TweakCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == info_btn && event->type() == QEvent::MouseButtonPress) {
+        emit info_clicked(m_meta.id);
+        return true;
+    }
+    return GlassCard::eventFilter(watched, event);
+}

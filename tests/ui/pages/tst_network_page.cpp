@@ -1,0 +1,195 @@
+#include "platform/simulated/simulated_machine.h"
+#include "support/fake_tool_runner.h"
+#include "support/page_screenshot.h"
+#include "support/test_root.h"
+#include "ui/pages/network_page.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QString netshTable(const QStringList &connected)
+{
+    QString table = "Admin State    State          Type             Interface Name\r\n"
+                    "-------------------------------------------------------------------------\r\n";
+    for (const QString &name : connected)
+        table += "Enabled        Connected      Dedicated        " + name + "\r\n";
+    return table;
+}
+
+} // namespace
+
+class TestNetworkPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestRoot>();
+        m_tools = FakeToolRunner();
+        setElevated(false);
+    }
+    void cleanup()
+    {
+        setElevated(false);
+        m_root.reset();
+    }
+
+    void informationCardAndPresetCards();
+    void withoutRightsEveryApplyIsDisabled();
+    void noActiveAdapter();
+    void applyOutcomeLevels_data();
+    void applyOutcomeLevels();
+    void screenshot();
+
+private:
+    void setElevated(bool on)
+    {
+        if (on)
+            qputenv(platform::sim::SimulatedMachine::ElevatedEnv, "1");
+        else
+            qunsetenv(platform::sim::SimulatedMachine::ElevatedEnv);
+    }
+    void listAdapters(const QStringList &names, const QString &failing = {})
+    {
+        m_tools.rule = [names, failing](const FakeToolRunner::Call &call) {
+            if (call.arguments == QStringList{"interface", "show", "interface"})
+                return FakeToolRunner::finished(0, netshTable(names));
+            if (call.tool == "powershell")
+                return FakeToolRunner::finished(0, "");
+            if (call.tool == "netsh" && (failing == "*" || call.arguments.contains("name=" + failing)))
+                return FakeToolRunner::finished(1, "Element not found.");
+            return FakeToolRunner::finished(0, "Ok.");
+        };
+    }
+    std::unique_ptr<NetworkPage> page()
+    {
+        auto p = std::make_unique<NetworkPage>(nullptr, m_tools.runner());
+        QSignalSpy listed(p.get(), &NetworkPage::adapters_listed);
+        if (!listed.wait(10000))
+            qFatal("the adapters were never listed");
+        return p;
+    }
+    static QStringList labelTexts(QWidget *card)
+    {
+        QStringList texts;
+        for (QLabel *l : card->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+            texts << l->text();
+        return texts;
+    }
+
+    std::unique_ptr<TestRoot> m_root;
+    FakeToolRunner m_tools;
+};
+
+void TestNetworkPage::informationCardAndPresetCards()
+{
+    setElevated(true);
+    listAdapters({"Ethernet", "Wi-Fi 2"});
+    auto p = page();
+    QCOMPARE(p->admin_line->text(), QString::fromUtf8("Running as Administrator — DNS changes can be applied."));
+    QCOMPARE(p->adapter_line->text(), QString("Active adapters: Ethernet, Wi-Fi 2"));
+    QCOMPARE(p->admin_line->objectName(), QString("MutedLabel"));
+    QCOMPARE(p->result->text(), QString());
+
+    QCOMPARE(labelTexts(p->_cards.value("dhcp")),
+             QStringList({"Automatic (DHCP)", "Let your router / ISP assign DNS automatically.", "Automatic"}));
+    QCOMPARE(labelTexts(p->_cards.value("cloudflare")),
+             QStringList({"Cloudflare", "Fast, privacy-focused DNS by Cloudflare.", QString::fromUtf8("1.1.1.1  ·  1.0.0.1")}));
+
+    // Two columns, in table order.
+    auto *grid = p->findChild<QGridLayout *>();
+    QVERIFY(grid);
+    const QStringList order = {"dhcp", "cloudflare", "google", "quad9", "adguard", "opendns"};
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(grid->itemAtPosition(i / 2, i % 2)->widget(), p->_cards.value(order.at(i)));
+    for (ModernButton *b : std::as_const(p->apply_buttons)) {
+        QVERIFY(b->isEnabled());
+        QCOMPARE(b->text(), QString("Apply"));
+        QCOMPARE(b->objectName(), QString("PrimaryButton"));
+    }
+}
+
+void TestNetworkPage::withoutRightsEveryApplyIsDisabled()
+{
+    listAdapters({"Ethernet"});
+    auto p = page();
+    QCOMPARE(p->admin_line->text(), QString::fromUtf8("Not elevated — restart as Administrator to apply DNS."));
+    QCOMPARE(p->apply_buttons.size(), 6);
+    for (ModernButton *b : std::as_const(p->apply_buttons))
+        QVERIFY(!b->isEnabled());
+
+    // Rights gained later change nothing on the page.
+    setElevated(true);
+    QSignalSpy notify(p.get(), &NetworkPage::notify);
+    p->_apply("google");
+    QVERIFY(notify.wait(10000));
+    for (ModernButton *b : std::as_const(p->apply_buttons))
+        QVERIFY(!b->isEnabled());
+}
+
+void TestNetworkPage::noActiveAdapter()
+{
+    setElevated(true);
+    listAdapters({});
+    auto p = page();
+    QCOMPARE(p->adapter_line->text(), QString("Active adapters: none detected"));
+    QSignalSpy notify(p.get(), &NetworkPage::notify);
+    p->_apply("cloudflare");
+    QVERIFY(notify.wait(10000));
+    QCOMPARE(notify.at(0), QVariantList({"No active network adapters found.", "error"}));
+    QCOMPARE(p->result->text(), QString("No active network adapters found."));
+}
+
+void TestNetworkPage::applyOutcomeLevels_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("one of two fails") << "A" << "A: failed (Element not found.); B: 1.1.1.1 / 1.0.0.1" << "success";
+    QTest::newRow("every adapter fails")
+        << "*" << "A: failed (Element not found.); B: failed (Element not found.)" << "error";
+    QTest::newRow("both changed") << "" << "A: 1.1.1.1 / 1.0.0.1; B: 1.1.1.1 / 1.0.0.1" << "success";
+}
+
+void TestNetworkPage::applyOutcomeLevels()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, message);
+    QFETCH(QString, level);
+    setElevated(true);
+    listAdapters({"A", "B"}, failing);
+    auto p = page();
+    QSignalSpy notify(p.get(), &NetworkPage::notify);
+    p->apply_buttons.value("cloudflare")->click();
+    for (ModernButton *b : std::as_const(p->apply_buttons))
+        QVERIFY(!b->isEnabled()); // no second change while this one runs
+    QVERIFY(notify.wait(10000));
+    QCOMPARE(notify.count(), 1);
+    QCOMPARE(notify.at(0), QVariantList({message, level}));
+    QCOMPARE(p->result->text(), message);
+    for (ModernButton *b : std::as_const(p->apply_buttons))
+        QVERIFY(b->isEnabled());
+    QCOMPARE(m_tools.commands().last(), QStringList({"ipconfig", "/flushdns"}));
+}
+
+void TestNetworkPage::screenshot()
+{
+    setElevated(true);
+    listAdapters({"Ethernet", "Wi-Fi 2"});
+    auto p = page();
+    QSignalSpy notify(p.get(), &NetworkPage::notify);
+    p->_apply("cloudflare");
+    QVERIFY(notify.wait(10000));
+    const QImage image = grab_page(p.get(), "network");
+    QVERIFY(!image.isNull());
+}
+
+QTEST_MAIN(TestNetworkPage)
+#include "tst_network_page.moc"

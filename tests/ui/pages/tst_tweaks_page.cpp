@@ -1,0 +1,512 @@
+#include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
+#include "platform/simulated/simulated_machine.h"
+#include "support/fake_tweak.h"
+#include "support/test_root.h"
+#include "ui/background_task.h"
+#include "ui/pages/progress_dialog.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/tweak_card.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class NoRestorePoint final : public RestorePointCreator
+{
+public:
+    std::pair<bool, QString> create_restore_point(const QString &) override { return {true, QStringLiteral("ok")}; }
+};
+
+// The page with its message boxes answered by the test.
+class ScriptedPage final : public TweaksPage
+{
+public:
+    using TweaksPage::TweaksPage;
+
+    QStringList dialogs; // titles, in the order shown
+    bool answer = true;
+    QString info;
+
+protected:
+    void _warn(const QString &title, const QString &) override { dialogs << title; }
+    bool _ask(const QString &title, const QString &) override
+    {
+        dialogs << title;
+        return answer;
+    }
+    void _inform(const QString &title, const QString &text) override
+    {
+        dialogs << title;
+        info = text;
+    }
+};
+
+} // namespace
+
+class TestTweaksPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void categoriesWithCounts();
+    void categoryAndBackKeepsOrderWithoutGaps();
+    void search_data();
+    void search();
+    void oneSwitchAppliesWithoutQuestions();
+    void selectionAsksAfterWarning_data();
+    void selectionAsksAfterWarning();
+    void quickOptimizeTakesFirst18();
+    void batchOutcomes_data();
+    void batchOutcomes();
+    void oneBatchAtATime();
+    void progressDisplay_data();
+    void progressDisplay();
+    void fallbackCloseHidesDialog();
+    void failedBatchReportsBoth();
+    void restoreShowsRealState_data();
+    void restoreShowsRealState();
+    void restoreRefusedDuringBatch();
+    void informationDialog();
+
+private:
+    void build(const QList<FakePtr> &tweaks, bool admin = false);
+    void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_page->is_busy(), 10000); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &args : *m_notes)
+            out << args.at(1).toString() + ": " + args.at(0).toString();
+        return out;
+    }
+    static QStringList ids(const QList<TweakCard *> &cards)
+    {
+        QStringList out;
+        for (TweakCard *c : cards)
+            out << c->meta().id;
+        return out;
+    }
+    void checkGridHasNoGaps()
+    {
+        const auto shown = m_page->visible_cards();
+        for (int i = 0; i < shown.size(); ++i) {
+            int row = -1, col = -1, rs = 0, cs = 0;
+            const int at = m_page->grid_layout->indexOf(shown[i]);
+            QVERIFY(at >= 0);
+            m_page->grid_layout->getItemPosition(at, &row, &col, &rs, &cs);
+            QCOMPARE(row, i / 2);
+            QCOMPARE(col, i % 2);
+            QVERIFY(shown[i]->isVisibleTo(m_page.get()));
+        }
+        int visible = 0;
+        for (TweakCard *c : m_page->card_order)
+            visible += c->isVisibleTo(m_page.get()) ? 1 : 0;
+        QCOMPARE(visible, shown.size());
+    }
+
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<ConfigManager> m_config;
+    std::unique_ptr<TweakEngine> m_engine;
+    std::unique_ptr<ScriptedPage> m_page;
+    std::unique_ptr<QSignalSpy> m_notes;
+    QList<FakePtr> m_tweaks;
+};
+
+void TestTweaksPage::init()
+{
+    m_root = std::make_unique<TestRoot>();
+    m_config = std::make_unique<ConfigManager>();
+}
+
+void TestTweaksPage::cleanup()
+{
+    m_notes.reset();
+    m_page.reset();
+    ui::state_check_pool()->waitForDone();
+    m_engine.reset();
+    m_tweaks.clear();
+    m_config.reset();
+    m_root.reset();
+}
+
+void TestTweaksPage::build(const QList<FakePtr> &tweaks, bool admin)
+{
+    platform::sim::SimulatedMachine::set_setting("elevated", admin ? "1" : "0");
+    m_tweaks = tweaks;
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [admin] { return admin; });
+    for (const FakePtr &t : tweaks)
+        m_engine->register_tweak(t);
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_notes = std::make_unique<QSignalSpy>(m_page.get(), &TweaksPage::notify);
+    for (TweakCard *card : m_page->card_order)
+        QTRY_VERIFY(!card->is_checking());
+}
+
+void TestTweaksPage::categoriesWithCounts()
+{
+    build({make_fake("a", "Gaming"), make_fake("b", "GPU AMD"), make_fake("c", "Gaming")});
+    QCOMPARE(m_page->_cat_buttons.size(), 3);
+    QCOMPARE(m_page->_cat_buttons.value("All")->text(), QStringLiteral("  All    3"));
+    QCOMPARE(m_page->_cat_buttons.value("Gaming")->text(), QStringLiteral("  Gaming    2"));
+    QCOMPARE(m_page->_cat_buttons.value("GPU AMD")->property("cat_key").toString(), QStringLiteral("GPU AMD"));
+    QVERIFY(m_page->_cat_buttons.value("All")->isChecked());
+    QCOMPARE(m_page->title_lbl->text(), QStringLiteral("Tune system"));
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing 3 tweak(s)"));
+
+    m_tweaks[2]->state = static_cast<int>(TweakStatus::APPLIED);
+    m_page->cards.value("c")->refresh_state();
+    QTRY_VERIFY(!m_page->cards.value("c")->is_checking());
+    m_page->_cat_buttons.value("Gaming")->click();
+    QCOMPARE(m_page->title_lbl->text(), QStringLiteral("Gaming"));
+    QVERIFY(!m_page->_cat_buttons.value("All")->isChecked());
+    QCOMPARE(m_page->subtitle_lbl->text(),
+             QStringLiteral("2 tweaks in this category, 1 currently active. Every change reversible from your backup history."));
+}
+
+void TestTweaksPage::categoryAndBackKeepsOrderWithoutGaps()
+{
+    build({make_fake("a", "Gaming"), make_fake("b", "Power"), make_fake("c", "Gaming"), make_fake("d", "Power"),
+           make_fake("e", "Gaming")});
+    const QStringList all = ids(m_page->visible_cards());
+    QCOMPARE(all, QStringList({"a", "b", "c", "d", "e"}));
+    m_page->_select_category("Power");
+    QCOMPARE(ids(m_page->visible_cards()), QStringList({"b", "d"}));
+    checkGridHasNoGaps();
+    m_page->_select_category("All");
+    QCOMPARE(ids(m_page->visible_cards()), all);
+    checkGridHasNoGaps();
+}
+
+void TestTweaksPage::search_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("gamingCount");
+    QTest::newRow("by name, any case") << "All" << "NAME OF NET" << QStringList({"net_dns", "net_tcp"}) << "0";
+    QTest::newRow("by description") << "All" << "description of game_b" << QStringList({"game_b"}) << "1";
+    QTest::newRow("by id") << "All" << "_tcp" << QStringList({"net_tcp"}) << "0";
+    QTest::newRow("by category") << "All" << "gaming" << QStringList({"game_a", "game_b"}) << "2";
+    QTest::newRow("within the active category") << "Network" << "of" << QStringList({"net_dns", "net_tcp"}) << "2";
+    QTest::newRow("surrounding blanks ignored") << "All" << "  dns " << QStringList({"net_dns"}) << "0";
+    QTest::newRow("nothing matches") << "All" << "zzz" << QStringList() << "0";
+    QTest::newRow("empty shows the category") << "Network" << "" << QStringList({"net_dns", "net_tcp"}) << "2";
+}
+
+void TestTweaksPage::search()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, gamingCount);
+    build({make_fake("game_a", "Gaming"), make_fake("net_dns", "Network"), make_fake("game_b", "Gaming"),
+           make_fake("net_tcp", "Network")});
+    m_page->_select_category(category);
+    m_page->search_edit->setText(text);
+    QCOMPARE(ids(m_page->visible_cards()), expected);
+    checkGridHasNoGaps();
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing %1 tweak(s)").arg(expected.size()));
+    QCOMPARE(m_page->_cat_buttons.value("Gaming")->text(), QStringLiteral("  Gaming    ") + gamingCount);
+
+    m_page->search_edit->clear();
+    QCOMPARE(m_page->visible_cards().size(), category == "All" ? 4 : 2);
+    QCOMPARE(m_page->_cat_buttons.value("All")->text(), QStringLiteral("  All    4"));
+    checkGridHasNoGaps();
+}
+
+void TestTweaksPage::oneSwitchAppliesWithoutQuestions()
+{
+    // Not elevated and confirmation on: a single tweak is still neither warned about nor confirmed.
+    build({make_fake("a"), make_fake("b")}, false);
+    m_page->cards.value("a")->toggle->click();
+    QVERIFY(m_page->_apply_busy);
+    QVERIFY(m_page->_progress_dialog);
+    QVERIFY(m_page->dialogs.isEmpty());
+    QCOMPARE(m_page->selected, QSet<QString>({"a"}));
+    waitIdle();
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  1 tweak(s) applied successfully.")}));
+    QTRY_COMPARE(m_page->cards.value("a")->state_text(), QStringLiteral("Applied"));
+    QCOMPARE(m_tweaks[1]->applies.load(), 0);
+}
+
+void TestTweaksPage::selectionAsksAfterWarning_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("not admin: warning, then question; No")
+        << false << true << false << QStringList({"Administrator required", "Confirm Apply"}) << false;
+    QTest::newRow("not admin, no confirmation: warning only") << false << false << false
+                                                              << QStringList({"Administrator required"}) << true;
+    QTest::newRow("admin, no confirmation: no dialog") << true << false << false << QStringList() << true;
+    QTest::newRow("admin: question; Yes") << true << true << true << QStringList({"Confirm Apply"}) << true;
+}
+
+void TestTweaksPage::selectionAsksAfterWarning()
+{
+    QFETCH(bool, admin);
+    QFETCH(bool, confirm);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, dialogs);
+    QFETCH(bool, starts);
+    m_config->set("confirm_before_apply", confirm);
+    build({make_fake("a"), make_fake("b"), make_fake("c")}, admin);
+    m_page->answer = answer;
+    m_page->_apply_selected();
+    QCOMPARE(messages(), QStringList({"warning: No tweaks selected."}));
+    m_notes->clear();
+
+    // The switches collect the selection; with confirmation on, each one applies at once.
+    m_page->_on_select("a", true);
+    m_page->_on_select("b", true);
+    m_page->_on_select("c", true);
+    m_page->_on_select("c", false);
+    m_page->_on_select("zz", false);
+    QCOMPARE(m_page->selected, QSet<QString>({"a", "b"}));
+    m_page->_apply_selected();
+    QCOMPARE(m_page->dialogs, dialogs);
+    QCOMPARE(m_page->_apply_busy, starts);
+    waitIdle();
+    QCOMPARE(m_tweaks[0]->applies.load(), starts ? 1 : 0);
+    QCOMPARE(m_tweaks[2]->applies.load(), 0);
+}
+
+void TestTweaksPage::quickOptimizeTakesFirst18()
+{
+    QList<FakePtr> tweaks;
+    QStringList recommended;
+    for (int i = 0; i < 30; ++i) {
+        TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')),
+                                              i % 2 ? "Gaming" : "Power");
+        meta.recommended = i % 6 != 5; // 25 recommended
+        if (meta.recommended && recommended.size() < 18)
+            recommended << meta.id;
+        tweaks << std::make_shared<FakeTweak>(meta);
+    }
+    build(tweaks, true);
+    m_page->cards.value("t05")->set_selected(true); // not recommended: turned off
+    m_page->answer = false;                        // refused, yet the selection stays
+    m_page->_apply_recommended();
+    QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
+    QStringList on;
+    for (TweakCard *card : m_page->card_order)
+        if (card->is_selected())
+            on << card->meta().id;
+    QCOMPARE(on, recommended);
+    QCOMPARE(m_page->selected, QSet<QString>(recommended.cbegin(), recommended.cend()));
+    QVERIFY(!m_page->_apply_busy);
+
+    m_page->answer = true;
+    m_page->_apply_recommended();
+    QCOMPARE(m_page->_last_applied_ids, recommended);
+    waitIdle();
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  18 tweak(s) applied successfully.")}));
+}
+
+void TestTweaksPage::batchOutcomes_data()
+{
+    QTest::addColumn<QList<bool>>("succeeds");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("all applied") << QList<bool>{true, true} << false
+                                 << QStringList({QString::fromUtf8("success: ✓  2 tweak(s) applied successfully.")})
+                                 << QStringList({"Applied", "Applied"});
+    QTest::newRow("some failed") << QList<bool>{true, false} << false << QStringList({"warning: 1 applied, 1 failed."})
+                                 << QStringList({"Applied", "Off"});
+    QTest::newRow("all failed") << QList<bool>{false, false} << true
+                                << QStringList({QString::fromUtf8("error: Done — nothing applied. Try Run as Administrator.")})
+                                << QStringList({"Off", "Off"});
+    QTest::newRow("restart hint after the summary")
+        << QList<bool>{true, true} << true
+        << QStringList({QString::fromUtf8("success: ✓  2 tweak(s) applied successfully."),
+                        "warning: Restart recommended for some tweaks."})
+        << QStringList({"Applied", "Applied"});
+}
+
+void TestTweaksPage::batchOutcomes()
+{
+    QFETCH(QList<bool>, succeeds);
+    QFETCH(bool, restart);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, states);
+    m_config->set("confirm_before_apply", false);
+    build({make_fake("a", "Gaming", false, restart), make_fake("b", "Gaming", false, restart), make_fake("c")}, true);
+    m_tweaks[0]->apply_succeeds = succeeds[0];
+    m_tweaks[1]->apply_succeeds = succeeds[1];
+    m_page->_on_select("a", true);
+    m_page->_on_select("b", true);
+    m_page->_apply_selected();
+    QVERIFY(m_page->_progress_dialog);
+    QVERIFY(!m_page->apply_selected_btn->isEnabled());
+    QVERIFY(!m_page->quick_btn->isEnabled());
+    waitIdle();
+    QCOMPARE(messages(), expected);
+    QVERIFY(!m_page->_progress_dialog);
+    QVERIFY(m_page->apply_selected_btn->isEnabled());
+    // Each card of the batch shows its tweak's real state, failures included.
+    QTRY_VERIFY(!m_page->cards.value("a")->is_checking() && !m_page->cards.value("b")->is_checking());
+    QCOMPARE(m_page->cards.value("a")->state_text(), states[0]);
+    QCOMPARE(m_page->cards.value("b")->state_text(), states[1]);
+    QCOMPARE(m_page->cards.value("a")->is_selected(), states[0] == "Applied");
+    QCOMPARE(m_page->cards.value("c")->state_text(), QStringLiteral("Off"));
+    const int active = states.count("Applied");
+    QTRY_VERIFY(m_page->subtitle_lbl->text().contains(QStringLiteral("%1 currently active").arg(active)));
+}
+
+void TestTweaksPage::oneBatchAtATime()
+{
+    auto slow = make_fake("a");
+    build({slow, make_fake("b")}, false);
+    slow->hold_apply = true; // the batch waits inside apply until released
+    m_page->cards.value("a")->toggle->click();
+    QVERIFY(m_page->_apply_busy);
+    QVERIFY(m_page->dialogs.isEmpty()); // one tweak: no warning, no question
+    m_page->cards.value("b")->toggle->click(); // dropped while busy
+    QCOMPARE(m_page->_last_applied_ids, QStringList({"a"}));
+    m_page->quick_btn->click(); // disabled: nothing happens
+    QCOMPARE(m_page->_last_applied_ids, QStringList({"a"}));
+    slow->apply_release.release();
+    waitIdle();
+    QCOMPARE(m_tweaks[1]->applies.load(), 0);
+    QVERIFY(m_page->cards.value("b")->is_selected()); // the switch stays where the user put it
+    QCOMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Off"));
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  1 tweak(s) applied successfully.")}));
+}
+
+void TestTweaksPage::progressDisplay_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("bar");
+    QTest::newRow("one of three") << "Applying: x" << 1 << 3 << "Applying: x" << 33;
+    QTest::newRow("two of three") << "Applying: y" << 2 << 3 << "Applying: y" << 66;
+    QTest::newRow("restore point report") << "Creating Windows System Restore Point..." << 0 << 2
+                                          << "Creating Windows System Restore Point..." << 0;
+    QTest::newRow("completed fills the bar") << "Completed." << 1 << 4 << "Completed." << 100;
+    QTest::newRow("empty message") << "" << 1 << 2 << "Working..." << 50;
+    QTest::newRow("no total keeps the bar") << "x" << 5 << 0 << "x" << 20;
+    QTest::newRow("over the total is clamped") << "x" << 5 << 2 << "x" << 100;
+}
+
+void TestTweaksPage::progressDisplay()
+{
+    QFETCH(QString, message);
+    QFETCH(int, current);
+    QFETCH(int, total);
+    QFETCH(QString, status);
+    QFETCH(int, bar);
+    ProgressDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Applying Optimizations"));
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(dialog.status->text(), QStringLiteral("Preparing..."));
+    dialog.update_progress("x", 1, 5);
+    dialog.update_progress(message, current, total);
+    QCOMPARE(dialog.status->text(), status);
+    QCOMPARE(dialog.bar->value(), bar);
+}
+
+void TestTweaksPage::fallbackCloseHidesDialog()
+{
+    build({make_fake("a")});
+    auto *dialog = new ProgressDialog(m_page.get());
+    dialog->show();
+    m_page->_progress_dialog = dialog;
+    m_page->_apply_busy = true;
+    m_page->_on_progress_tick("Applying: a", 1, 1);
+    m_page->_on_progress_tick("COMPLETED.", 1, 1);
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(m_page->_progress_dialog); // closed, not deleted
+    m_page->_apply_busy = false;
+}
+
+void TestTweaksPage::failedBatchReportsBoth()
+{
+    build({make_fake("a")});
+    m_page->_on_apply_failed("engine broke");
+    m_page->_on_apply_finished({});
+    QCOMPARE(messages(), QStringList({"error: Apply error: engine broke",
+                                      QString::fromUtf8("error: Done — nothing applied. Try Run as Administrator.")}));
+}
+
+void TestTweaksPage::restoreShowsRealState_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("restored") << true << "success: Restored: Name of a" << "Off";
+    QTest::newRow("refused: still applied") << false << "error: Restore failed: Name of a" << "Applied";
+}
+
+void TestTweaksPage::restoreShowsRealState()
+{
+    QFETCH(bool, succeeds);
+    QFETCH(QString, message);
+    QFETCH(QString, state);
+    auto a = make_fake("a");
+    a->state = static_cast<int>(TweakStatus::APPLIED);
+    build({a, make_fake("b", "Gaming", false, false, false)});
+    a->restore_succeeds = succeeds;
+    TweakCard *card = m_page->cards.value("a");
+    QVERIFY(card->is_selected());
+    card->toggle->click();
+    QVERIFY(m_page->is_busy());
+    waitIdle();
+    QCOMPARE(messages(), QStringList({message}));
+    QTRY_VERIFY(!card->is_checking());
+    QCOMPARE(card->state_text(), state);
+    QCOMPARE(card->is_selected(), state == "Applied");
+
+    m_notes->clear();
+    m_page->_restore_one("nope");
+    QCOMPARE(messages(), QStringList({"error: Unknown tweak: nope"}));
+}
+
+void TestTweaksPage::restoreRefusedDuringBatch()
+{
+    auto a = make_fake("a");
+    auto b = make_fake("b");
+    b->state = static_cast<int>(TweakStatus::APPLIED);
+    build({a, b});
+    a->hold_apply = true;
+    m_page->cards.value("a")->toggle->click();
+    QVERIFY(m_page->_apply_busy);
+    m_page->cards.value("b")->toggle->click(); // off while the batch runs
+    a->apply_release.release();
+    waitIdle();
+    QCOMPARE(b->restores.load(), 0);
+    QVERIFY(!m_page->cards.value("b")->is_selected());
+    QCOMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Applied"));
+}
+
+void TestTweaksPage::informationDialog()
+{
+    build({make_fake("a", "Gaming", true, false, true)});
+    m_page->_show_info("nope");
+    QVERIFY(m_page->dialogs.isEmpty());
+    QTest::mousePress(m_page->cards.value("a")->info_btn, Qt::LeftButton);
+    QCOMPARE(m_page->dialogs, QStringList({"Tweak Information"}));
+    QCOMPARE(m_page->info, QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
+                                          "<b>Why:</b> Why of a<br><br><b>Changes:</b> Changes of a<br><br>"
+                                          "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
+                                          "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+                                          "<b>Reversible:</b> Yes"));
+}
+
+QTEST_MAIN(TestTweaksPage)
+#include "tst_tweaks_page.moc"

@@ -1,0 +1,226 @@
+#include "core/tweaks/registry_tweak.h"
+#include "support/fake_tweak.h"
+#include "support/test_root.h"
+#include "ui/background_task.h"
+#include "ui/widgets/tweak_card.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TweakStatus)
+
+class TestTweakCard final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ui::state_check_pool()->waitForDone(); }
+
+    void badge_data();
+    void badge();
+    void stateTable_data();
+    void stateTable();
+    void switchEmitsInOrder_data();
+    void switchEmitsInOrder();
+    void programmaticChangesEmitNothing();
+    void detailsTakesAnyMouseButton();
+    void checkingLeavesSwitchUsable();
+    void staleAnswerIsDropped();
+    void registryCheckAnswersAtOnce();
+};
+
+void TestTweakCard::badge_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("admin and restart") << true << true << QString::fromUtf8("●  HIGH") << "#EF4444";
+    QTest::newRow("admin only") << true << false << QString::fromUtf8("●  ADMIN") << "#F59E0B";
+    QTest::newRow("restart only is safe") << false << true << QString::fromUtf8("●  SAFE") << "#22C55E";
+    QTest::newRow("neither") << false << false << QString::fromUtf8("●  SAFE") << "#22C55E";
+}
+
+void TestTweakCard::badge()
+{
+    QFETCH(bool, admin);
+    QFETCH(bool, restart);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    TweakCard card(make_fake("t", "Gaming", admin, restart));
+    QCOMPARE(card.badge_text(), text);
+    QCOMPARE(card.badge_colour(), colour);
+    QCOMPARE(card.title_lbl->text(), QStringLiteral("Name of t"));
+    QCOMPARE(card.desc_lbl->text(), QStringLiteral("Description of t"));
+    QCOMPARE(card.toggle, card.checkbox);
+    QCOMPARE(card.toggle->objectName(), QStringLiteral("ToggleSwitch"));
+}
+
+void TestTweakCard::stateTable_data()
+{
+    QTest::addColumn<TweakStatus>("status");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<bool>("startOn");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("switchOn");
+    QTest::newRow("applied turns the switch on") << TweakStatus::APPLIED << false << false << "Applied" << "#22C55E" << true;
+    QTest::newRow("default turns it off") << TweakStatus::DEFAULT << false << true << "Off" << "#737373" << false;
+    QTest::newRow("partial is unknown, switch kept off") << TweakStatus::PARTIAL << false << false << "Unknown" << "#F59E0B" << false;
+    QTest::newRow("unknown keeps a switch that is on") << TweakStatus::UNKNOWN << false << true << "Unknown" << "#F59E0B" << true;
+    QTest::newRow("error status is unknown") << TweakStatus::ERROR << false << false << "Unknown" << "#F59E0B" << false;
+    QTest::newRow("failing check shows Error, colour kept") << TweakStatus::APPLIED << true << false << "Error" << "#737373" << false;
+}
+
+void TestTweakCard::stateTable()
+{
+    QFETCH(TweakStatus, status);
+    QFETCH(bool, throws);
+    QFETCH(bool, startOn);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    QFETCH(bool, switchOn);
+
+    auto tweak = make_fake("t");
+    tweak->state = static_cast<int>(TweakStatus::DEFAULT);
+    TweakCard card(tweak);
+    QTRY_VERIFY(!card.is_checking());
+    card.set_selected(startOn);
+
+    tweak->state = static_cast<int>(status);
+    tweak->check_throws = throws;
+    QSignalSpy selection(&card, &TweakCard::selection_changed);
+    card.refresh_state();
+    QTRY_VERIFY(!card.is_checking());
+    QCOMPARE(card.state_text(), text);
+    QCOMPARE(card.state_colour(), colour);
+    QVERIFY(card.status_lbl->styleSheet().contains("color: " + colour));
+    QCOMPARE(card.is_selected(), switchOn);
+    QCOMPARE(selection.count(), 0);
+}
+
+void TestTweakCard::switchEmitsInOrder_data()
+{
+    QTest::addColumn<bool>("reversible");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("on") << true << true << QStringList({"selection_changed t 1", "toggled t 1", "apply_clicked t"});
+    QTest::newRow("off, reversible") << true << false
+                                     << QStringList({"selection_changed t 0", "toggled t 0", "restore_clicked t"});
+    QTest::newRow("off, not reversible: no restore") << false << false
+                                                     << QStringList({"selection_changed t 0", "toggled t 0"});
+}
+
+void TestTweakCard::switchEmitsInOrder()
+{
+    QFETCH(bool, reversible);
+    QFETCH(bool, on);
+    QFETCH(QStringList, expected);
+    auto tweak = make_fake("t", "Gaming", false, false, reversible);
+    TweakCard card(tweak);
+    QTRY_VERIFY(!card.is_checking());
+    card.set_selected(!on);
+
+    QStringList seen;
+    connect(&card, &TweakCard::selection_changed, this,
+            [&seen](const QString &id, bool v) { seen << QStringLiteral("selection_changed %1 %2").arg(id).arg(v); });
+    connect(&card, &TweakCard::toggled, this,
+            [&seen](const QString &id, bool v) { seen << QStringLiteral("toggled %1 %2").arg(id).arg(v); });
+    connect(&card, &TweakCard::apply_clicked, this, [&seen](const QString &id) { seen << "apply_clicked " + id; });
+    connect(&card, &TweakCard::restore_clicked, this, [&seen](const QString &id) { seen << "restore_clicked " + id; });
+
+    const QString before = card.state_text();
+    card.toggle->click();
+    QCOMPARE(seen, expected);
+    QCOMPARE(card.state_text(), before); // the page updates it when the work is done
+}
+
+void TestTweakCard::programmaticChangesEmitNothing()
+{
+    auto tweak = make_fake("t");
+    TweakCard card(tweak);
+    QTRY_VERIFY(!card.is_checking());
+    QSignalSpy selection(&card, &TweakCard::selection_changed);
+    QSignalSpy toggled(&card, &TweakCard::toggled);
+    QSignalSpy apply(&card, &TweakCard::apply_clicked);
+    QSignalSpy restore(&card, &TweakCard::restore_clicked);
+
+    card.set_selected(true);
+    QVERIFY(card.is_selected());
+    QCOMPARE(card.state_text(), QStringLiteral("Off"));
+
+    card.mark_applied(true);
+    QCOMPARE(card.state_text(), QStringLiteral("Applied"));
+    QCOMPARE(card.state_colour(), QStringLiteral("#22C55E"));
+    card.mark_applied(false);
+    QCOMPARE(card.state_text(), QStringLiteral("Off"));
+    QVERIFY(!card.is_selected());
+
+    tweak->state = static_cast<int>(TweakStatus::APPLIED);
+    card.refresh_state();
+    QTRY_COMPARE(card.state_text(), QStringLiteral("Applied"));
+    QVERIFY(card.is_selected());
+    QCOMPARE(selection.count() + toggled.count() + apply.count() + restore.count(), 0);
+}
+
+void TestTweakCard::detailsTakesAnyMouseButton()
+{
+    TweakCard card(make_fake("t"));
+    QSignalSpy info(&card, &TweakCard::info_clicked);
+    QTest::mousePress(card.info_btn, Qt::RightButton);
+    QTest::mousePress(card.info_btn, Qt::LeftButton);
+    QCOMPARE(info.count(), 2);
+    QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("t"));
+    QCOMPARE(card.info_btn->focusPolicy(), Qt::NoFocus);
+}
+
+void TestTweakCard::checkingLeavesSwitchUsable()
+{
+    auto tweak = make_fake("t");
+    tweak->hold_check = true;
+    TweakCard card(tweak);
+    QCOMPARE(card.state_text(), QString::fromUtf8("Checking…"));
+    QCOMPARE(card.state_colour(), QStringLiteral("#737373"));
+    QVERIFY(card.toggle->isEnabled());
+
+    QSignalSpy apply(&card, &TweakCard::apply_clicked);
+    card.toggle->click();
+    QCOMPARE(apply.count(), 1);
+
+    tweak->check_release.release();
+    QTRY_COMPARE(card.state_text(), QStringLiteral("Off"));
+    QVERIFY(card.is_selected()); // where the user put it
+}
+
+void TestTweakCard::staleAnswerIsDropped()
+{
+    auto tweak = make_fake("t");
+    tweak->hold_check = true;
+    TweakCard card(tweak);
+    card.mark_applied(true); // supersedes the check still out
+    tweak->check_release.release();
+    ui::state_check_pool()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(card.state_text(), QStringLiteral("Applied"));
+    QVERIFY(card.is_selected());
+    QVERIFY(!card.is_checking());
+}
+
+void TestTweakCard::registryCheckAnswersAtOnce()
+{
+    TestRoot root;
+    const RegistryValue value{"HKCU", "Software\\ZedodiVodorurov\\Test", "Flag", 1, platform::RegDword};
+    auto tweak = std::make_shared<RegistryTweak>(FakeTweak::make_meta("reg"), QList<RegistryValue>{value});
+    TweakCard card(tweak);
+    QVERIFY(!card.is_checking());
+    QCOMPARE(card.state_text(), QStringLiteral("Off"));
+    QVERIFY(tweak->apply().success);
+    card.refresh_state();
+    QCOMPARE(card.state_text(), QStringLiteral("Applied")); // no "Checking…" step for a registry read
+    QVERIFY(card.is_selected());
+}
+
+QTEST_MAIN(TestTweakCard)
+#include "tst_tweak_card.moc"
