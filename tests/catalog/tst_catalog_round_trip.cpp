@@ -61,7 +61,6 @@ private:
 void TestCatalogRoundTrip::applyThenRestoreFromBackup_data()
 {
     QTest::addColumn<QString>("id");
-    TestRoot root; // the catalog needs no machine, but keep the real one untouched
     for (const auto &tweak : get_all_tweaks())
         QTest::newRow(qPrintable(tweak->meta.id)) << tweak->meta.id;
 }
