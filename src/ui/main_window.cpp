@@ -2,7 +2,10 @@
 
 #include "core/admin.h"
 #include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
 #include "core/logger.h"
+#include "ui/pages/information_page.h"
+#include "ui/pages/tweaks_page.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_manager.h"
@@ -62,15 +65,24 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
     }
     m_theme = theme;
 
+    m_engine = std::make_unique<TweakEngine>();
+
     _build_ui();
     _apply_theme();
     _restore_geometry();
     _check_admin();
 
-    logger().info("Main window initialized. Tweaks loaded: %d", 0);
+    logger().info("Main window initialized. Tweaks loaded: %d", static_cast<int>(m_engine->get_all().size()));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The pages hold the engine's tweaks (and may still wait on work using
+    // them): they go before the engine does.
+    for (QWidget *page : std::as_const(pages))
+        delete page;
+    pages.clear();
+}
 
 void MainWindow::_build_ui()
 {
@@ -117,8 +129,18 @@ void MainWindow::_build_pages()
         QStringLiteral("Settings"),  QStringLiteral("Profile"), QStringLiteral("Network"),
     };
     for (int i = 0; i < PAGE_IDS().size(); ++i) {
-        QWidget *page = placeholderPage(titles.at(i));
-        pages.insert(PAGE_IDS().at(i), page);
+        const QString &id = PAGE_IDS().at(i);
+        QWidget *page = nullptr;
+        if (id == QLatin1String("tweaks")) {
+            auto *tweaks = new TweaksPage(m_engine.get(), m_config);
+            connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
+            page = tweaks;
+        } else if (id == QLatin1String("information")) {
+            page = new InformationPage(m_engine.get());
+        } else {
+            page = placeholderPage(titles.at(i));
+        }
+        pages.insert(id, page);
         stack->addWidget(page);
     }
 }

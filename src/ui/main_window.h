@@ -11,6 +11,7 @@ class ConfigManager;
 class ModernButton;
 class NotificationManager;
 class ThemeManager;
+class TweakEngine;
 class QPropertyAnimation;
 class QStackedWidget;
 
@@ -30,6 +31,7 @@ public:
     ConfigManager *config() const { return m_config; }
     ThemeManager *theme() const { return m_theme; }
     NotificationManager *notifications() const { return m_notifications; }
+    TweakEngine *engine() const { return m_engine.get(); }
     QWidget *page(const QString &pageId) const { return pages.value(pageId); }
     QString current_page_id() const { return _current_page_id; }
 
@@ -52,6 +54,7 @@ private:
 
     std::unique_ptr<ConfigManager> m_ownedConfig;
     std::unique_ptr<ThemeManager> m_ownedTheme;
+    std::unique_ptr<TweakEngine> m_engine;
     ConfigManager *m_config = nullptr;
     ThemeManager *m_theme = nullptr;
     NotificationManager *m_notifications = nullptr;

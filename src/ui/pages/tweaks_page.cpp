@@ -123,6 +123,7 @@ QWidget *TweaksPage::build_header()
     title_lbl->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px; background: transparent;"));
     subtitle_lbl = new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
     subtitle_lbl->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 13px; background: transparent;"));
+    subtitle_lbl->setWordWrap(true); // lets the page fit the narrowest window
     texts->addWidget(eyebrow);
     texts->addWidget(title_lbl);
     texts->addWidget(subtitle_lbl);
@@ -132,7 +133,8 @@ QWidget *TweaksPage::build_header()
     search_edit->setObjectName(QStringLiteral("TweakSearch"));
     search_edit->setPlaceholderText(QStringLiteral("Search tweaks\u2026"));
     search_edit->setClearButtonEnabled(true);
-    search_edit->setFixedWidth(240);
+    search_edit->setMinimumWidth(160);
+    search_edit->setMaximumWidth(240);
     search_edit->setFixedHeight(40);
     connect(search_edit, &QLineEdit::textChanged, this, [this] { _select_category(_active_category); });
     row->addWidget(search_edit);
@@ -488,7 +490,9 @@ void TweaksPage::add_history(const QString &line)
     auto *window_ = qobject_cast<MainWindow *>(window());
     if (!window_)
         return;
-    if (QWidget *profile = window_->pages.value(QStringLiteral("profile")))
+    // The profile page is found by name and may not offer a history (yet).
+    QWidget *profile = window_->pages.value(QStringLiteral("profile"));
+    if (profile && profile->metaObject()->indexOfMethod("add_history(QString)") >= 0)
         QMetaObject::invokeMethod(profile, "add_history", Q_ARG(QString, line));
 }
 
