@@ -1,10 +1,12 @@
 #include "ui/startup_sequence.h"
 
+#include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/i18n.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/login_page.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
 
@@ -90,8 +92,8 @@ QString StartupSequence::find_window_icon(const QString &assetsDir)
     return {};
 }
 
-StartupSequence::StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent)
-    : QObject(parent), m_config(config), m_theme(theme)
+StartupSequence::StartupSequence(ConfigManager *config, SessionManager *session, ThemeManager *theme, QObject *parent)
+    : QObject(parent), m_config(config), m_session(session), m_theme(theme)
 {
 }
 
@@ -137,9 +139,28 @@ QWidget *StartupSequence::buildWaitPage(const QString &displayName)
     return page;
 }
 
+UserPtr StartupSequence::sessionUser() const
+{
+    return m_session ? m_session->user() : UserPtr();
+}
+
 QString StartupSequence::sessionDisplayName() const
 {
-    return QStringLiteral("there");
+    const UserPtr user = sessionUser();
+    return user ? user->display_name() : QStringLiteral("there");
+}
+
+void StartupSequence::replaceShellPages(QWidget *page)
+{
+    while (m_shell->count() > 0) {
+        QWidget *old = m_shell->widget(0);
+        m_shell->removeWidget(old);
+        old->deleteLater();
+    }
+    m_shell->addWidget(page);
+    m_shell->setCurrentWidget(page);
+    if (m_shell->isHidden())
+        m_shell->show();
 }
 
 void StartupSequence::start()
@@ -155,23 +176,44 @@ void StartupSequence::start()
                       avail.top() + (avail.height() - m_shell->height()) / 2);
     }
 
-    // Route D: straight on. The login and welcome routes join here once the
-    // sign-in and welcome pages exist.
+    const bool showLogin = m_config->get_bool(QStringLiteral("show_login"), true);
+    const UserPtr user = sessionUser();
+    if (showLogin && !user) {
+        // Route A: sign in first.
+        auto *login = new LoginPage(*m_config, *m_session);
+        connect(login, &LoginPage::login_success, this, [this](const UserPtr &signedIn) { after_login(signedIn); });
+        connect(login, &LoginPage::skip_login, this, [this] { after_login(); });
+        m_shell->addWidget(login);
+        m_shell->setCurrentWidget(login);
+        m_shell->show();
+        login->start_intro();
+        return;
+    }
+
     QWidget *loading = buildLoadingPage();
     m_shell->addWidget(loading);
     m_shell->setCurrentWidget(loading);
     m_shell->show();
     QCoreApplication::processEvents();
+    if (user && showLogin) {
+        // Route B: a restored session skips the login page.
+        const QString name = user->display_name();
+        logger().info("Restoring session for %s — skipping login", name.isEmpty() ? QStringLiteral("user") : name);
+        QTimer::singleShot(80, this, [this, user] { after_login(user); });
+        return;
+    }
+    // Route D: straight on. (The welcome route joins here once its page exists.)
     const QString name = sessionDisplayName();
     QTimer::singleShot(100, this, [this, name] { show_main(name); });
 }
 
-void StartupSequence::after_login()
+void StartupSequence::after_login(const UserPtr &user)
 {
+    QString name = user ? user->display_name() : sessionDisplayName();
     if (m_config->get_bool(QStringLiteral("show_welcome"), true)) {
         // The welcome page joins here; until then continue as without it.
     }
-    show_main(sessionDisplayName());
+    show_main(name);
 }
 
 void StartupSequence::on_welcome_finished(bool)
@@ -280,7 +322,8 @@ int StartupSequence::run(int argc, char *argv[])
                            families.isEmpty() ? QString() : families.first());
         app.setStyleSheet(theme.build_stylesheet());
 
-        StartupSequence sequence(&config, &theme);
+        SessionManager session;
+        StartupSequence sequence(&config, &session, &theme);
         UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();

@@ -7,9 +7,11 @@
 
 #include <memory>
 
+#include "auth/user_record.h"
 #include "ui/main_window.h"
 
 class ConfigManager;
+class SessionManager;
 class ThemeManager;
 
 class QApplication;
@@ -32,14 +34,14 @@ public:
     /// The first of icon.ico, logo.ico, logo.png, icon.png in assetsDir larger than 64 bytes.
     static QString find_window_icon(const QString &assetsDir);
 
-    StartupSequence(ConfigManager *config, ThemeManager *theme, QObject *parent = nullptr);
+    StartupSequence(ConfigManager *config, SessionManager *session, ThemeManager *theme, QObject *parent = nullptr);
     ~StartupSequence() override;
 
     /// Builds the shell and takes the start route.
     void start();
 
     void show_main(const QString &displayName = QStringLiteral("there"));
-    void after_login();
+    void after_login(const UserPtr &user = {});
     void on_welcome_finished(bool didTutorial);
 
     QStackedWidget *shell() const { return m_shell; }
@@ -52,8 +54,11 @@ private:
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;
+    UserPtr sessionUser() const;
+    void replaceShellPages(QWidget *page);
 
     ConfigManager *m_config = nullptr;
+    SessionManager *m_session = nullptr;
     ThemeManager *m_theme = nullptr;
     QStackedWidget *m_shell = nullptr;
     QPointer<MainWindow> m_main;

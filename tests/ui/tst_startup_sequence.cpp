@@ -1,6 +1,9 @@
+#include "auth/session_manager.h"
+#include "auth/local_user.h"
 #include "core/config_manager.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/login_page.h"
 #include "ui/startup_sequence.h"
 #include "ui/theme_manager.h"
 
@@ -28,6 +31,8 @@ private slots:
     void windowIconSkipsTinyFiles();
     void fontsFolderMissingOrBroken();
     void directRouteOpensMainWindowOnce();
+    void loginRouteThenGuest();
+    void restoredSessionSkipsLogin();
 
 private:
     void writeFile(const QString &relative, qsizetype size)
@@ -75,7 +80,8 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
     ConfigManager config;
     config.update({{"show_login", false}, {"show_welcome", false}});
     ThemeManager theme;
-    StartupSequence sequence(&config, &theme);
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
     sequence.start();
     QVERIFY(sequence.shell()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
@@ -95,6 +101,51 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
     sequence.show_main("again");
     QTest::qWait(500);
     QCOMPARE(sequence.main_window(), first);
+}
+
+void TestStartupSequence::loginRouteThenGuest()
+{
+    ConfigManager config;
+    config.set("show_welcome", false);
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    auto *login = qobject_cast<LoginPage *>(sequence.shell()->currentWidget());
+    QVERIFY(login);
+    emit login->skip_login();
+    QVERIFY(sequence.opening());
+    QLabel *greeting = nullptr;
+    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>()) {
+        if (label->text().startsWith("Welcome, "))
+            greeting = label;
+    }
+    QVERIFY(greeting);
+    QCOMPARE(greeting->text(), QString("Welcome, there"));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+}
+
+void TestStartupSequence::restoredSessionSkipsLogin()
+{
+    {
+        SessionManager stored;
+        stored.save(std::make_shared<LocalUser>(QStringLiteral("ana@example.org")));
+    }
+    ConfigManager config;
+    config.set("show_welcome", false);
+    ThemeManager theme;
+    SessionManager session;
+    QVERIFY(session.user());
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    QVERIFY(!qobject_cast<LoginPage *>(sequence.shell()->currentWidget()));
+    QVERIFY(!sequence.opening());
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
+    bool greeted = false;
+    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>())
+        greeted = greeted || label->text() == QStringLiteral("Welcome, ana");
+    QVERIFY(greeted);
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
 QTEST_MAIN(TestStartupSequence)

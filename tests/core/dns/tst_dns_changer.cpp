@@ -1,6 +1,7 @@
 #include "core/dns/dns_changer.h"
 #include "core/dns/dns_presets.h"
 #include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_network.h"
 #include "support/fake_tool_runner.h"
 #include "support/test_root.h"
 
@@ -70,6 +71,7 @@ private slots:
     void failureTextIsCutTo120Characters();
     void givenAdapterNameReachesNetshUnchanged();
     void runJoinsOutputsAndReportsWhyItDidNotRun();
+    void changesTheSimulatedMachinesAdapters();
 
 private:
     void setElevated(bool on)
@@ -321,6 +323,42 @@ void TestDnsChanger::runJoinsOutputsAndReportsWhyItDidNotRun()
     r = dns::_run({"ipconfig", "/flushdns"}, 25, m_tools.runner());
     QVERIFY(!r.ok);
     QCOMPARE(r.text, QString("timed out after 25 s"));
+}
+
+void TestDnsChanger::changesTheSimulatedMachinesAdapters()
+{
+    using platform::sim::SimulatedNetwork;
+    // The real tools of the simulated machine: Ethernet and vEthernet (Default Switch) are up.
+    QCOMPARE(dns::list_adapters(), QStringList({"Ethernet", "vEthernet (Default Switch)"}));
+    const int flushes = SimulatedNetwork::dns_flush_count();
+
+    dns::Outcome outcome = dns::apply_dns("cloudflare");
+    QCOMPARE(outcome.text, QString("Ethernet: 1.1.1.1 / 1.0.0.1; vEthernet (Default Switch): 1.1.1.1 / 1.0.0.1"));
+    QVERIFY(outcome.ok);
+    QCOMPARE(SimulatedNetwork::find("vEthernet (Default Switch)")->dns_servers, QStringList({"1.1.1.1", "1.0.0.1"}));
+    QVERIFY(!SimulatedNetwork::find("Ethernet")->dns_from_dhcp);
+    QCOMPARE(SimulatedNetwork::find("Wi-Fi")->dns_servers, QStringList{});
+    QCOMPARE(SimulatedNetwork::dns_flush_count(), flushes + 1);
+
+    // A name with quotes and spaces is one argument all the way to netsh.
+    platform::sim::SimulatedAdapter odd;
+    odd.name = "Home \"5 GHz\" Wi-Fi";
+    odd.connected = true;
+    QVERIFY(SimulatedNetwork::add_adapter(odd));
+    outcome = dns::apply_dns("quad9", odd.name);
+    QCOMPARE(outcome.text, odd.name + ": 9.9.9.9 / 149.112.112.112");
+    QCOMPARE(SimulatedNetwork::find(odd.name)->dns_servers, QStringList({"9.9.9.9", "149.112.112.112"}));
+    QCOMPARE(SimulatedNetwork::find("Ethernet")->dns_servers, QStringList({"1.1.1.1", "1.0.0.1"}));
+
+    outcome = dns::apply_dns("dhcp", odd.name);
+    QVERIFY(outcome.ok);
+    QVERIFY(SimulatedNetwork::find(odd.name)->dns_from_dhcp);
+
+    // An adapter the machine does not have: netsh's own failure text.
+    outcome = dns::apply_dns("google", "No Such Adapter");
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.text.startsWith("No Such Adapter: failed ("), qPrintable(outcome.text));
+    QCOMPARE(SimulatedNetwork::dns_flush_count(), flushes + 4);
 }
 
 QTEST_GUILESS_MAIN(TestDnsChanger)

@@ -40,6 +40,7 @@ private slots:
     void gibRounding();
     void bootTimeIsLocalTimeOrUnknown();
     void usernameFallsBackToEnvironment();
+    void simulatedMachineRecord();
 
 private:
     SystemInfo record() { return SystemInfo(&m_facts, m_tools.runner()); }
@@ -381,6 +382,27 @@ void TestSystemInfo::usernameFallsBackToEnvironment()
         qunsetenv("USERNAME");
     else
         qputenv("USERNAME", saved);
+}
+
+void TestSystemInfo::simulatedMachineRecord()
+{
+    // The simulated machine's Windows facts with this host's statistics.
+    SystemInfo info;
+    info.refresh();
+    QCOMPARE(info.windows_version, QString("Windows 11 Pro"));
+    QCOMPARE(info.windows_build, QString("22631"));
+    QCOMPARE(info.windows_edition, QString("Professional"));
+    QCOMPARE(info.cpu_name, QString("AMD Ryzen 7 5800X 8-Core Processor"));
+    QCOMPARE(info.gpu_name, QString("NVIDIA GeForce RTX 3060"));
+    QVERIFY(!info.gpu_driver.isEmpty());
+    QVERIFY(info.cpu_cores_logical >= 1);
+    QVERIFY(info.ram_total_gb > 0.0);
+    QVERIFY(!info.hostname.isEmpty());
+    QVERIFY(!info.username.isEmpty());
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(info.boot_time).hasMatch());
+    for (const QString &adapter : info.network_adapters)
+        QVERIFY2(!adapter.startsWith("Loopback"), qPrintable(adapter));
+    QVERIFY(!logText().contains("Error gathering"));
 }
 
 QTEST_GUILESS_MAIN(TestSystemInfo)

@@ -2,6 +2,7 @@
 #include "core/system/system_info.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_system_facts.h"
+#include "support/fake_tweak.h"
 #include "support/fake_tool_runner.h"
 #include "support/page_screenshot.h"
 #include "support/test_root.h"
@@ -42,6 +43,7 @@ private slots:
     void privilegeLineIsAskedAtEveryRefresh();
     void refreshDuringARefreshRunsOnceMoreAfterwards();
     void openTweaksAndRestorePoint();
+    void countsLoadedNotAppliedTweaks();
     void screenshot();
 
 private:
@@ -260,6 +262,19 @@ void TestDashboardPage::openTweaksAndRestorePoint()
     QTRY_COMPARE_WITH_TIMEOUT(notify.count(), 4, 10000);
     QCOMPARE(notify.at(3),
              QVariantList({"Administrator privileges are required to create a System Restore Point.", "error"}));
+}
+
+void TestDashboardPage::countsLoadedNotAppliedTweaks()
+{
+    TweakEngine engine;
+    QList<TweakPtr> tweaks;
+    for (int i = 0; i < 230; ++i)
+        tweaks << std::make_shared<FakeTweak>(FakeTweak::make_meta(QString("tweak_%1").arg(i)),
+                                              i < 5 ? TweakStatus::APPLIED : TweakStatus::DEFAULT);
+    engine.register_many(tweaks);
+    SystemInfo info(&m_facts, m_tools.runner());
+    auto p = page(info, &engine);
+    QCOMPARE(p->hero_tweaks->text(), QString("230 tweaks loaded"));
 }
 
 void TestDashboardPage::screenshot()
