@@ -13,12 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int Tweaks = 300;
-constexpr int StateRounds = 10;
+constexpr int StateRounds = 20;
 
 QList<TweakPtr> makeTweaks()
 {
@@ -64,22 +66,34 @@ int main(int argc, char **argv)
         tweaks.at(i)->apply();
     QList<Pair> pairs;
 
-    // State checks.
+    // State checks, in alternating rounds so that both sides see the same caches.
     QElapsedTimer timer;
     int applied = 0;
-    timer.start();
-    for (int round = 0; round < StateRounds; ++round)
+    int found = 0;
+    qint64 stateNs = 0;
+    qint64 readNs = 0;
+    std::vector<double> roundRatios;
+    for (int round = 0; round <= StateRounds; ++round) { // round 0 warms up
+        timer.start();
         for (const TweakPtr &t : tweaks)
             applied += t->get_current_state() == TweakStatus::APPLIED;
-    const double stateMs = timer.nsecsElapsed() / 1e6;
-    int found = 0;
-    timer.restart();
-    for (int round = 0; round < StateRounds; ++round)
+        const qint64 engineRound = timer.nsecsElapsed();
+        timer.start();
         for (const TweakPtr &t : tweaks) {
             const RegistryValue &v = static_cast<const RegistryTweak &>(*t).values_to_set.first();
             found += bool(platform::registry().read(v.hive, v.path, v.name));
         }
-    const double readMs = timer.nsecsElapsed() / 1e6;
+        const qint64 rawRound = timer.nsecsElapsed();
+        if (round > 0) {
+            stateNs += engineRound;
+            readNs += rawRound;
+            roundRatios.push_back(double(engineRound) / double(rawRound));
+        }
+    }
+    const double stateMs = stateNs / 1e6;
+    const double readMs = readNs / 1e6;
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const double medianRatio = roundRatios.at(roundRatios.size() / 2);
     pairs.append({"state checks vs raw reads", stateMs, readMs});
 
     // Batch apply with backups.
@@ -114,8 +128,11 @@ int main(int argc, char **argv)
     for (const TweakResult &r : results)
         ok += r.success;
     std::printf("\n== bench_engine: %d registry tweaks on the simulated registry ==\n", Tweaks);
-    std::printf("state checks: %d x %d, %d applied; raw reads found %d\n", StateRounds, Tweaks, applied, found);
+    std::printf("state checks: %d rounds of %d (after one warm-up), %d applied; raw reads found %d\n", StateRounds, Tweaks,
+                applied / (StateRounds + 1), found / (StateRounds + 1));
     std::printf("batch apply: %d of %d succeeded\n", ok, int(results.size()));
+    std::printf("state checks per round: median ratio %.2fx, per check %.1f us (raw read %.1f us)\n", medianRatio,
+                stateNs / 1e3 / (StateRounds * Tweaks), readNs / 1e3 / (StateRounds * Tweaks));
     std::printf("of a batch: backups alone %.2f ms, tweak applies alone %.2f ms\n", backupMs, tweakApplyMs);
     for (const Pair &p : pairs)
         std::printf("%-48s engine %9.2f ms  raw %9.2f ms  ratio %.2fx\n", p.what, p.engineMs, p.rawMs,

@@ -101,12 +101,14 @@ RegistryData loadedData(quint32 type, const QVariant &stored)
     }
 }
 
-bool exec(QSqlQuery &q, const QString &sql)
+bool sqlFailure(QSqlQuery &q, QString *errorText)
 {
-    return q.exec(sql);
+    if (errorText)
+        *errorText = q.lastError().text();
+    return false;
 }
 
-bool insertKeyPath(QSqlDatabase &db, const QString &hive, const QString &path)
+bool insertKeyPath(QSqlDatabase &db, const QString &hive, const QString &path, QString *errorText = nullptr)
 {
     if (path.isEmpty())
         return true;
@@ -120,13 +122,13 @@ bool insertKeyPath(QSqlDatabase &db, const QString &hive, const QString &path)
         q.bindValue(1, registry_fold(prefix));
         q.bindValue(2, prefix);
         if (!q.exec())
-            return false;
+            return sqlFailure(q, errorText);
     } while (end >= 0);
     return true;
 }
 
 bool upsertValue(QSqlDatabase &db, const QString &hive, const QString &path, const QString &name,
-                 const RegistryData &value)
+                 const RegistryData &value, QString *errorText = nullptr)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
@@ -138,7 +140,7 @@ bool upsertValue(QSqlDatabase &db, const QString &hive, const QString &path, con
     q.addBindValue(name);
     q.addBindValue(qlonglong(value.type));
     q.addBindValue(storedData(value));
-    return q.exec();
+    return q.exec() || sqlFailure(q, errorText);
 }
 
 quint32 seedType(const QJsonValue &type)
@@ -200,26 +202,26 @@ bool applySeed(QSqlDatabase &db)
 bool ensureSchema(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE")))
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return false;
-    bool ok = exec(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'"));
+    bool ok = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'registry_values'"));
     const bool exists = ok && q.next();
     q.finish();
     if (ok && !exists) {
-        ok = exec(q, QStringLiteral("CREATE TABLE registry_keys ("
+        ok = q.exec(QStringLiteral("CREATE TABLE registry_keys ("
                                     " hive TEXT NOT NULL, key_fold TEXT NOT NULL, path TEXT NOT NULL,"
                                     " PRIMARY KEY (hive, key_fold)) WITHOUT ROWID"))
-            && exec(q, QStringLiteral("CREATE TABLE registry_values ("
+            && q.exec(QStringLiteral("CREATE TABLE registry_values ("
                                       " hive TEXT NOT NULL, key_fold TEXT NOT NULL, name_fold TEXT NOT NULL,"
                                       " name TEXT NOT NULL, type INTEGER NOT NULL, data,"
                                       " PRIMARY KEY (hive, key_fold, name_fold)) WITHOUT ROWID"))
             && applySeed(db);
     }
     if (!ok) {
-        exec(q, QStringLiteral("ROLLBACK"));
+        q.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
-    return exec(q, QStringLiteral("COMMIT"));
+    return q.exec(QStringLiteral("COMMIT"));
 }
 
 // This thread's connection, with the registry tables in place.
@@ -286,13 +288,13 @@ bool SimulatedRegistry::write(const QString &hiveText, const QString &path, cons
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return databaseError(error, q.lastError().text());
-    if (!insertKeyPath(db, hive, path) || !upsertValue(db, hive, path, name, *normalized)) {
-        const QString text = db.lastError().text();
+    QString text;
+    if (!insertKeyPath(db, hive, path, &text) || !upsertValue(db, hive, path, name, *normalized, &text)) {
         q.exec(QStringLiteral("ROLLBACK"));
         return databaseError(error, text);
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString text = q.lastError().text();
+        text = q.lastError().text();
         q.exec(QStringLiteral("ROLLBACK"));
         return databaseError(error, text);
     }

@@ -110,7 +110,9 @@ TweaksPage::~TweaksPage()
 QWidget *TweaksPage::build_header()
 {
     auto *header = new QWidget(this);
-    header->setStyleSheet(QStringLiteral("background: transparent;"));
+    // A selector, so that the buttons inside keep their own backgrounds.
+    header->setObjectName(QStringLiteral("TweaksHeader"));
+    header->setStyleSheet(QStringLiteral("#TweaksHeader { background: transparent; }"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(28, 22, 28, 12);
     row->setSpacing(12);

@@ -1,0 +1,155 @@
+#include "ui/pages/profile_page.h"
+
+#include "auth/session_manager.h"
+#include "core/admin.h"
+#include "ui/widgets/avatar_label.h"
+#include "ui/widgets/glass_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSysInfo>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *named(const QString &text, const QString &objectName, QWidget *parent, bool wrap = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+// "discord" -> "Discord", "local sign-in" -> "Local Sign-In".
+QString titleCase(const QString &text)
+{
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar &ch : out) {
+        if (ch.isLetter()) {
+            if (start)
+                ch = ch.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return out;
+}
+
+// The operating system as "Windows 11" style name and release; here that
+// comes from what Qt knows of the system it runs on.
+QString platformText()
+{
+    return QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion();
+}
+
+} // namespace
+
+ProfilePage::ProfilePage(SessionManager *sessionManager, QWidget *parent)
+    : QWidget(parent), session(sessionManager)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+    root->addWidget(named(QStringLiteral("Profile"), QStringLiteral("SectionTitle"), this));
+    root->addWidget(named(QStringLiteral("Your account and recent activity"), QStringLiteral("SectionSubtitle"), this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("ProfileContent"));
+    content->setStyleSheet(QStringLiteral("#ProfileContent { background: transparent; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(14);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    auto *identity = new GlassCard(content);
+    auto *identityRow = new QHBoxLayout;
+    big_avatar = new AvatarLabel(72, identity);
+    identityRow->addWidget(big_avatar);
+    auto *names = new QVBoxLayout;
+    name_lbl = named(QStringLiteral("Guest"), QStringLiteral("SectionTitle"), identity);
+    handle_lbl = named(QStringLiteral("Not signed in"), QStringLiteral("MutedLabel"), identity);
+    provider_lbl = named(QString(), QStringLiteral("SectionSubtitle"), identity);
+    names->addWidget(name_lbl);
+    names->addWidget(handle_lbl);
+    names->addWidget(provider_lbl);
+    identityRow->addLayout(names, 1);
+    identity->add_layout(identityRow);
+    column->addWidget(identity);
+
+    auto *activity = new GlassCard(content);
+    activity->add_widget(named(QStringLiteral("Activity"), QStringLiteral("CardTitle"), activity));
+    stats_lbl = named(QStringLiteral("No tweaks applied this session yet."), QStringLiteral("SectionSubtitle"),
+                      activity, true);
+    activity->add_widget(stats_lbl);
+    column->addWidget(activity);
+
+    auto *recent = new GlassCard(content);
+    recent->add_widget(named(QStringLiteral("Recent actions"), QStringLiteral("CardTitle"), recent));
+    hist_lbl = named(QStringLiteral("—"), QStringLiteral("MutedLabel"), recent, true);
+    recent->add_widget(hist_lbl);
+    column->addWidget(recent);
+
+    auto *details = new GlassCard(content);
+    details->add_widget(named(QStringLiteral("Session details"), QStringLiteral("CardTitle"), details));
+    detail_lbl = named(QStringLiteral("—"), QStringLiteral("MutedLabel"), details, true);
+    details->add_widget(detail_lbl);
+    column->addWidget(details);
+    column->addStretch(1);
+
+    refresh();
+}
+
+void ProfilePage::refresh()
+{
+    const UserPtr user = session ? session->user() : UserPtr();
+    if (!user) {
+        name_lbl->setText(QStringLiteral("Guest"));
+        handle_lbl->setText(QStringLiteral("Not signed in"));
+        provider_lbl->setText(QStringLiteral("Sign in from the login screen to link an account."));
+        big_avatar->set_letter(QStringLiteral("?"));
+        return;
+    }
+    QString name = user->display_name();
+    if (name.isEmpty())
+        name = user->username;
+    name_lbl->setText(name);
+    handle_lbl->setText(user->username.isEmpty() ? QString() : QStringLiteral("@") + user->username);
+    const QString provider = user->provider.isEmpty() ? QStringLiteral("discord") : user->provider;
+    provider_lbl->setText(QStringLiteral("Signed in with ") + titleCase(provider));
+
+    QString address;
+    try {
+        address = user->avatar_url().value_or(QString());
+    } catch (...) {
+    }
+    big_avatar->load_url(address, AvatarLabel::initial_of(name));
+}
+
+void ProfilePage::add_history(const QString &line)
+{
+    _history.prepend(QStringLiteral("[%1] %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), line));
+    while (_history.size() > MaxHistory)
+        _history.removeLast();
+    hist_lbl->setText(_history.isEmpty() ? QStringLiteral("—") : _history.join(QLatin1Char('\n')));
+
+    try {
+        const bool signedIn = session && session->user();
+        const QStringList details = {
+            signedIn ? QStringLiteral("Signed in: Yes") : QStringLiteral("Signed in: No (guest)"),
+            admin::is_admin() ? QStringLiteral("Privileges: Administrator") : QStringLiteral("Privileges: Standard user"),
+            QStringLiteral("Platform: ") + platformText(),
+            QStringLiteral("Actions this session: %1").arg(_history.size()),
+        };
+        detail_lbl->setText(details.join(QLatin1Char('\n')));
+    } catch (...) {
+    }
+    stats_lbl->setText(QStringLiteral("%1 action(s) recorded this session.").arg(_history.size()));
+}

@@ -1,0 +1,342 @@
+#include "ui/pages/settings_page.h"
+
+#include "auth/session_manager.h"
+#include "core/config_manager.h"
+#include "core/i18n.h"
+#include "core/logger.h"
+#include "ui/themes.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString DefaultAccent = QStringLiteral("#3B82F6");
+
+QHBoxLayout *labelledRow(const QString &label, QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(label, parent));
+    return row;
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
+    : QWidget(parent), config(configManager)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 24, 28, 24);
+    root->setSpacing(16);
+    auto *title = new QLabel(QStringLiteral("Settings"), this);
+    title->setObjectName(QStringLiteral("SectionTitle"));
+    auto *subtitle = new QLabel(QStringLiteral("Customize appearance, motion, and behaviour"), this);
+    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    root->addWidget(title);
+    root->addWidget(subtitle);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("SettingsContent"));
+    content->setStyleSheet(QStringLiteral("#SettingsContent { background: transparent; }"));
+    form = new QVBoxLayout(content);
+    form->setSpacing(16);
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    // Language
+    auto *language = new GlassCard(content);
+    language->add_widget(_heading(i18n::t(QStringLiteral("language"))));
+    language_combo = new QComboBox(language);
+    for (const QString &code : i18n::SUPPORTED)
+        language_combo->addItem(i18n::LANG_NAMES.value(code, code), code);
+    auto *languageRow = new QHBoxLayout;
+    languageRow->addWidget(language_combo, 1);
+    language->add_layout(languageRow);
+    auto *hint = new QLabel(i18n::t(QStringLiteral("language_hint")), language);
+    hint->setObjectName(QStringLiteral("MutedLabel"));
+    language->add_widget(hint);
+    form->addWidget(language);
+
+    // Appearance
+    auto *appearance = new GlassCard(content);
+    appearance->add_widget(_heading(QStringLiteral("Appearance")));
+    theme_combo = new QComboBox(appearance);
+    for (const auto &theme : THEMES())
+        theme_combo->addItem(theme.second.value(QStringLiteral("name")), theme.first);
+    QHBoxLayout *themeRow = labelledRow(QStringLiteral("Theme"), appearance);
+    themeRow->addWidget(theme_combo, 1);
+    appearance->add_layout(themeRow);
+    accent_preview = new QLabel(appearance);
+    accent_preview->setFixedSize(28, 28);
+    show_accent(DefaultAccent, false);
+    accent_btn = new ModernButton(QStringLiteral("Choose color"), appearance, false);
+    QHBoxLayout *accentRow = labelledRow(QStringLiteral("Accent color"), appearance);
+    accentRow->addWidget(accent_preview);
+    accentRow->addWidget(accent_btn);
+    accentRow->addStretch(1);
+    appearance->add_layout(accentRow);
+    use_theme_accent = new QCheckBox(QStringLiteral("Use theme default accent when switching themes"), appearance);
+    appearance->add_widget(use_theme_accent);
+    form->addWidget(appearance);
+
+    // Motion & effects
+    auto *motion = new GlassCard(content);
+    motion->add_widget(_heading(QStringLiteral("Motion & effects")));
+    anim_check = new QCheckBox(QStringLiteral("Enable animations"), motion);
+    motion->add_widget(anim_check);
+    intensity_slider = new QSlider(Qt::Horizontal, motion);
+    intensity_slider->setRange(20, 100);
+    QHBoxLayout *intensityRow = labelledRow(QStringLiteral("Animation intensity"), motion);
+    intensityRow->addWidget(intensity_slider, 1);
+    motion->add_layout(intensityRow);
+    page_anim_check = new QCheckBox(QStringLiteral("Page switch animations"), motion);
+    hover_check = new QCheckBox(QStringLiteral("Hover effects on cards & buttons"), motion);
+    scroll_anim_check = new QCheckBox(QStringLiteral("Smooth scroll behaviour"), motion);
+    corners_check = new QCheckBox(QStringLiteral("Rounded corners"), motion);
+    glow_check = new QCheckBox(QStringLiteral("Glow / shadow effects"), motion);
+    bg_check = new QCheckBox(QStringLiteral("Gradient mesh background"), motion);
+    for (QCheckBox *box : {page_anim_check, hover_check, scroll_anim_check, corners_check, glow_check, bg_check})
+        motion->add_widget(box);
+    form->addWidget(motion);
+
+    // Tweaks
+    auto *tweaks = new GlassCard(content);
+    tweaks->add_widget(_heading(QStringLiteral("Tweaks")));
+    confirm_check = new QCheckBox(QStringLiteral("Ask for confirmation before applying"), tweaks);
+    backup_check = new QCheckBox(QStringLiteral("Automatically create value backups"), tweaks);
+    restore_point_check = new QCheckBox(QStringLiteral("Create System Restore Point before applying"), tweaks);
+    detailed_check = new QCheckBox(QStringLiteral("Show detailed tweak output"), tweaks);
+    admin_check = new QCheckBox(QStringLiteral("Check administrator privileges on start"), tweaks);
+    for (QCheckBox *box : {confirm_check, backup_check, restore_point_check, detailed_check, admin_check})
+        tweaks->add_widget(box);
+    notify_duration = new QSpinBox(tweaks);
+    notify_duration->setRange(2, 15);
+    notify_duration->setSuffix(QStringLiteral(" sec"));
+    QHBoxLayout *durationRow = labelledRow(QStringLiteral("Notification duration"), tweaks);
+    durationRow->addWidget(notify_duration);
+    durationRow->addStretch(1);
+    tweaks->add_layout(durationRow);
+    form->addWidget(tweaks);
+
+    // Application
+    auto *application = new GlassCard(content);
+    application->add_widget(_heading(QStringLiteral("Application")));
+    min_check = new QCheckBox(QStringLiteral("Start minimized"), application);
+    remember_check = new QCheckBox(QStringLiteral("Remember window size"), application);
+    show_login_check = new QCheckBox(QStringLiteral("Show login screen on startup"), application);
+    show_welcome_check = new QCheckBox(QStringLiteral("Show welcome / tutorial on startup"), application);
+    loading_msg_check = new QCheckBox(QStringLiteral("Show “please wait” while main UI loads"), application);
+    for (QCheckBox *box : {min_check, remember_check, show_login_check, show_welcome_check, loading_msg_check})
+        application->add_widget(box);
+    clear_logs_btn = new ModernButton(QStringLiteral("Clear logs"), application, false);
+    reset_btn = new ModernButton(QStringLiteral("Reset settings"), application, false);
+    logout_btn = new ModernButton(QStringLiteral("Sign out Discord"), application, false);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(clear_logs_btn);
+    actions->addWidget(reset_btn);
+    actions->addWidget(logout_btn);
+    actions->addStretch(1);
+    application->add_layout(actions);
+    form->addWidget(application);
+    form->addStretch(1);
+
+    _load();
+
+    connect(language_combo, &QComboBox::currentIndexChanged, this, [this] { _on_language(); });
+    connect(theme_combo, &QComboBox::currentIndexChanged, this, [this] { _on_theme(); });
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        connect(box, &QCheckBox::stateChanged, this, [this] { _save(); });
+    connect(intensity_slider, &QSlider::valueChanged, this, [this] { _save(); });
+    connect(notify_duration, &QSpinBox::valueChanged, this, [this] { _save(); });
+    connect(accent_btn, &QPushButton::clicked, this, [this] { _choose_accent(); });
+    connect(clear_logs_btn, &QPushButton::clicked, this, [this] { _clear_logs(); });
+    connect(reset_btn, &QPushButton::clicked, this, [this] { _reset(); });
+    connect(logout_btn, &QPushButton::clicked, this, [this] { _logout(); });
+}
+
+QLabel *SettingsPage::_heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("CardTitle"));
+    return label;
+}
+
+void SettingsPage::show_accent(const QString &accent, bool bordered)
+{
+    accent_preview->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 6px;%2")
+            .arg(accent, bordered ? QStringLiteral(" border: 1px solid rgba(255,255,255,0.2);") : QString()));
+}
+
+void SettingsPage::_load()
+{
+    // Blocked notifications: loading must write nothing back and announce nothing.
+    try {
+        const QSignalBlocker block(language_combo);
+        const int i = language_combo->findData(config->get_text(QStringLiteral("language"), QStringLiteral("en")));
+        if (i >= 0)
+            language_combo->setCurrentIndex(i);
+    } catch (...) {
+    }
+    {
+        const QSignalBlocker block(theme_combo);
+        const int i = theme_combo->findData(config->get_text(QStringLiteral("theme"), QStringLiteral("dark")));
+        if (i >= 0)
+            theme_combo->setCurrentIndex(i);
+    }
+    show_accent(config->get_text(QStringLiteral("accent_color"), DefaultAccent), true);
+
+    const QList<QPair<QCheckBox *, QPair<const char *, bool>>> boxes = {
+        {use_theme_accent, {"use_theme_accent", true}},
+        {anim_check, {"animations_enabled", true}},
+        {page_anim_check, {"page_animations", true}},
+        {hover_check, {"hover_effects", true}},
+        {scroll_anim_check, {"smooth_scroll", true}},
+        {corners_check, {"rounded_corners", true}},
+        {glow_check, {"glow_effects", true}},
+        {bg_check, {"background_effects", true}},
+        {confirm_check, {"confirm_before_apply", true}},
+        {backup_check, {"auto_backup", true}},
+        {restore_point_check, {"auto_restore_point", true}},
+        {detailed_check, {"show_detailed_output", true}},
+        {admin_check, {"check_admin_on_start", true}},
+        {min_check, {"start_minimized", false}},
+        {remember_check, {"remember_window_size", true}},
+        {show_login_check, {"show_login", true}},
+        {show_welcome_check, {"show_welcome", true}},
+        {loading_msg_check, {"show_loading_message", true}},
+    };
+    for (const auto &box : boxes) {
+        const QSignalBlocker block(box.first);
+        box.first->setChecked(config->get_bool(QLatin1String(box.second.first), box.second.second));
+    }
+    {
+        const QSignalBlocker block(intensity_slider);
+        const double intensity = config->get_real(QStringLiteral("animation_intensity"), 1.0) * 100.0;
+        intensity_slider->setValue(int(std::clamp(std::trunc(intensity), 20.0, 100.0)));
+    }
+    {
+        const QSignalBlocker block(notify_duration);
+        notify_duration->setValue(std::clamp(config->get_int(QStringLiteral("notification_duration_sec"), 4), 2, 15));
+    }
+}
+
+void SettingsPage::_save()
+{
+    config->update({
+        {QStringLiteral("use_theme_accent"), use_theme_accent->isChecked()},
+        {QStringLiteral("animations_enabled"), anim_check->isChecked()},
+        {QStringLiteral("animation_intensity"), intensity_slider->value() / 100.0},
+        {QStringLiteral("page_animations"), page_anim_check->isChecked()},
+        {QStringLiteral("hover_effects"), hover_check->isChecked()},
+        {QStringLiteral("smooth_scroll"), scroll_anim_check->isChecked()},
+        {QStringLiteral("rounded_corners"), corners_check->isChecked()},
+        {QStringLiteral("glow_effects"), glow_check->isChecked()},
+        {QStringLiteral("background_effects"), bg_check->isChecked()},
+        {QStringLiteral("confirm_before_apply"), confirm_check->isChecked()},
+        {QStringLiteral("auto_backup"), backup_check->isChecked()},
+        {QStringLiteral("auto_restore_point"), restore_point_check->isChecked()},
+        {QStringLiteral("show_detailed_output"), detailed_check->isChecked()},
+        {QStringLiteral("check_admin_on_start"), admin_check->isChecked()},
+        {QStringLiteral("notification_duration_sec"), notify_duration->value()},
+        {QStringLiteral("start_minimized"), min_check->isChecked()},
+        {QStringLiteral("remember_window_size"), remember_check->isChecked()},
+        {QStringLiteral("show_login"), show_login_check->isChecked()},
+        {QStringLiteral("show_welcome"), show_welcome_check->isChecked()},
+        {QStringLiteral("show_loading_message"), loading_msg_check->isChecked()},
+    });
+    emit settings_changed();
+}
+
+void SettingsPage::_on_theme()
+{
+    const QString themeId = theme_combo->currentData().toString();
+    if (themeId.isEmpty())
+        return;
+    config->set(QStringLiteral("theme"), themeId);
+    QString accent = config->get_text(QStringLiteral("accent_color"), DefaultAccent);
+    if (use_theme_accent->isChecked()) {
+        if (const Palette *palette = find_theme(themeId))
+            accent = palette->value(QStringLiteral("default_accent"), accent);
+        config->set(QStringLiteral("accent_color"), accent);
+        show_accent(accent, true);
+    }
+    emit theme_changed(themeId, accent);
+}
+
+void SettingsPage::_choose_accent()
+{
+    const QColor start(config->get_text(QStringLiteral("accent_color"), DefaultAccent));
+    const QColor colour = QColorDialog::getColor(start, this, QStringLiteral("Accent color"));
+    if (!colour.isValid())
+        return;
+    const QString hex = colour.name(QColor::HexRgb).toLower();
+    config->set(QStringLiteral("accent_color"), hex);
+    show_accent(hex, true);
+    emit theme_changed(config->get_text(QStringLiteral("theme"), QStringLiteral("dark")), hex);
+}
+
+void SettingsPage::_on_language()
+{
+    QString code = language_combo->currentData().toString();
+    if (code.isEmpty())
+        code = QStringLiteral("en");
+    config->set(QStringLiteral("language"), code);
+    i18n::set_language(code);
+    try {
+        config->save();
+    } catch (...) {
+    }
+    emit settings_changed();
+}
+
+void SettingsPage::_clear_logs()
+{
+    const int n = clear_logs();
+    QMessageBox::information(this, QStringLiteral("Logs"), QStringLiteral("Cleared %1 log file(s).").arg(n));
+}
+
+void SettingsPage::_logout()
+{
+    try {
+        SessionManager session;
+        session.clear();
+        QMessageBox::information(this, QStringLiteral("Signed out"),
+                                 QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));
+    } catch (const std::exception &e) {
+        QMessageBox::warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
+    }
+}
+
+void SettingsPage::_reset()
+{
+    const auto answer = QMessageBox::question(this, QStringLiteral("Reset Settings"),
+                                              QStringLiteral("Reset all settings to defaults?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    config->reset();
+    _load();
+    emit theme_changed(config->get_text(QStringLiteral("theme"), QStringLiteral("dark")),
+                       config->get_text(QStringLiteral("accent_color"), DefaultAccent));
+    emit settings_changed();
+}

@@ -1,0 +1,140 @@
+#include "ui/pages/welcome_page.h"
+
+#include "core/admin.h"
+#include "core/i18n.h"
+#include "ui/pages/depth_bg.h"
+#include "ui/widgets/admin_dialog.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+WelcomePage::WelcomePage(const QString &name, QWidget *parent)
+    : QWidget(parent), user_name(name.isEmpty() ? QStringLiteral("Tovik") : name)
+{
+    setObjectName(QStringLiteral("WelcomeWindow"));
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    bg = new DepthBG(this);
+    bg->lower();
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(72, 72, 72, 72);
+    root->addStretch(2);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+
+    block = new QWidget(this);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *back = new QLabel(i18n::t(QStringLiteral("welcome_back")), block);
+    back->setObjectName(QStringLiteral("WelcomeBack"));
+    back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
+                                       "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
+    auto *nameLabel = new QLabel(user_name, block);
+    nameLabel->setObjectName(QStringLiteral("WelcomeName"));
+    nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
+                                            "color: #FFFFFF; letter-spacing: -1.5px;"));
+    auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), block);
+    sub->setObjectName(QStringLiteral("WelcomeSub"));
+    sub->setWordWrap(true);
+    sub->setMaximumWidth(540);
+    sub->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px; color: #A1A1AA; line-height: 1.5;"));
+    column->addWidget(back);
+    column->addWidget(nameLabel);
+    column->addWidget(sub);
+    column->addSpacing(14);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_open = new QPushButton(i18n::t(QStringLiteral("welcome_open")), block);
+    m_open->setObjectName(QStringLiteral("WelcomeOpen"));
+    m_open->setFixedHeight(50);
+    m_open->setMinimumWidth(180);
+    m_open->setCursor(Qt::PointingHandCursor);
+    m_open->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #FAFAFA; color: #0A0A0A; border: none; border-radius: 14px; "
+        "padding: 0 24px; font-weight: 700; font-size: 14px; }"
+        "QPushButton:hover { background: #FFFFFF; }"
+        "QPushButton:pressed { background: #E4E4E7; }"));
+    m_restore = new QPushButton(i18n::t(QStringLiteral("welcome_restore")), block);
+    m_restore->setObjectName(QStringLiteral("WelcomeRestore"));
+    m_restore->setFixedHeight(50);
+    m_restore->setCursor(Qt::PointingHandCursor);
+    m_restore->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgba(255,255,255,0.05); color: #F4F4F5; border: 1px solid rgba(255,255,255,0.14); "
+        "border-radius: 14px; padding: 0 20px; font-weight: 600; font-size: 13px; }"
+        "QPushButton:hover { background: rgba(255,255,255,0.1); }"
+        "QPushButton:disabled { color: #71717A; }"));
+    buttons->addWidget(m_open);
+    buttons->addWidget(m_restore);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    m_message = new QLabel(block);
+    m_message->setObjectName(QStringLiteral("WelcomeMessage"));
+    m_message->setWordWrap(true);
+    m_message->setMaximumWidth(540);
+    m_message->hide();
+    column->addWidget(m_message);
+
+    row->addWidget(block, 2);
+    row->addStretch(1);
+    root->addLayout(row);
+    root->addStretch(3);
+
+    m_effect = new QGraphicsOpacityEffect(block);
+    m_effect->setOpacity(0.0);
+    block->setGraphicsEffect(m_effect);
+
+    connect(m_open, &QPushButton::clicked, this, [this] { emit finished(true); });
+    connect(m_restore, &QPushButton::clicked, this, [this] { emit create_restore(); });
+}
+
+void WelcomePage::start()
+{
+    auto *anim = new QPropertyAnimation(m_effect, "opacity", this);
+    anim->setDuration(800);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    _anim = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    QTimer::singleShot(500, this, [this] { _maybe_admin(); });
+}
+
+void WelcomePage::show_message(const QString &text, bool ok)
+{
+    m_message->setText(text);
+    m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; color: %1;")
+                                 .arg(ok ? QStringLiteral("#22C55E") : QStringLiteral("#F87171")));
+    m_message->show();
+}
+
+void WelcomePage::set_restore_busy(bool busy)
+{
+    m_restore->setEnabled(!busy);
+}
+
+void WelcomePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    bg->setGeometry(rect());
+}
+
+void WelcomePage::_maybe_admin()
+{
+    if (!admin::is_admin())
+        _show_admin_dialog();
+}
+
+void WelcomePage::_show_admin_dialog()
+{
+    show_admin_dialog(this);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QString>
+#include <QWidget>
+
+class DepthBG;
+class QGraphicsOpacityEffect;
+class QLabel;
+
+class QPushButton;
+
+/// The greeting after sign-in or on a first start: it fades in, checks the
+/// administrator rights, and ends with finished(true) from its main button.
+class WelcomePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WelcomePage(const QString &name = QStringLiteral("Tovik"), QWidget *parent = nullptr);
+
+    /// Starts the fade-in and, 500 ms later, the rights check.
+    void start();
+
+    /// A line under the buttons, e.g. how a restore point went; ok picks the colour.
+    void show_message(const QString &text, bool ok);
+    /// Enables or disables the restore-point button (while one is being made).
+    void set_restore_busy(bool busy);
+
+    QString user_name;
+    DepthBG *bg = nullptr;
+    QWidget *block = nullptr;
+
+    QGraphicsOpacityEffect *opacity_effect() const { return m_effect; }
+    QPropertyAnimation *animation() const { return _anim; }
+    QPushButton *open_button() const { return m_open; }
+    QPushButton *restore_button() const { return m_restore; }
+    QLabel *message_label() const { return m_message; }
+
+signals:
+    void finished(bool did_tutorial);
+    void create_restore();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _maybe_admin();
+    void _show_admin_dialog();
+
+    QGraphicsOpacityEffect *m_effect = nullptr;
+    QPointer<QPropertyAnimation> _anim;
+    QPushButton *m_open = nullptr;
+    QPushButton *m_restore = nullptr;
+    QLabel *m_message = nullptr;
+};

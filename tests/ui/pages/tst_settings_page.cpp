@@ -1,0 +1,335 @@
+#include "auth/discord_user.h"
+#include "auth/session_manager.h"
+#include "core/config_manager.h"
+#include "core/i18n.h"
+#include "core/logger.h"
+#include "support/modal.h"
+#include "support/test_root.h"
+#include "ui/pages/settings_page.h"
+#include "ui/widgets/modern_button.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the next message box and keeps its text.
+void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    when_modal([button, text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        if (text)
+            *text = box->windowTitle() + "|" + box->text();
+        box->button(button) ? box->button(button)->click() : box->done(button);
+    });
+}
+
+} // namespace
+
+// The settings page: loading writes nothing, each control stores its key,
+// theme and accent changes are announced, and the three action buttons.
+class TestSettingsPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestRoot>();
+        m_config = std::make_unique<ConfigManager>();
+    }
+    void cleanup()
+    {
+        i18n::set_language("en");
+        m_config.reset();
+        m_root.reset();
+    }
+
+    void loadingWritesNothing();
+    void sliderAndSpinBoxBounds_data();
+    void sliderAndSpinBoxBounds();
+    void eachCheckBoxStoresItsKey_data();
+    void eachCheckBoxStoresItsKey();
+    void sliderAndSpinBoxStore();
+    void pickingATheme_data();
+    void pickingATheme();
+    void accentDialog_data();
+    void accentDialog();
+    void languageSwitch();
+    void resetBringsDefaults_data();
+    void resetBringsDefaults();
+    void clearLogsReportsTheCount();
+    void signOutForgetsTheSession();
+
+private:
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<ConfigManager> m_config;
+};
+
+void TestSettingsPage::loadingWritesNothing()
+{
+    m_config->update({{"animation_intensity", 0.1}, {"notification_duration_sec", 40}, {"theme", "ocean"},
+                      {"language", "fr"}, {"hover_effects", false}, {"accent_color", "#123456"}});
+    const QByteArray before = fileBytes(m_config->path());
+    SettingsPage page(m_config.get());
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    QSignalSpy changes(&page, &SettingsPage::settings_changed);
+    QCOMPARE(fileBytes(m_config->path()), before);
+    QCOMPARE(page.theme_combo->currentData().toString(), QString("ocean"));
+    QCOMPARE(page.language_combo->currentData().toString(), QString("fr"));
+    QCOMPARE(page.language_combo->currentText(), i18n::LANG_NAMES.value("fr"));
+    QVERIFY(!page.hover_check->isChecked());
+    QVERIFY(page.accent_preview->styleSheet().contains("#123456"));
+    QVERIFY(page.accent_preview->styleSheet().contains("border: 1px solid rgba(255,255,255,0.2)"));
+    QCOMPARE(page.theme_combo->count(), 12);
+    QCOMPARE(page.language_combo->count(), 6);
+    QCOMPARE(themes.count() + changes.count(), 0);
+}
+
+void TestSettingsPage::sliderAndSpinBoxBounds_data()
+{
+    QTest::addColumn<QVariant>("intensity");
+    QTest::addColumn<QVariant>("seconds");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("spin");
+    QTest::newRow("0.55 shows 55") << QVariant(0.55) << QVariant(7) << 55 << 7;
+    QTest::newRow("below the ranges") << QVariant(0.1) << QVariant(1) << 20 << 2;
+    QTest::newRow("above the ranges") << QVariant(2.0) << QVariant(99) << 100 << 15;
+    QTest::newRow("missing values use defaults") << QVariant() << QVariant() << 100 << 4;
+}
+
+void TestSettingsPage::sliderAndSpinBoxBounds()
+{
+    QFETCH(QVariant, intensity);
+    QFETCH(QVariant, seconds);
+    QFETCH(int, slider);
+    QFETCH(int, spin);
+    m_config->update({{"animation_intensity", intensity}, {"notification_duration_sec", seconds}});
+    SettingsPage page(m_config.get());
+    QCOMPARE(page.intensity_slider->value(), slider);
+    QCOMPARE(page.notify_duration->value(), spin);
+    QCOMPARE(m_config->get("animation_intensity"), intensity); // shown, not stored
+}
+
+void TestSettingsPage::eachCheckBoxStoresItsKey_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
+    const QList<QPair<const char *, const char *>> rows = {
+        {"Use theme default accent when switching themes", "use_theme_accent"},
+        {"Enable animations", "animations_enabled"},
+        {"Page switch animations", "page_animations"},
+        {"Hover effects on cards & buttons", "hover_effects"},
+        {"Smooth scroll behaviour", "smooth_scroll"},
+        {"Rounded corners", "rounded_corners"},
+        {"Glow / shadow effects", "glow_effects"},
+        {"Gradient mesh background", "background_effects"},
+        {"Ask for confirmation before applying", "confirm_before_apply"},
+        {"Automatically create value backups", "auto_backup"},
+        {"Create System Restore Point before applying", "auto_restore_point"},
+        {"Show detailed tweak output", "show_detailed_output"},
+        {"Check administrator privileges on start", "check_admin_on_start"},
+        {"Start minimized", "start_minimized"},
+        {"Remember window size", "remember_window_size"},
+        {"Show login screen on startup", "show_login"},
+        {"Show welcome / tutorial on startup", "show_welcome"},
+        {"Show “please wait” while main UI loads", "show_loading_message"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.second) << QString(row.first) << QString(row.second);
+}
+
+void TestSettingsPage::eachCheckBoxStoresItsKey()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, key);
+    SettingsPage page(m_config.get());
+    QCheckBox *box = nullptr;
+    for (QCheckBox *candidate : page.findChildren<QCheckBox *>())
+        if (candidate->text() == label)
+            box = candidate;
+    QVERIFY(box);
+    const bool before = m_config->get(key).toBool();
+    QCOMPARE(box->isChecked(), before);
+    QSignalSpy changes(&page, &SettingsPage::settings_changed);
+    box->click();
+    QCOMPARE(m_config->get(key).toBool(), !before);
+    QCOMPARE(changes.count(), 1);
+    // The file holds it too, and language, theme and accent were not part of the update.
+    ConfigManager reread;
+    QCOMPARE(reread.get(key).toBool(), !before);
+    QCOMPARE(reread.get("theme").toString(), QString("dark"));
+}
+
+void TestSettingsPage::sliderAndSpinBoxStore()
+{
+    SettingsPage page(m_config.get());
+    page.intensity_slider->setValue(30);
+    QCOMPARE(m_config->get("animation_intensity").toDouble(), 0.3);
+    page.notify_duration->setValue(9);
+    QCOMPARE(m_config->get("notification_duration_sec").toInt(), 9);
+    QVERIFY(fileBytes(m_config->path()).contains("\"notification_duration_sec\": 9,")); // an integer
+}
+
+void TestSettingsPage::pickingATheme_data()
+{
+    QTest::addColumn<bool>("useThemeAccent");
+    QTest::addColumn<QString>("accent");
+    QTest::newRow("theme default accent") << true << "#818CF8";
+    QTest::newRow("keep the stored accent") << false << "#123456";
+}
+
+void TestSettingsPage::pickingATheme()
+{
+    QFETCH(bool, useThemeAccent);
+    QFETCH(QString, accent);
+    m_config->update({{"use_theme_accent", useThemeAccent}, {"accent_color", "#123456"}});
+    SettingsPage page(m_config.get());
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    page.theme_combo->setCurrentIndex(page.theme_combo->findData("midnight"));
+    QCOMPARE(themes.count(), 1);
+    QCOMPARE(themes.first().at(0).toString(), QString("midnight"));
+    QCOMPARE(themes.first().at(1).toString(), accent);
+    QCOMPARE(m_config->get("theme").toString(), QString("midnight"));
+    QCOMPARE(m_config->get("accent_color").toString(), accent);
+    QVERIFY(page.accent_preview->styleSheet().contains(accent));
+}
+
+void TestSettingsPage::accentDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("cancel changes nothing") << false;
+    QTest::newRow("a colour is stored in lower case") << true;
+}
+
+void TestSettingsPage::accentDialog()
+{
+    QFETCH(bool, accept);
+    m_config->set("theme", "nord");
+    SettingsPage page(m_config.get());
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    const QByteArray before = fileBytes(m_config->path());
+    QString title;
+    QColor start;
+    when_modal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QColorDialog *>(w);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        start = dialog->currentColor();
+        dialog->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
+        accept ? dialog->accept() : dialog->reject();
+    });
+    page.accent_btn->click();
+    QCOMPARE(title, QString("Accent color"));
+    QCOMPARE(start, QColor("#3B82F6"));
+    if (!accept) {
+        QCOMPARE(themes.count(), 0);
+        QCOMPARE(fileBytes(m_config->path()), before);
+        return;
+    }
+    QCOMPARE(m_config->get("accent_color").toString(), QString("#abcdef"));
+    QCOMPARE(themes.count(), 1);
+    QCOMPARE(themes.first().at(0).toString(), QString("nord"));
+    QCOMPARE(themes.first().at(1).toString(), QString("#abcdef"));
+}
+
+void TestSettingsPage::languageSwitch()
+{
+    SettingsPage page(m_config.get());
+    QSignalSpy changes(&page, &SettingsPage::settings_changed);
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    page.language_combo->setCurrentIndex(page.language_combo->findData("de"));
+    QCOMPARE(m_config->get("language").toString(), QString("de"));
+    QCOMPARE(ConfigManager().get("language").toString(), QString("de"));
+    QCOMPARE(i18n::get_language(), QString("de"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(themes.count(), 0);
+}
+
+void TestSettingsPage::resetBringsDefaults_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestSettingsPage::resetBringsDefaults()
+{
+    QFETCH(bool, yes);
+    m_config->update({{"theme", "cyber"}, {"accent_color", "#00E5FF"}, {"animation_intensity", 0.4},
+                      {"hover_effects", false}, {"language", "es"}, {"window_width", 1500}});
+    i18n::set_language("es");
+    SettingsPage page(m_config.get());
+    QSignalSpy themes(&page, &SettingsPage::theme_changed);
+    QString text;
+    answerBox(yes ? QMessageBox::Yes : QMessageBox::No, &text);
+    page.reset_btn->click();
+    QCOMPARE(text, QString("Reset Settings|Reset all settings to defaults?"));
+    if (!yes) {
+        QCOMPARE(themes.count(), 0);
+        QCOMPARE(m_config->get("theme").toString(), QString("cyber"));
+        QVERIFY(!page.hover_check->isChecked());
+        return;
+    }
+    QCOMPARE(themes.count(), 1);
+    QCOMPARE(themes.first().at(0).toString(), QString("dark"));
+    QCOMPARE(themes.first().at(1).toString(), QString("#3B82F6"));
+    QCOMPARE(m_config->get("window_width").toInt(), 1280); // keys the page does not show, too
+    QCOMPARE(page.theme_combo->currentData().toString(), QString("dark"));
+    QCOMPARE(page.language_combo->currentData().toString(), QString("en"));
+    QCOMPARE(page.intensity_slider->value(), 100);
+    QVERIFY(page.hover_check->isChecked());
+    QCOMPARE(i18n::get_language(), QString("es")); // the running language stays
+}
+
+void TestSettingsPage::clearLogsReportsTheCount()
+{
+    get_logger("Test").info("a line for the log file");
+    QDir(log_dir()).mkpath(".");
+    QFile extra(QDir(log_dir()).filePath("old.log"));
+    QVERIFY(extra.open(QIODevice::WriteOnly));
+    extra.close();
+    const int files = QDir(log_dir()).entryList({"*.log"}, QDir::Files | QDir::Hidden).size();
+    QVERIFY(files >= 1);
+    SettingsPage page(m_config.get());
+    QString text;
+    answerBox(QMessageBox::Ok, &text);
+    page.clear_logs_btn->click();
+    QCOMPARE(text, QString("Logs|Cleared %1 log file(s).").arg(files));
+}
+
+void TestSettingsPage::signOutForgetsTheSession()
+{
+    {
+        auto user = std::make_shared<DiscordUser>();
+        user->id = "1";
+        user->username = "ann";
+        SessionManager().save(user);
+    }
+    QVERIFY(QFile::exists(SessionManager::SESSION_PATH()));
+    SettingsPage page(m_config.get());
+    QString text;
+    answerBox(QMessageBox::Ok, &text);
+    page.logout_btn->click();
+    QCOMPARE(text, QString("Signed out|Discord session cleared. Restart the app to see the login screen again."));
+    QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
+    QVERIFY(!SessionManager().user());
+}
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"
