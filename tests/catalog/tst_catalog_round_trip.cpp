@@ -51,7 +51,10 @@ private slots:
     void restoreWithoutBackup();
     void sharedFirstValueSharesTheState_data();
     void sharedFirstValueSharesTheState();
+    void machineWideWriteWithoutRightsFails_data();
     void machineWideWriteWithoutRightsFails();
+    void classicMenuBacksUpTheDefaultValue();
+    void textDataMatchesOnlyAsText();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -164,22 +167,65 @@ void TestCatalogRoundTrip::sharedFirstValueSharesTheState()
         QCOMPARE(m_engine->get(id)->get_current_state(), TweakStatus::APPLIED);
 }
 
+void TestCatalogRoundTrip::machineWideWriteWithoutRightsFails_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("message");
+    const QString system = QStringLiteral("HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System\\");
+    QTest::newRow("activity history, two values")
+        << "priv_activity_history"
+        << "Failed to write: " + system + "PublishUserActivities, " + system + "UploadUserActivities";
+    QTest::newRow("timeline") << "x_disable_timeline" << "Failed to write: " + system + "PublishUserActivities";
+    QTest::newRow("cloud clipboard") << "x_disable_cloud_clipboard" << "Failed to write: " + system + "AllowCrossDeviceClipboard";
+    QTest::newRow("lock screen blur") << "x_disable_lock_screen_blur"
+                                      << "Failed to write: " + system + "DisableAcrylicBackgroundOnLogon";
+}
+
 void TestCatalogRoundTrip::machineWideWriteWithoutRightsFails()
 {
     // These rows write below HKLM without asking for rights: the engine lets
     // them through and Windows refuses the writes.
+    QFETCH(QString, id);
+    QFETCH(QString, message);
     platform::sim::SimulatedMachine::set_setting(QStringLiteral("elevated"), QStringLiteral("0"));
     qunsetenv(platform::sim::SimulatedMachine::ElevatedEnv);
+    QVERIFY(!m_engine->get(id)->meta.requires_admin);
 
-    const QList<TweakResult> results = m_engine->apply_tweaks({"priv_activity_history", "x_disable_timeline"}, false, true);
-    QCOMPARE(results.size(), 2);
-    QVERIFY(!results.at(0).success);
-    QCOMPARE(results.at(0).message,
-             QStringLiteral("Failed to write: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System\\PublishUserActivities, "
-                            "HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System\\UploadUserActivities"));
-    QVERIFY(!results.at(1).success);
-    QCOMPARE(results.at(1).message,
-             QStringLiteral("Failed to write: HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System\\PublishUserActivities"));
+    const QList<TweakResult> results = m_engine->apply_tweaks({id}, false, true);
+    QCOMPARE(results.size(), 1);
+    QVERIFY(!results.front().success);
+    QCOMPARE(results.front().message, message);
+    QCOMPARE(m_engine->get(id)->get_current_state(), TweakStatus::DEFAULT);
+}
+
+void TestCatalogRoundTrip::classicMenuBacksUpTheDefaultValue()
+{
+    const QString key = QStringLiteral("Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a509-50c741ddbca}\\InprocServer32");
+    const QList<TweakResult> results = m_engine->apply_tweaks({"ui_classic_context_menu"}, false, true);
+    QVERIFY(results.front().success);
+    const RawValues original = results.front().original_values;
+    QCOMPARE(original.size(), 1);
+    QCOMPARE(original.front().first, "HKCU\\" + key + "\\");
+    QVERIFY(original.front().second.isNull());
+    const auto written = platform::registry().read("HKCU", key, QString());
+    QVERIFY(written.has_value());
+    QCOMPARE(written->data, QVariant(QString()));
+
+    QCOMPARE(m_engine->restore_tweak("ui_classic_context_menu").message,
+             QStringLiteral("'Classic Context Menu (Windows 11)' restored from backup."));
+    QVERIFY(!platform::registry().read("HKCU", key, QString()).has_value());
+    // The bulk twin sees the same value.
+    QCOMPARE(m_engine->get("ui_classic_menu")->get_current_state(), TweakStatus::DEFAULT);
+}
+
+void TestCatalogRoundTrip::textDataMatchesOnlyAsText()
+{
+    const QString metrics = QStringLiteral("Control Panel\\Desktop\\WindowMetrics");
+    const TweakPtr tweak = m_engine->get("x_disable_animations_win");
+    QVERIFY(platform::registry().write("HKCU", metrics, "MinAnimate", {platform::RegDword, qulonglong(0)}));
+    QCOMPARE(tweak->get_current_state(), TweakStatus::DEFAULT);
+    QVERIFY(platform::registry().write("HKCU", metrics, "MinAnimate", {platform::RegSz, QStringLiteral("0")}));
+    QCOMPARE(tweak->get_current_state(), TweakStatus::APPLIED);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogRoundTrip)
