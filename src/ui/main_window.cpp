@@ -3,6 +3,7 @@
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "catalog/tweak_catalog.h"
 #include "core/logger.h"
 #include "core/system/system_info.h"
 #include "ui/pages/dashboard_page.h"
@@ -70,6 +71,11 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
 
     m_system_info = std::make_unique<SystemInfo>();
     m_engine = std::make_unique<TweakEngine>();
+    try {
+        m_engine->register_many(get_all_tweaks());
+    } catch (const std::exception &e) {
+        logger().exception(QString::fromUtf8(e.what()), "Failed loading some tweaks: %s", QString::fromUtf8(e.what()));
+    }
 
     _build_ui();
     _apply_theme();
@@ -102,7 +108,8 @@ void MainWindow::_build_ui()
 
     auto *topBar = new QFrame(column);
     topBar->setFixedHeight(56);
-    topBar->setStyleSheet(QStringLiteral("background: transparent;"));
+    topBar->setObjectName(QStringLiteral("TopBar"));
+    topBar->setStyleSheet(QStringLiteral("#TopBar { background: transparent; }"));
     auto *topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(24, 8, 24, 8);
     topLayout->addStretch(1);
