@@ -70,7 +70,7 @@ ProcessResult run_tool(const QString &tool, const QStringList &arguments, int ti
                                 .arg(describe(tool, arguments), seconds(timeout_ms));
     } else if (process.exitStatus() == QProcess::CrashExit) {
         result.outcome = ProcessResult::Outcome::Finished;
-        result.exit_code = process.exitCode() != 0 ? process.exitCode() : -1;
+        result.exit_code = -1; // no exit code: the process ended on a signal or an exception
         result.error_text = QStringLiteral("The command '%1' ended abnormally.").arg(describe(tool, arguments));
     } else {
         result.outcome = ProcessResult::Outcome::Finished;

@@ -2,6 +2,7 @@
 
 #include "auth/discord_user.h"
 #include "auth/session_manager.h"
+#include "catalog/tweak_catalog.h"
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
@@ -75,6 +76,11 @@ MainWindow::MainWindow(ConfigManager *config, SessionManager *session, ThemeMana
 
     m_system_info = std::make_unique<SystemInfo>();
     m_engine = std::make_unique<TweakEngine>();
+    try {
+        m_engine->register_many(get_all_tweaks());
+    } catch (const std::exception &e) {
+        logger().exception(QString::fromUtf8(e.what()), "Failed loading some tweaks: %s", QString::fromUtf8(e.what()));
+    }
 
     _build_ui();
     _apply_theme();
@@ -124,7 +130,8 @@ void MainWindow::_build_ui()
 
     auto *topBar = new QFrame(column);
     topBar->setFixedHeight(56);
-    topBar->setStyleSheet(QStringLiteral("background: transparent;"));
+    topBar->setObjectName(QStringLiteral("TopBar"));
+    topBar->setStyleSheet(QStringLiteral("#TopBar { background: transparent; }"));
     auto *topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(24, 8, 24, 8);
     topLayout->addStretch(1);

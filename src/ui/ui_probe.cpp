@@ -34,6 +34,8 @@ void describe(QWidget *widget, QJsonArray &out)
     if (!widget->windowTitle().isEmpty() && widget->isWindow())
         item[QStringLiteral("title")] = widget->windowTitle();
     item[QStringLiteral("enabled")] = widget->isEnabled();
+    if (!widget->toolTip().isEmpty())
+        item[QStringLiteral("tooltip")] = widget->toolTip();
     for (const QByteArray &prop : widget->dynamicPropertyNames()) {
         if (!prop.startsWith("_q_"))
             item[QString::fromLatin1(prop)] = widget->property(prop).toString();

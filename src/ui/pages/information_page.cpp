@@ -38,7 +38,9 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     content = new QWidget(scroll);
-    content->setStyleSheet(QStringLiteral("background: transparent;"));
+    content->setObjectName(QStringLiteral("InformationContent"));
+    // A selector, so that the cards inside keep their own backgrounds.
+    content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
     content_layout = new QVBoxLayout(content);
     content_layout->setSpacing(12);
     scroll->setWidget(content);

@@ -1,0 +1,316 @@
+// Drives the built program as a user would: a fresh program root and simulated
+// machine, the real executable in this X server, real mouse and keyboard
+// events (xdotool), and the program's widget probe to find where to click.
+// A screenshot of every step lands in $TOVIK_E2E_SHOTS.
+
+#include "platform/registry_backend.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_network.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Widget = QJsonObject;
+using Match = std::function<bool(const Widget &)>;
+
+Match byText(const QString &text, const QString &cls = {})
+{
+    return [=](const Widget &w) {
+        return w.value("text").toString() == text && (cls.isEmpty() || w.value("class").toString() == cls);
+    };
+}
+
+Match byClass(const QString &cls)
+{
+    return [=](const Widget &w) { return w.value("class").toString() == cls; };
+}
+
+Match byName(const QString &name)
+{
+    return [=](const Widget &w) { return w.value("name").toString() == name; };
+}
+
+Match byTooltip(const QString &tip)
+{
+    return [=](const Widget &w) { return w.value("tooltip").toString() == tip; };
+}
+
+} // namespace
+
+class EndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void userJourney();
+
+private:
+    QList<Widget> widgets() const;
+    bool waitFor(const Match &match, int timeoutMs = 20000, Widget *found = nullptr) const;
+    bool waitGone(const Match &match, int timeoutMs = 20000) const;
+    void click(const Widget &w) const;
+    void clickMatch(const Match &match, int timeoutMs = 20000) const;
+    void typeText(const QString &text) const;
+    void shot(const QString &name) const;
+    QVariant registryValue(const QString &hive, const QString &path, const QString &name) const;
+    int backupCount() const;
+    QJsonObject settings() const;
+
+    QTemporaryDir m_root;
+    QString m_probe;
+    QString m_shots;
+    QProcess m_program;
+    QProcess m_wm;
+};
+
+void EndToEnd::initTestCase()
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QVERIFY(m_root.isValid());
+    m_shots = qEnvironmentVariable("TOVIK_E2E_SHOTS", QDir::current().filePath("e2e-screenshots"));
+    QDir(m_shots).removeRecursively();
+    QDir().mkpath(m_shots);
+
+    // A fresh program root: the program beside links to its assets and tools.
+    const QString bin = qEnvironmentVariable("TOVIK_PROGRAM_DIR");
+    QVERIFY2(QFile::exists(bin + "/toviks-optimizer"), qPrintable(bin));
+    QVERIFY(QFile::copy(bin + "/toviks-optimizer", m_root.filePath("toviks-optimizer")));
+    QFile::link(bin + "/assets", m_root.filePath("assets"));
+    QVERIFY(QFile::link(bin + "/tools", m_root.filePath("tools")));
+
+    // The simulated machine runs every process elevated, as an administrator would.
+    qputenv("TOVIK_SIM_DIR", m_root.filePath("sim").toUtf8());
+    QVERIFY(platform::sim::SimulatedMachine::set_setting("elevated", "1"));
+
+    if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
+        m_wm.start("openbox", {});
+        QTest::qWait(500);
+    }
+
+    m_probe = m_root.filePath("probe.json");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("TOVIK_UI_PROBE", m_probe);
+    env.insert("TOVIK_SIM_DIR", m_root.filePath("sim"));
+    m_program.setProcessEnvironment(env);
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.setStandardOutputFile(m_root.filePath("program-output.txt"));
+    m_program.start(m_root.filePath("toviks-optimizer"), {});
+    QVERIFY(m_program.waitForStarted(10000));
+}
+
+void EndToEnd::cleanupTestCase()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+    if (m_wm.state() != QProcess::NotRunning) {
+        m_wm.kill();
+        m_wm.waitForFinished(2000);
+    }
+}
+
+QList<Widget> EndToEnd::widgets() const
+{
+    QFile file(m_probe);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Widget> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array())
+        out << v.toObject();
+    return out;
+}
+
+bool EndToEnd::waitFor(const Match &match, int timeoutMs, Widget *found) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (const Widget &w : widgets()) {
+            if (match(w) && w.value("w").toInt() > 0) {
+                if (found)
+                    *found = w;
+                return true;
+            }
+        }
+        if (m_program.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+bool EndToEnd::waitGone(const Match &match, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        bool present = false;
+        for (const Widget &w : widgets())
+            present = present || match(w);
+        if (!present)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void EndToEnd::click(const Widget &w) const
+{
+    const int x = w.value("x").toInt() + w.value("w").toInt() / 2;
+    const int y = w.value("y").toInt() + w.value("h").toInt() / 2;
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
+    QTest::qWait(150);
+    QProcess::execute("xdotool", {"click", "1"});
+    QTest::qWait(250);
+}
+
+void EndToEnd::clickMatch(const Match &match, int timeoutMs) const
+{
+    Widget w;
+    QVERIFY2(waitFor(match, timeoutMs, &w), "widget to click did not appear");
+    click(w);
+}
+
+void EndToEnd::typeText(const QString &text) const
+{
+    QProcess::execute("xdotool", {"type", "--delay", "40", text});
+    QTest::qWait(300);
+}
+
+void EndToEnd::shot(const QString &name) const
+{
+    QTest::qWait(200);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(m_shots).filePath(name + ".png"));
+}
+
+QVariant EndToEnd::registryValue(const QString &hive, const QString &path, const QString &name) const
+{
+    const auto value = platform::registry().read(hive, path, name);
+    return value ? value->data : QVariant();
+}
+
+int EndToEnd::backupCount() const
+{
+    return QDir(m_root.filePath("backups")).entryList({"*.json"}, QDir::Files).size();
+}
+
+QJsonObject EndToEnd::settings() const
+{
+    QFile file(m_root.filePath("config/settings.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void EndToEnd::userJourney()
+{
+    // Sign-in page: continue as a guest.
+    QVERIFY2(waitFor(byText("Continue as guest"), 30000), "the login page did not appear");
+    shot("01-login");
+    clickMatch(byText("Continue as guest"));
+
+    // Welcome page, then the main window.
+    Widget openTweaks;
+    QVERIFY2(waitFor(byText("Open tweaks  →"), 15000, &openTweaks), "the welcome page did not appear");
+    shot("02-welcome");
+    click(openTweaks);
+    QVERIFY2(waitFor(byTooltip("Tweaks"), 30000), "the main window did not open");
+    QTest::qWait(800);
+    shot("03-main-window");
+
+    // Tweaks page: find one tweak and switch it on.
+    clickMatch(byTooltip("Tweaks"));
+    QVERIFY(waitFor(byName("TweakSearch")));
+    const QString hive = "HKCU", path = "Software\\Microsoft\\GameBar", name = "AutoGameModeEnabled";
+    const QVariant before = registryValue(hive, path, name);
+    const int backupsBefore = backupCount();
+    clickMatch(byName("TweakSearch"));
+    typeText("Enable Windows Game Mode");
+    QVERIFY2(waitGone(byText("Disable Game DVR / Background Recording")), "the search did not filter the cards");
+    shot("04-tweaks-search");
+    clickMatch(byName("ToggleSwitch"));
+    if (waitFor(byClass("ProgressDialog"), 3000))
+        shot("05-progress");
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after applying");
+    shot("06-applied-toast");
+    QVERIFY2(waitFor(byText("Applied"), 20000), "the card does not show Applied");
+    QCOMPARE(registryValue(hive, path, name).toULongLong(), 1ULL);
+    QVERIFY2(backupCount() > backupsBefore, "no backup file was written");
+
+    // Switched off again: the original value comes back.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after restoring");
+    QVERIFY2(waitGone(byText("Applied"), 20000), "the card still shows Applied");
+    shot("07-restored");
+    QCOMPARE(registryValue(hive, path, name), before);
+
+    // Quick Optimize, with its confirmation.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byText("\u26A1 Quick Optimize"));
+    Widget yes;
+    QVERIFY2(waitFor(byText("&Yes"), 10000, &yes), "Quick Optimize asked no confirmation");
+    shot("08-quick-confirm");
+    click(yes);
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 60000), "no toast after Quick Optimize");
+    QVERIFY(waitGone(byClass("ProgressDialog"), 60000));
+    shot("09-quick-done");
+
+    // Network page: a DNS preset, as administrator.
+    clickMatch(byTooltip("Network / DNS"));
+    Widget apply;
+    QVERIFY2(waitFor([](const Widget &w) { return w.value("text").toString() == "Apply" && w.value("enabled").toBool(); },
+                     20000, &apply),
+             "no enabled Apply button on the network page");
+    shot("10-network");
+    click(apply); // the first card: Cloudflare
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 30000), "no toast after applying DNS");
+    shot("11-dns-applied");
+    const auto ethernet = platform::sim::SimulatedNetwork::find("Ethernet");
+    QVERIFY(ethernet);
+    QCOMPARE(ethernet->dns_servers.value(0), QString("1.1.1.1"));
+
+    // Settings page: another theme, from the keyboard.
+    clickMatch(byTooltip("Settings"));
+    Widget themeBox;
+    QVERIFY2(waitFor(byName("ThemeCombo"), 20000, &themeBox), "no theme selector on the settings page");
+    const QString themeBefore = settings().value("theme").toString();
+    click(themeBox);
+    QProcess::execute("xdotool", {"key", "Down"});
+    QProcess::execute("xdotool", {"key", "Return"});
+    QTest::qWait(1500);
+    shot("12-theme-changed");
+    QVERIFY2(settings().value("theme").toString() != themeBefore, "the theme setting did not change");
+
+    // Closing the window ends the program and keeps its size.
+    QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
+    QVERIFY2(m_program.waitForFinished(15000), "the program did not end when its window closed");
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(settings().value("window_width").toInt() >= 900);
+    QVERIFY(!settings().value("window_x").isNull());
+}
+
+QTEST_MAIN(EndToEnd)
+#include "end_to_end_test.moc"

@@ -1,0 +1,119 @@
+// Builds the main window on a fresh simulated machine and saves pictures of
+// the tweaks page (all tweaks, one category, a search), the progress dialog,
+// a toast and the information page into the folder given as argument.
+
+#include "core/config_manager.h"
+#include "core/logger.h"
+#include "platform/program_root.h"
+#include "platform/simulated/simulated_machine.h"
+#include "ui/main_window.h"
+#include "ui/pages/progress_dialog.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/startup_sequence.h"
+#include "ui/theme_manager.h"
+#include "ui/widgets/tweak_card.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void wait_ms(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void save(QWidget *widget, const QDir &out, const QString &name)
+{
+    wait_ms(150);
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    // The window as the screen shows it (floating chrome and toasts included).
+    QPixmap shot = widget->screen()->grabWindow(widget->winId());
+    if (shot.isNull() || shot.width() < 10)
+        shot = widget->grab();
+    std::printf("%s %s\n", shot.save(path) ? "saved" : "FAILED", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    QDir().mkpath(out.path());
+
+    // A fresh program root beside the real program, so the tools and fonts are found.
+    QTemporaryDir root;
+    platform::set_program_root(root.path());
+    qputenv(platform::sim::SimulatedMachine::DirEnv, QDir(root.path()).filePath("sim").toUtf8());
+    QDir(root.path()).mkpath("assets");
+    const QString fonts = QDir(platform::executable_dir()).filePath("assets/fonts");
+    const QStringList families = StartupSequence::load_fonts(fonts);
+    if (!families.isEmpty())
+        QApplication::setFont(QFont(families.first(), 10));
+
+    ConfigManager config;
+    config.set("check_admin_on_start", false);
+    ThemeManager theme(config.get_text("theme", "dark"), config.get_text("accent_color", "#3B82F6"),
+                       families.isEmpty() ? QString() : families.first());
+    app.setStyleSheet(theme.build_stylesheet());
+
+    MainWindow window(&config, &theme);
+    window.resize(1280, 800);
+    window.show();
+    auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
+    window._switch_page("tweaks");
+
+    // Until every card has its answer.
+    QElapsedTimer waited;
+    waited.start();
+    for (bool checking = true; checking && waited.elapsed() < 120000;) {
+        wait_ms(100);
+        checking = false;
+        for (TweakCard *card : tweaks->card_order)
+            checking = checking || card->is_checking();
+    }
+    wait_ms(600);
+    save(&window, out, "tweaks_all");
+
+    const QStringList categories = tweaks->_cat_buttons.keys();
+    const QString category = categories.contains("Gaming") ? QStringLiteral("Gaming") : categories.value(1, "All");
+    tweaks->_cat_buttons.value(category)->click();
+    save(&window, out, "tweaks_category");
+
+    tweaks->_select_category("All");
+    tweaks->search_edit->setText("dns");
+    save(&window, out, "tweaks_search");
+    tweaks->search_edit->clear();
+
+    ProgressDialog dialog(tweaks);
+    dialog.show();
+    dialog.update_progress("Applying: Enable Windows Game Mode", 2, 5);
+    save(&dialog, out, "progress_dialog");
+    dialog.hide();
+
+    window._notify(QString::fromUtf8("✓  3 tweak(s) applied successfully."), "success");
+    window._notify("Restart recommended for some tweaks.", "warning");
+    wait_ms(400);
+    save(&window, out, "toast");
+
+    window._switch_page("information");
+    wait_ms(500);
+    save(&window, out, "information");
+
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
+}
