@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "catalog/tweak_catalog.h"
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -66,6 +68,11 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
     m_theme = theme;
 
     m_engine = std::make_unique<TweakEngine>();
+    try {
+        m_engine->register_many(get_all_tweaks());
+    } catch (const std::exception &e) {
+        logger().exception(QString::fromUtf8(e.what()), "Failed loading some tweaks: %s", QString::fromUtf8(e.what()));
+    }
 
     _build_ui();
     _apply_theme();
