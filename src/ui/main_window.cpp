@@ -4,8 +4,12 @@
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "catalog/tweak_catalog.h"
 #include "core/logger.h"
+#include "core/system/system_info.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/pages/information_page.h"
+#include "ui/pages/network_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/modern_button.h"
@@ -67,6 +71,7 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
     }
     m_theme = theme;
 
+    m_system_info = std::make_unique<SystemInfo>();
     m_engine = std::make_unique<TweakEngine>();
     try {
         m_engine->register_many(get_all_tweaks());
@@ -105,7 +110,8 @@ void MainWindow::_build_ui()
 
     auto *topBar = new QFrame(column);
     topBar->setFixedHeight(56);
-    topBar->setStyleSheet(QStringLiteral("background: transparent;"));
+    topBar->setObjectName(QStringLiteral("TopBar"));
+    topBar->setStyleSheet(QStringLiteral("#TopBar { background: transparent; }"));
     auto *topLayout = new QHBoxLayout(topBar);
     topLayout->setContentsMargins(24, 8, 24, 8);
     topLayout->addStretch(1);
@@ -138,12 +144,21 @@ void MainWindow::_build_pages()
     for (int i = 0; i < PAGE_IDS().size(); ++i) {
         const QString &id = PAGE_IDS().at(i);
         QWidget *page = nullptr;
-        if (id == QLatin1String("tweaks")) {
+        if (id == QLatin1String("dashboard")) {
+            auto *dashboard = new DashboardPage(m_system_info.get(), m_engine.get());
+            connect(dashboard, &DashboardPage::open_tweaks, this, [this] { _switch_page(QStringLiteral("tweaks")); });
+            connect(dashboard, &DashboardPage::notify, this, &MainWindow::_notify);
+            page = dashboard;
+        } else if (id == QLatin1String("tweaks")) {
             auto *tweaks = new TweaksPage(m_engine.get(), m_config);
             connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
             page = tweaks;
         } else if (id == QLatin1String("information")) {
             page = new InformationPage(m_engine.get());
+        } else if (id == QLatin1String("network")) {
+            auto *network = new NetworkPage;
+            connect(network, &NetworkPage::notify, this, &MainWindow::_notify);
+            page = network;
         } else {
             page = placeholderPage(titles.at(i));
         }
@@ -189,6 +204,8 @@ void MainWindow::_switch_page(const QString &pageId)
     if (!target)
         return;
     stack->setCurrentWidget(target);
+    if (auto *dashboard = qobject_cast<DashboardPage *>(target))
+        dashboard->refresh();
     _current_page_id = pageId;
 }
 

@@ -10,6 +10,7 @@
 class ConfigManager;
 class ModernButton;
 class NotificationManager;
+class SystemInfo;
 class ThemeManager;
 class TweakEngine;
 class QPropertyAnimation;
@@ -32,6 +33,7 @@ public:
     ThemeManager *theme() const { return m_theme; }
     NotificationManager *notifications() const { return m_notifications; }
     TweakEngine *engine() const { return m_engine.get(); }
+    SystemInfo *system_info() const { return m_system_info.get(); }
     QWidget *page(const QString &pageId) const { return pages.value(pageId); }
     QString current_page_id() const { return _current_page_id; }
 
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<ConfigManager> m_ownedConfig;
     std::unique_ptr<ThemeManager> m_ownedTheme;
     std::unique_ptr<TweakEngine> m_engine;
+    std::unique_ptr<SystemInfo> m_system_info;
     ConfigManager *m_config = nullptr;
     ThemeManager *m_theme = nullptr;
     NotificationManager *m_notifications = nullptr;

@@ -328,6 +328,15 @@ void TestTweakCatalog::powerShellScriptsKeepTheirBytes()
                      && ps->state_check_script.contains("APPLIED") && ps->state_check_script.contains("DEFAULT"),
                  qPrintable(tweak->meta.id));
         QCOMPARE(ps->applied_indicator, QStringLiteral("APPLIED"));
+        // Multi-line scripts: a line feed, lines indented by 16 spaces, then 12 spaces.
+        for (const QString &script : {ps->apply_script, ps->restore_script, ps->state_check_script}) {
+            if (!script.contains(u'\n'))
+                continue;
+            QVERIFY2(script.startsWith(u'\n') && script.endsWith("\n" + QString(12, u' ')), qPrintable(tweak->meta.id));
+            const QStringList lines = script.mid(1, script.size() - 14).split(u'\n');
+            for (const QString &line : lines)
+                QVERIFY2(line.startsWith(pad16) && line.at(16) != u' ', qPrintable(tweak->meta.id + ": " + line));
+        }
         QVERIFY(!ps->meta.restart_required);
     }
     QCOMPARE(scripts, 8);

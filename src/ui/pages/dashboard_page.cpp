@@ -158,6 +158,7 @@ DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, boo
     QLabel *value = label(Dash, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 600; padding-top: 4px;"),
                           card);
     value->setWordWrap(true);
+    value->setIndent(0); // the padding gives the label a frame, which would indent its text
     card->add_widget(value);
     QProgressBar *bar = nullptr;
     if (with_bar) {

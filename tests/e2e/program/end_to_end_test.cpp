@@ -5,6 +5,7 @@
 
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_network.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ private:
     void shot(const QString &name) const;
     QVariant registryValue(const QString &hive, const QString &path, const QString &name) const;
     int backupCount() const;
+    QJsonObject settings() const;
 
     QTemporaryDir m_root;
     QString m_probe;
@@ -214,6 +216,14 @@ int EndToEnd::backupCount() const
     return QDir(m_root.filePath("backups")).entryList({"*.json"}, QDir::Files).size();
 }
 
+QJsonObject EndToEnd::settings() const
+{
+    QFile file(m_root.filePath("config/settings.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 void EndToEnd::userJourney()
 {
     // Sign-in page: continue as a guest.
@@ -223,15 +233,83 @@ void EndToEnd::userJourney()
 
     // Welcome page, then the main window.
     Widget openTweaks;
-    if (waitFor(byText("Open tweaks  →"), 5000, &openTweaks)) {
-        shot("02-welcome");
-        click(openTweaks);
-    }
-    QVERIFY2(waitFor(byName("TweakSearch"), 30000) || waitFor(byText("Run as Administrator"), 1000)
-                 || waitFor(byText("Running as Administrator"), 1000),
-             "the main window did not open");
+    QVERIFY2(waitFor(byText("Open tweaks  →"), 15000, &openTweaks), "the welcome page did not appear");
+    shot("02-welcome");
+    click(openTweaks);
+    QVERIFY2(waitFor(byTooltip("Tweaks"), 30000), "the main window did not open");
     QTest::qWait(800);
     shot("03-main-window");
+
+    // Tweaks page: find one tweak and switch it on.
+    clickMatch(byTooltip("Tweaks"));
+    QVERIFY(waitFor(byName("TweakSearch")));
+    const QString hive = "HKCU", path = "Software\\Microsoft\\GameBar", name = "AutoGameModeEnabled";
+    const QVariant before = registryValue(hive, path, name);
+    const int backupsBefore = backupCount();
+    clickMatch(byName("TweakSearch"));
+    typeText("Enable Windows Game Mode");
+    QVERIFY2(waitGone(byText("Disable Game DVR / Background Recording")), "the search did not filter the cards");
+    shot("04-tweaks-search");
+    clickMatch(byName("ToggleSwitch"));
+    if (waitFor(byClass("ProgressDialog"), 3000))
+        shot("05-progress");
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after applying");
+    shot("06-applied-toast");
+    QVERIFY2(waitFor(byText("Applied"), 20000), "the card does not show Applied");
+    QCOMPARE(registryValue(hive, path, name).toULongLong(), 1ULL);
+    QVERIFY2(backupCount() > backupsBefore, "no backup file was written");
+
+    // Switched off again: the original value comes back.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after restoring");
+    QVERIFY2(waitGone(byText("Applied"), 20000), "the card still shows Applied");
+    shot("07-restored");
+    QCOMPARE(registryValue(hive, path, name), before);
+
+    // Quick Optimize, with its confirmation.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byText("\u26A1 Quick Optimize"));
+    Widget yes;
+    QVERIFY2(waitFor(byText("&Yes"), 10000, &yes), "Quick Optimize asked no confirmation");
+    shot("08-quick-confirm");
+    click(yes);
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 60000), "no toast after Quick Optimize");
+    QVERIFY(waitGone(byClass("ProgressDialog"), 60000));
+    shot("09-quick-done");
+
+    // Network page: a DNS preset, as administrator.
+    clickMatch(byTooltip("Network / DNS"));
+    Widget apply;
+    QVERIFY2(waitFor([](const Widget &w) { return w.value("text").toString() == "Apply" && w.value("enabled").toBool(); },
+                     20000, &apply),
+             "no enabled Apply button on the network page");
+    shot("10-network");
+    click(apply); // the first card: Cloudflare
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 30000), "no toast after applying DNS");
+    shot("11-dns-applied");
+    const auto ethernet = platform::sim::SimulatedNetwork::find("Ethernet");
+    QVERIFY(ethernet);
+    QCOMPARE(ethernet->dns_servers.value(0), QString("1.1.1.1"));
+
+    // Settings page: another theme, from the keyboard.
+    clickMatch(byTooltip("Settings"));
+    Widget themeBox;
+    QVERIFY2(waitFor(byName("ThemeCombo"), 20000, &themeBox), "no theme selector on the settings page");
+    const QString themeBefore = settings().value("theme").toString();
+    click(themeBox);
+    QProcess::execute("xdotool", {"key", "Down"});
+    QProcess::execute("xdotool", {"key", "Return"});
+    QTest::qWait(1500);
+    shot("12-theme-changed");
+    QVERIFY2(settings().value("theme").toString() != themeBefore, "the theme setting did not change");
+
+    // Closing the window ends the program and keeps its size.
+    QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
+    QVERIFY2(m_program.waitForFinished(15000), "the program did not end when its window closed");
+    QCOMPARE(m_program.exitCode(), 0);
+    QVERIFY(settings().value("window_width").toInt() >= 900);
+    QVERIFY(!settings().value("window_x").isNull());
 }
 
 QTEST_MAIN(EndToEnd)
