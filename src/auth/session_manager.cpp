@@ -105,7 +105,7 @@ void SessionManager::save(const UserPtr &user)
             record[key.toStdString()] = json_convert::to_json(value);
         ordered_json doc = ordered_json::object();
         doc["user"] = record;
-        const std::string text = doc.dump(2, ' ', true);
+        const std::string text = json_convert::to_text(doc);
 
         // Written whole or not at all: a failed write leaves the previous file.
         QSaveFile file(m_path);

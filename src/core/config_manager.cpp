@@ -109,7 +109,7 @@ void ConfigManager::load()
 
 QByteArray ConfigManager::serialized() const
 {
-    const std::string text = m_data->dump(2, ' ', true);
+    const std::string text = json_convert::to_text(*m_data);
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 

@@ -47,7 +47,7 @@ const Row ROWS[] = {
      {"Operating System", "Betriebssystem", "Операционная система", "Sistema operativo",
       "Système d'exploitation", "Besturingssysteem"}},
     {"cpu", {"Processor", "Prozessor", "Процессор", "Procesador", "Processeur", "Processor"}},
-    {"gpu", {"Graphics", "Grafik", "Графика", "Gráficos", "Graphiques", "Grafische kaart"}},
+    {"gpu", {"Graphics", "Grafik", "Графика", "Gráficos", "Carte graphique", "Grafische kaart"}},
     {"ram", {"Memory", "Arbeitsspeicher", "Память", "Memoria", "Mémoire", "Geheugen"}},
     {"storage", {"Storage", "Speicher", "Накопители", "Almacenamiento", "Stockage", "Opslag"}},
     {"admin", {"Privileges", "Berechtigungen", "Привилегии", "Privilegios", "Privilèges", "Rechten"}},
@@ -131,7 +131,7 @@ const Row ROWS[] = {
       "Taal opgeslagen"}},
     {"login_prev",
      {"Previously signed in as {name}", "Zuvor angemeldet als {name}", "Ранее вы входили как {name}",
-      "Sesión anterior como {name}", "Précédemment connecté en tant que {name}",
+      "Sesión iniciada anteriormente como {name}", "Précédemment connecté en tant que {name}",
       "Eerder aangemeld als {name}"}},
     {"welcome_back",
      {"Welcome back,", "Willkommen zurück,", "С возвращением,", "Bienvenido de nuevo,", "Bon retour,",
@@ -176,7 +176,7 @@ const Row ROWS[] = {
       "se apliquen correctamente.",
       "Vous utilisez des droits d'utilisateur standard. La plupart des optimisations modifient des "
       "paramètres système protégés et des clés de registre qui nécessitent un accès administrateur.\n\n"
-      "Continuez avec des fonctionnalités limitées, ou redémarrez avec élévation pour que chaque "
+      "Continuez avec des fonctionnalités limitées, ou redémarrez avec des droits élevés pour que chaque "
       "réglage s'applique correctement.",
       "Je werkt met standaardgebruikersrechten. De meeste optimalisaties wijzigen beveiligde "
       "systeeminstellingen en registersleutels waarvoor beheerderstoegang nodig is.\n\n"

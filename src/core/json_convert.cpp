@@ -82,4 +82,92 @@ QVariant to_variant(const nlohmann::ordered_json &value)
     }
 }
 
+namespace {
+
+// The library's shortest form, except that it turns to exponents one power of ten
+// early: 1e+15 is written 1000000000000000.0 like every real below 1e16.
+std::string real_text(double value)
+{
+    std::string text = nlohmann::ordered_json(value).dump();
+    const auto e = text.find("e+15");
+    if (e == std::string::npos)
+        return text;
+    std::string mantissa = text.substr(0, e);
+    std::string sign;
+    if (!mantissa.empty() && mantissa.front() == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
+    }
+    std::string digits;
+    for (const char c : mantissa) {
+        if (c != '.')
+            digits += c;
+    }
+    constexpr std::size_t IntegerDigits = 16;
+    if (digits.size() <= IntegerDigits)
+        return sign + digits + std::string(IntegerDigits - digits.size(), '0') + ".0";
+    return sign + digits.substr(0, IntegerDigits) + "." + digits.substr(IntegerDigits);
+}
+
+void append_text(std::string &out, const nlohmann::ordered_json &value, int depth)
+{
+    using value_t = nlohmann::ordered_json::value_t;
+    const auto indent = [&out](int level) { out.append(std::size_t(level) * 2, ' '); };
+    switch (value.type()) {
+    case value_t::object: {
+        if (value.empty()) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ",\n";
+            first = false;
+            indent(depth + 1);
+            out += nlohmann::ordered_json(it.key()).dump(-1, ' ', true);
+            out += ": ";
+            append_text(out, it.value(), depth + 1);
+        }
+        out += '\n';
+        indent(depth);
+        out += '}';
+        return;
+    }
+    case value_t::array: {
+        if (value.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n";
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += ",\n";
+            indent(depth + 1);
+            append_text(out, value[i], depth + 1);
+        }
+        out += '\n';
+        indent(depth);
+        out += ']';
+        return;
+    }
+    case value_t::number_float:
+        out += real_text(value.get<double>());
+        return;
+    default:
+        out += value.dump(-1, ' ', true);
+        return;
+    }
+}
+
+} // namespace
+
+std::string to_text(const nlohmann::ordered_json &value)
+{
+    std::string out;
+    append_text(out, value, 0);
+    return out;
+}
+
 } // namespace json_convert

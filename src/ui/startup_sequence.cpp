@@ -172,8 +172,10 @@ void StartupSequence::start()
     m_shell->resize(1100, 720);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
-        m_shell->move(avail.left() + (avail.width() - m_shell->width()) / 2,
-                      avail.top() + (avail.height() - m_shell->height()) / 2);
+        // Rounded down, also when the screen is smaller than the shell.
+        const auto halfDown = [](int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); };
+        m_shell->move(avail.left() + halfDown(avail.width() - m_shell->width()),
+                      avail.top() + halfDown(avail.height() - m_shell->height()));
     }
 
     const bool showLogin = m_config->get_bool(QStringLiteral("show_login"), true);
@@ -259,6 +261,11 @@ void StartupSequence::_open()
         m_opening = false;
         QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
                               QStringLiteral("Could not open the main window:\n\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        logger().exception(QStringLiteral("unknown failure"), "Failed to open main window");
+        m_opening = false;
+        QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
+                              QStringLiteral("Could not open the main window:\n\nunknown failure"));
     }
 }
 
@@ -317,12 +324,12 @@ int StartupSequence::run(int argc, char *argv[])
         const QVariant language = config.get(QStringLiteral("language"));
         i18n::set_language(language.isNull() ? QString() : language.toString());
 
+        SessionManager session;
         ThemeManager theme(config.get_text(QStringLiteral("theme"), QStringLiteral("dark")),
                            config.get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")),
                            families.isEmpty() ? QString() : families.first());
         app.setStyleSheet(theme.build_stylesheet());
 
-        SessionManager session;
         StartupSequence sequence(&config, &session, &theme);
         UiProbe::install_if_requested(&sequence);
         sequence.start();
@@ -333,6 +340,9 @@ int StartupSequence::run(int argc, char *argv[])
             QMessageBox::critical(nullptr, QStringLiteral("TOVIK'S OPTIMIZER — Error"), QString::fromUtf8(e.what()));
         } catch (...) {
         }
+        return 1;
+    } catch (...) {
+        std::cerr << "unknown failure" << std::endl;
         return 1;
     }
 }

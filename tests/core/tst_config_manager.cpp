@@ -1,4 +1,5 @@
 #include "core/config_manager.h"
+#include "core/logger.h"
 #include "support/test_root.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@ private slots:
     void mergesFileKeysAndKeepsExtras();
     void badFileKeepsDefaultsAndIsUntouched_data();
     void badFileKeepsDefaultsAndIsUntouched();
+    void valuesKeepTheirWrittenForm_data();
+    void valuesKeepTheirWrittenForm();
     void getRules();
     void resetDropsExtraKeys();
     void nonAsciiIsEscapedAndReadBack();
@@ -33,6 +36,12 @@ private:
         QFile f(m_root->file("config/settings.json"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    QString logText() const
+    {
+        QFile f(get_log_path());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     std::unique_ptr<TestRoot> m_root;
@@ -112,8 +121,43 @@ void TestConfigManager::badFileKeepsDefaultsAndIsUntouched()
     QCOMPARE(config.get("theme").toString(), QString("dark"));
     QCOMPARE(config.data().size(), 34);
     QCOMPARE(readSettings(), content);
+    QVERIFY(logText().contains("| ERROR    | Config | Failed to load settings: "));
     config.set("theme", "ocean");
     QVERIFY(readSettings().startsWith("{\n  \"theme\": \"ocean\""));
+}
+
+void TestConfigManager::valuesKeepTheirWrittenForm_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("slider step") << QVariant(0.2) << QByteArray("0.2");
+    QTest::newRow("whole real keeps its point") << QVariant(1.0) << QByteArray("1.0");
+    QTest::newRow("integer has none") << QVariant(7) << QByteArray("7");
+    QTest::newRow("negative real") << QVariant(-2.5) << QByteArray("-2.5");
+    QTest::newRow("smallest fixed real") << QVariant(0.0001) << QByteArray("0.0001");
+    QTest::newRow("very small real") << QVariant(1e-5) << QByteArray("1e-05");
+    QTest::newRow("1e15 still fixed") << QVariant(1e15) << QByteArray("1000000000000000.0");
+    QTest::newRow("sixteen digits fixed") << QVariant(1234567890123456.0) << QByteArray("1234567890123456.0");
+    QTest::newRow("1e16 in exponent form") << QVariant(1e16) << QByteArray("1e+16");
+    QTest::newRow("very large real") << QVariant(2.5e300) << QByteArray("2.5e+300");
+    QTest::newRow("list indented a level deeper")
+        << QVariant(QVariantList{1e15, QString::fromUtf8("é")}) << QByteArray("[\n    1000000000000000.0,\n    \"\\u00e9\"\n  ]");
+    QTest::newRow("empty map") << QVariant(QVariantMap()) << QByteArray("{}");
+}
+
+void TestConfigManager::valuesKeepTheirWrittenForm()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, text);
+    {
+        ConfigManager config;
+        config.set("zzz", value);
+    }
+    QVERIFY2(readSettings().endsWith("  \"force_animations\": true,\n  \"zzz\": " + text + "\n}"),
+             readSettings().right(80).constData());
+    ConfigManager again;
+    QCOMPARE(again.get("zzz"), value);
+    QCOMPARE(again.get("zzz").typeId() == QMetaType::Double, value.typeId() == QMetaType::Double); // a real stays a real
 }
 
 void TestConfigManager::getRules()
@@ -132,6 +176,7 @@ void TestConfigManager::resetDropsExtraKeys()
     writeSettings(R"({"extra": true, "theme": "ocean"})");
     ConfigManager config;
     config.reset();
+    QVERIFY(logText().contains("| INFO     | Config | Settings reset to defaults.\n"));
     QCOMPARE(config.get("theme").toString(), QString("dark"));
     QVERIFY(!config.contains("extra"));
     QVERIFY(!readSettings().contains("extra"));
