@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "catalog/tweak_catalog.h"
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 

@@ -70,8 +70,13 @@ void TestMainWindowPages::pagesFitTheNarrowestWindow()
     window.resize(900, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.width(), 900);
-    QVERIFY(window.pages.value("tweaks")->minimumSizeHint().width() <= 900);
+    QCOMPARE(window.size(), QSize(900, 600));
+    // With the whole catalog: 18 categories and 231 cards.
+    QVERIFY(window.engine()->get_all().size() > 200);
+    for (const char *id : {"tweaks", "information"}) {
+        const QSize needed = window.pages.value(id)->minimumSizeHint();
+        QVERIFY2(needed.width() <= 900 && needed.height() <= 600 - 56, id);
+    }
 }
 
 void TestMainWindowPages::batchEndAddsProfileHistory_data()

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,6 +106,7 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
 
     _populate();
     _select_category(All);
+    update_buttons();
 }
 
 TweaksPage::~TweaksPage()
@@ -185,17 +187,32 @@ QWidget *TweaksPage::build_sidebar()
                                           " padding: 8px 10px 10px 10px; background: transparent;"));
     column->addWidget(heading);
 
+    // The buttons scroll when the window is too short for all of them.
+    auto *scroll = new QScrollArea(side);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    auto *list = new QWidget(scroll);
+    auto *buttons = new QVBoxLayout(list);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    m_tweaks = engine->get_all();
     m_category_keys = QStringList{All} + engine->get_categories();
     for (const QString &key : m_category_keys) {
-        auto *button = new QPushButton(side);
+        auto *button = new QPushButton(list);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
         connect(button, &QPushButton::clicked, this, [this, key] { _select_category(key); });
-        column->addWidget(button);
+        buttons->addWidget(button);
         _cat_buttons.insert(key, button);
     }
-    column->addStretch();
+    buttons->addStretch();
     update_category_counts();
     return side;
 }
@@ -209,9 +226,24 @@ void TweaksPage::_populate()
     }
     cards.clear();
     card_order.clear();
+    m_tweaks = engine->get_all();
+    grid_layout->setColumnStretch(0, 1);
+    grid_layout->setColumnStretch(1, 1);
+    m_populated = m_tweaks.isEmpty();
+    if (!m_populated)
+        QTimer::singleShot(0, this, &TweaksPage::populate_some);
+}
 
-    int index = 0;
-    for (const TweakPtr &tweak : engine->get_all()) {
+void TweaksPage::populate_some()
+{
+    // Creating, styling and laying out a card costs about a millisecond; a few
+    // dozen per turn of the event loop keep the interface answering meanwhile.
+    QElapsedTimer budget;
+    budget.start();
+    int shown = visible_cards().size();
+    QList<TweakCard *> made;
+    while (card_order.size() < m_tweaks.size() && budget.elapsed() < PopulateBudgetMs) {
+        const TweakPtr &tweak = m_tweaks.at(card_order.size());
         auto *card = new TweakCard(tweak, list_widget);
         card->setMinimumWidth(280);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -220,26 +252,44 @@ void TweaksPage::_populate()
         connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
         connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
         connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
-        grid_layout->addWidget(card, index / 2, index % 2);
-        ++index;
         cards.insert(tweak->meta.id, card);
         card_order.append(card);
+        card->hide();
+        card->ensurePolished();
+        made.append(card);
     }
-    grid_layout->setColumnStretch(0, 1);
-    grid_layout->setColumnStretch(1, 1);
+    // Showing a child of a visible widget lays its whole grid out at once; with
+    // the grid switched off, the chunk costs one layout pass (posted) instead.
+    grid_layout->setEnabled(false);
+    for (TweakCard *card : std::as_const(made)) {
+        if (in_category(card->meta(), _active_category) && matches_search(card->meta())) {
+            grid_layout->addWidget(card, shown / 2, shown % 2);
+            ++shown;
+            card->show();
+        }
+    }
+    grid_layout->setEnabled(true);
+    grid_layout->invalidate();
+    schedule_header_update();
+    if (card_order.size() < m_tweaks.size()) {
+        QTimer::singleShot(1, this, &TweaksPage::populate_some);
+        return;
+    }
+    m_populated = true;
+    update_buttons();
+    emit populated();
 }
 
-bool TweaksPage::in_category(const TweakCard *card, const QString &category) const
+bool TweaksPage::in_category(const TweakMeta &meta, const QString &category) const
 {
-    return category == All || card->meta().category == category;
+    return category == All || meta.category == category;
 }
 
-bool TweaksPage::matches_search(const TweakCard *card) const
+bool TweaksPage::matches_search(const TweakMeta &meta) const
 {
     const QString needle = search_edit ? search_edit->text().trimmed() : QString();
     if (needle.isEmpty())
         return true;
-    const TweakMeta &meta = card->meta();
     for (const QString *field : {&meta.name, &meta.description, &meta.id, &meta.category}) {
         if (field->contains(needle, Qt::CaseInsensitive))
             return true;
@@ -247,11 +297,19 @@ bool TweaksPage::matches_search(const TweakCard *card) const
     return false;
 }
 
+int TweaksPage::count_matching(const QString &category) const
+{
+    int count = 0;
+    for (const TweakPtr &tweak : m_tweaks)
+        count += in_category(tweak->meta, category) && matches_search(tweak->meta) ? 1 : 0;
+    return count;
+}
+
 QList<TweakCard *> TweaksPage::visible_cards() const
 {
     QList<TweakCard *> out;
     for (TweakCard *card : card_order) {
-        if (in_category(card, _active_category) && matches_search(card))
+        if (in_category(card->meta(), _active_category) && matches_search(card->meta()))
             out.append(card);
     }
     return out;
@@ -263,7 +321,14 @@ void TweaksPage::_select_category(const QString &key)
     for (auto it = _cat_buttons.cbegin(); it != _cat_buttons.cend(); ++it)
         it.value()->setChecked(it.key() == key);
     title_lbl->setText(key == All ? QStringLiteral("Tune system") : key);
-    _filter(key);
+    // Re-selecting what is shown (after a batch) only recounts: the grid stays.
+    const QString search = search_edit->text().trimmed();
+    if (key != m_laid_out_category || search != m_laid_out_search || m_laid_out_count != card_order.size()) {
+        _filter(key);
+        m_laid_out_category = key;
+        m_laid_out_search = search;
+        m_laid_out_count = card_order.size();
+    }
     update_header();
     update_category_counts();
 }
@@ -271,32 +336,24 @@ void TweaksPage::_select_category(const QString &key)
 void TweaksPage::update_header()
 {
     m_header_update_pending = false;
-    const QList<TweakCard *> shown = visible_cards();
+    // Totals come from the catalog, so they hold while the cards are still being made.
+    const int total = count_matching(_active_category);
     int applied = 0;
-    for (TweakCard *card : shown) {
+    for (TweakCard *card : visible_cards()) {
         if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
             ++applied;
     }
     subtitle_lbl->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. Every change reversible "
                                          "from your backup history.")
-                              .arg(shown.size())
+                              .arg(total)
                               .arg(applied));
-    stats_lbl->setText(QStringLiteral("Showing %1 tweak(s)").arg(shown.size()));
+    stats_lbl->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
 }
 
 void TweaksPage::update_category_counts()
 {
-    for (const QString &key : m_category_keys) {
-        int count = 0;
-        for (TweakCard *card : card_order) {
-            if (in_category(card, key) && matches_search(card))
-                ++count;
-        }
-        // Before the cards exist (side bar built first) the engine gives the counts.
-        if (card_order.isEmpty())
-            count = key == All ? engine->get_all().size() : engine->get_by_category(key).size();
-        _cat_buttons.value(key)->setText(category_button_text(key, count));
-    }
+    for (const QString &key : m_category_keys)
+        _cat_buttons.value(key)->setText(category_button_text(key, count_matching(key)));
 }
 
 void TweaksPage::schedule_header_update()
@@ -315,7 +372,10 @@ void TweaksPage::_filter(const QString &category)
     const QList<TweakCard *> shown = visible_cards();
     _active_category = previous;
 
-    list_widget->setUpdatesEnabled(false);
+    // Cards shown or hidden one by one each lay out the grid and mark their own
+    // area dirty; behind a hidden list the lot costs one layout and one paint.
+    list_widget->hide();
+    grid_layout->setEnabled(false);
     for (TweakCard *card : card_order)
         grid_layout->removeWidget(card);
     int index = 0;
@@ -327,7 +387,9 @@ void TweaksPage::_filter(const QString &category)
         }
         card->setVisible(show);
     }
-    list_widget->setUpdatesEnabled(true);
+    grid_layout->setEnabled(true);
+    grid_layout->invalidate();
+    list_widget->show();
 }
 
 void TweaksPage::_on_select(const QString &id, bool on)
@@ -579,7 +641,7 @@ void TweaksPage::_show_info(const QString &id)
 
 void TweaksPage::update_buttons()
 {
-    const bool idle = !is_busy();
+    const bool idle = !is_busy() && m_populated;
     apply_selected_btn->setEnabled(idle);
     quick_btn->setEnabled(idle);
 }

@@ -64,13 +64,18 @@ public:
     int restores_pending() const { return m_restores_pending; }
     /// The cards shown now, in grid order.
     QList<TweakCard *> visible_cards() const;
-    /// Whether a card passes the search field's text (always, when it is empty).
-    bool matches_search(const TweakCard *card) const;
+    /// Whether a tweak passes the search field's text (always, when it is empty).
+    bool matches_search(const TweakMeta &meta) const;
+    /// The cards are made a few at a time after construction; true once all exist.
+    bool is_populated() const { return m_populated; }
 
     static constexpr int QuickOptimizeCount = 18;
+    static constexpr int PopulateBudgetMs = 8;
 
 signals:
     void notify(const QString &message, const QString &level);
+    /// Every card exists.
+    void populated();
 
 public slots:
     void _select_category(const QString &key);
@@ -101,16 +106,23 @@ protected:
 
 private:
     void _populate();
+    void populate_some();
+    int count_matching(const QString &category) const;
     QWidget *build_header();
     QWidget *build_sidebar();
-    bool in_category(const TweakCard *card, const QString &category) const;
+    bool in_category(const TweakMeta &meta, const QString &category) const;
     void update_header();
     void update_category_counts();
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
 
+    QList<TweakPtr> m_tweaks;    // engine order
     QStringList m_category_keys; // side bar order
+    bool m_populated = false;
+    QString m_laid_out_category; // what the grid shows now
+    QString m_laid_out_search;
+    qsizetype m_laid_out_count = -1;
     int m_restores_pending = 0;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked

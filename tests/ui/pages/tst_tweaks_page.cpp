@@ -61,6 +61,7 @@ private slots:
     void cleanup();
 
     void categoriesWithCounts();
+    void cardsArriveAfterConstruction();
     void categoryAndBackKeepsOrderWithoutGaps();
     void search_data();
     void search();
@@ -149,6 +150,8 @@ void TestTweaksPage::build(const QList<FakePtr> &tweaks, bool admin)
         m_engine->register_tweak(t);
     m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
     m_notes = std::make_unique<QSignalSpy>(m_page.get(), &TweaksPage::notify);
+    QTRY_VERIFY(m_page->is_populated());
+    QCOMPARE(m_page->card_order.size(), tweaks.size());
     for (TweakCard *card : m_page->card_order)
         QTRY_VERIFY(!card->is_checking());
 }
@@ -172,6 +175,30 @@ void TestTweaksPage::categoriesWithCounts()
     QVERIFY(!m_page->_cat_buttons.value("All")->isChecked());
     QCOMPARE(m_page->subtitle_lbl->text(),
              QStringLiteral("2 tweaks in this category, 1 currently active. Every change reversible from your backup history."));
+}
+
+void TestTweaksPage::cardsArriveAfterConstruction()
+{
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    for (int i = 0; i < 301; ++i)
+        m_engine->register_tweak(make_fake(QStringLiteral("t%1").arg(i), i % 3 ? "Gaming" : "Power"));
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_page->show();
+    // The header counts the catalog at once; the buttons wait for the cards.
+    QVERIFY(!m_page->is_populated());
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing 301 tweak(s)"));
+    QCOMPARE(m_page->_cat_buttons.value("Power")->text(), QStringLiteral("  Power    101"));
+    QVERIFY(!m_page->quick_btn->isEnabled());
+    m_page->_select_category("Power"); // chosen while the cards are still being made
+    QSignalSpy done(m_page.get(), &TweaksPage::populated);
+    QVERIFY(done.wait(10000));
+    QVERIFY(m_page->quick_btn->isEnabled());
+    QCOMPARE(m_page->card_order.size(), 301);
+    QCOMPARE(m_page->card_order.at(300)->meta().id, QStringLiteral("t300"));
+    QCOMPARE(m_page->visible_cards().size(), 101);
+    checkGridHasNoGaps();
+    m_page->_select_category("All");
+    checkGridHasNoGaps();
 }
 
 void TestTweaksPage::categoryAndBackKeepsOrderWithoutGaps()

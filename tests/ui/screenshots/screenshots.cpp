@@ -1,5 +1,5 @@
 // Builds the main window on a fresh simulated machine and saves pictures of
-// the tweaks page (all tweaks, one category, a search), the progress dialog,
+// the tweaks page (cards still checking, all tweaks, one category, a search), the progress dialog,
 // a toast and the information page into the folder given as argument.
 
 #include "core/config_manager.h"
@@ -65,6 +65,8 @@ int main(int argc, char *argv[])
     if (!families.isEmpty())
         QApplication::setFont(QFont(families.first(), 10));
 
+    // Slow tools, so that the cards' "Checking…" can be seen.
+    platform::sim::SimulatedMachine::set_setting("tool_delay_ms", "3000");
     ConfigManager config;
     config.set("check_admin_on_start", false);
     ThemeManager theme(config.get_text("theme", "dark"), config.get_text("accent_color", "#3B82F6"),
@@ -77,15 +79,21 @@ int main(int argc, char *argv[])
     auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
     window._switch_page("tweaks");
 
-    // Until every card has its answer.
+    const auto checking = [tweaks] {
+        bool any = !tweaks->is_populated();
+        for (TweakCard *card : tweaks->card_order)
+            any = any || card->is_checking();
+        return any;
+    };
     QElapsedTimer waited;
     waited.start();
-    for (bool checking = true; checking && waited.elapsed() < 120000;) {
+    while (!tweaks->is_populated() && waited.elapsed() < 30000)
+        wait_ms(20);
+    tweaks->_cat_buttons.value("Power")->click();
+    save(&window, out, "tweaks_checking");
+    tweaks->_cat_buttons.value("All")->click();
+    while (checking() && waited.elapsed() < 120000)
         wait_ms(100);
-        checking = false;
-        for (TweakCard *card : tweaks->card_order)
-            checking = checking || card->is_checking();
-    }
     wait_ms(600);
     save(&window, out, "tweaks_all");
 
@@ -105,14 +113,15 @@ int main(int argc, char *argv[])
     save(&dialog, out, "progress_dialog");
     dialog.hide();
 
+    window._switch_page("information");
+    wait_ms(500);
+    save(&window, out, "information");
+
+    window._switch_page("tweaks");
     window._notify(QString::fromUtf8("✓  3 tweak(s) applied successfully."), "success");
     window._notify("Restart recommended for some tweaks.", "warning");
     wait_ms(400);
     save(&window, out, "toast");
-
-    window._switch_page("information");
-    wait_ms(500);
-    save(&window, out, "information");
 
     QThreadPool::globalInstance()->waitForDone();
     return 0;
