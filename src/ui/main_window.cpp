@@ -1,28 +1,40 @@
 #include "ui/main_window.h"
 
+#include "auth/discord_user.h"
+#include "auth/session_manager.h"
 #include "catalog/tweak_catalog.h"
 #include "core/admin.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
-#include "catalog/tweak_catalog.h"
 #include "core/logger.h"
 #include "core/system/system_info.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/information_page.h"
 #include "ui/pages/network_page.h"
+#include "ui/pages/profile_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/smooth_scroller.h"
 #include "ui/theme_manager.h"
+#include "ui/widgets/admin_dialog.h"
+#include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_manager.h"
+#include "ui/widgets/profile_chip.h"
+#include "ui/widgets/sidebar.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -32,17 +44,7 @@ Logger &logger()
     return get_logger(QStringLiteral("MainWindow"));
 }
 
-QWidget *placeholderPage(const QString &title)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(32, 24, 32, 24);
-    auto *label = new QLabel(title, page);
-    label->setObjectName(QStringLiteral("SectionTitle"));
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return page;
-}
+const QString DefaultAccent = QStringLiteral("#3B82F6");
 
 } // namespace
 
@@ -55,7 +57,8 @@ const QStringList &MainWindow::PAGE_IDS()
     return ids;
 }
 
-MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(ConfigManager *config, SessionManager *session, ThemeManager *theme, QWidget *parent)
+    : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("TOVIK'S OPTIMIZER"));
@@ -66,7 +69,7 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
     m_config = config;
     if (!theme) {
         m_ownedTheme = std::make_unique<ThemeManager>(m_config->get_text(QStringLiteral("theme"), QStringLiteral("dark")),
-                                                      m_config->get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")));
+                                                      m_config->get_text(QStringLiteral("accent_color"), DefaultAccent));
         theme = m_ownedTheme.get();
     }
     m_theme = theme;
@@ -84,7 +87,17 @@ MainWindow::MainWindow(ConfigManager *config, ThemeManager *theme, QWidget *pare
     _restore_geometry();
     _check_admin();
 
+    const UserPtr user = m_session ? m_session->user() : UserPtr();
+    if (user)
+        set_user_profile(user);
     logger().info("Main window initialized. Tweaks loaded: %d", static_cast<int>(m_engine->get_all().size()));
+    if (user) {
+        // Once more when the window has settled: the chip then fits its final text.
+        QTimer::singleShot(150, this, [this] {
+            if (m_session && m_session->user())
+                set_user_profile(m_session->user());
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -102,6 +115,13 @@ void MainWindow::_build_ui()
     auto *centralLayout = new QHBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
+
+    // Kept for the state it tracks; the bottom bar is the visible navigation.
+    m_sidebar = new Sidebar(central);
+    connect(m_sidebar, &Sidebar::page_changed, this, &MainWindow::_switch_page);
+    m_sidebar->hide();
+    m_sidebar->setFixedWidth(0);
+    centralLayout->addWidget(m_sidebar);
 
     auto *column = new QWidget(central);
     auto *columnLayout = new QVBoxLayout(column);
@@ -132,17 +152,28 @@ void MainWindow::_build_ui()
     _build_pages();
     m_notifications = new NotificationManager(this);
     stack->setCurrentWidget(pages.value(QStringLiteral("dashboard")));
+
+    m_bottom_nav = new BottomNav(this);
+    m_profile_chip = new ProfileChip(this);
+    m_profile_chip->show();
+    connect(m_bottom_nav, &BottomNav::page_changed, this, &MainWindow::_on_bottom_nav);
+    m_bottom_nav->show();
+
+    _chrome_lifted = false;
     _current_page_id = QStringLiteral("dashboard");
+    QTimer::singleShot(0, this, [this] { _position_bottom_nav(false); });
+
+    m_sidebar->set_admin_status(admin::is_admin());
+    try {
+        m_sidebar->set_accent(m_theme->get(QStringLiteral("accent"), DefaultAccent));
+    } catch (...) {
+    }
+    install_smooth_scrolling(stack, m_config);
 }
 
 void MainWindow::_build_pages()
 {
-    const QStringList titles = {
-        QStringLiteral("Dashboard"), QStringLiteral("Tweaks"),  QStringLiteral("Information"),
-        QStringLiteral("Settings"),  QStringLiteral("Profile"), QStringLiteral("Network"),
-    };
-    for (int i = 0; i < PAGE_IDS().size(); ++i) {
-        const QString &id = PAGE_IDS().at(i);
+    for (const QString &id : PAGE_IDS()) {
         QWidget *page = nullptr;
         if (id == QLatin1String("dashboard")) {
             auto *dashboard = new DashboardPage(m_system_info.get(), m_engine.get());
@@ -155,12 +186,18 @@ void MainWindow::_build_pages()
             page = tweaks;
         } else if (id == QLatin1String("information")) {
             page = new InformationPage(m_engine.get());
+        } else if (id == QLatin1String("settings")) {
+            auto *settings = new SettingsPage(m_config);
+            connect(settings, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
+            // The look settings the style sheet and chrome read.
+            connect(settings, &SettingsPage::settings_changed, this, [this] { _apply_look(); });
+            page = settings;
+        } else if (id == QLatin1String("profile")) {
+            page = new ProfilePage(m_session);
         } else if (id == QLatin1String("network")) {
             auto *network = new NetworkPage;
             connect(network, &NetworkPage::notify, this, &MainWindow::_notify);
             page = network;
-        } else {
-            page = placeholderPage(titles.at(i));
         }
         pages.insert(id, page);
         stack->addWidget(page);
@@ -169,7 +206,35 @@ void MainWindow::_build_pages()
 
 void MainWindow::_apply_theme()
 {
-    setStyleSheet(m_theme->build_stylesheet());
+    m_look = ThemeManager::StyleOptions::from(*m_config);
+    setStyleSheet(m_theme->build_stylesheet(m_look));
+    _apply_chrome_look();
+}
+
+void MainWindow::_apply_look()
+{
+    try {
+        if (ThemeManager::StyleOptions::from(*m_config) != m_look)
+            _apply_theme();
+    } catch (...) {
+    }
+}
+
+void MainWindow::_apply_chrome_look()
+{
+    m_bottom_nav->set_rounded(m_look.rounded_corners);
+    m_profile_chip->set_rounded(m_look.rounded_corners);
+    for (QWidget *chrome : {static_cast<QWidget *>(m_bottom_nav), static_cast<QWidget *>(m_profile_chip)}) {
+        if (!m_look.glow_effects) {
+            chrome->setGraphicsEffect(nullptr);
+        } else if (!qobject_cast<QGraphicsDropShadowEffect *>(chrome->graphicsEffect())) {
+            auto *shadow = new QGraphicsDropShadowEffect(chrome);
+            shadow->setBlurRadius(28);
+            shadow->setOffset(0, 6);
+            shadow->setColor(QColor(0, 0, 0, 150));
+            chrome->setGraphicsEffect(shadow);
+        }
+    }
 }
 
 void MainWindow::_restore_geometry()
@@ -187,15 +252,74 @@ void MainWindow::_check_admin()
 {
     if (!m_config->get_bool(QStringLiteral("check_admin_on_start"), true) || admin::is_admin())
         return;
-    _notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
-            QStringLiteral("warning"));
+    try {
+        show_admin_dialog(this);
+    } catch (...) {
+        _notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
+                QStringLiteral("warning"));
+    }
 }
 
 void MainWindow::_elevate()
 {
     if (admin::is_admin())
         return;
-    admin::request_admin(std::nullopt, true);
+    try {
+        show_admin_dialog(this);
+    } catch (...) {
+        admin::request_admin(std::nullopt, true);
+    }
+}
+
+std::optional<QString> MainWindow::user_picture(const UserRecord &user)
+{
+    try {
+        if (const std::optional<QString> url = user.avatar_url(); url && !url->isEmpty())
+            return url;
+    } catch (...) {
+    }
+    // The Discord rule without its discriminator fallback.
+    if (user.avatar && !user.avatar->isEmpty()) {
+        const QString ext = user.avatar->startsWith(QLatin1String("a_")) ? QStringLiteral("gif") : QStringLiteral("png");
+        return DiscordUser::CDN_BASE + QStringLiteral("/avatars/%1/%2.%3?size=256").arg(user.id, *user.avatar, ext);
+    }
+    if (!user.id.isEmpty()) {
+        bool ok = false;
+        const qulonglong id = user.id.toULongLong(&ok, 10);
+        if (ok)
+            return DiscordUser::CDN_BASE + QStringLiteral("/embed/avatars/%1.png").arg((id >> 22) % 6);
+    }
+    return std::nullopt;
+}
+
+void MainWindow::set_user_profile(const UserPtr &user)
+{
+    if (!user)
+        return;
+    try {
+        QString name = user->display_name();
+        if (name.isEmpty())
+            name = user->username;
+        const QString username = user->username;
+        const QString address = user_picture(*user).value_or(QString());
+        m_sidebar->set_user(name, username, address);
+        m_profile_chip->set_user(name, username, address);
+        try {
+            if (auto *profile = qobject_cast<ProfilePage *>(pages.value(QStringLiteral("profile"))))
+                profile->refresh();
+        } catch (...) {
+        }
+        _position_bottom_nav(false);
+        logger().info("Profile set: %s (@%s)", name, username);
+    } catch (const std::exception &e) {
+        logger().warning("Could not set profile: %s", QString::fromUtf8(e.what()));
+    }
+}
+
+double MainWindow::_intensity() const
+{
+    const double intensity = m_config->get_real(QStringLiteral("animation_intensity"), 1.0);
+    return intensity == 0.0 ? 1.0 : intensity;
 }
 
 void MainWindow::_switch_page(const QString &pageId)
@@ -203,18 +327,236 @@ void MainWindow::_switch_page(const QString &pageId)
     QWidget *target = pages.value(pageId);
     if (!target)
         return;
-    stack->setCurrentWidget(target);
-    if (auto *dashboard = qobject_cast<DashboardPage *>(target))
-        dashboard->refresh();
+    try {
+        m_bottom_nav->set_active(pageId);
+    } catch (...) {
+    }
+    for (QWidget *page : std::as_const(pages))
+        page->setGraphicsEffect(nullptr);
+    stack->setGraphicsEffect(nullptr);
+
+    const bool animate = m_config->get_bool(QStringLiteral("animations_enabled"), true)
+                         && m_config->get_bool(QStringLiteral("page_animations"), true);
+    if (animate) {
+        try {
+            auto *effect = new QGraphicsOpacityEffect(target);
+            effect->setOpacity(0.0);
+            target->setGraphicsEffect(effect);
+            stack->setCurrentWidget(target);
+            auto *anim = new QPropertyAnimation(effect, "opacity", this);
+            anim->setDuration(std::max(180, int(std::floor(320 * _intensity()))));
+            anim->setStartValue(0.0);
+            anim->setEndValue(1.0);
+            anim->setEasingCurve(QEasingCurve::OutCubic);
+            QPointer<QWidget> page(target);
+            QPointer<QGraphicsOpacityEffect> ended(effect);
+            connect(anim, &QPropertyAnimation::finished, this, [page, ended] {
+                if (page && ended && page->graphicsEffect() == ended)
+                    page->setGraphicsEffect(nullptr);
+            });
+            _page_anim = anim;
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        } catch (...) {
+            stack->setCurrentWidget(target);
+        }
+    } else {
+        stack->setCurrentWidget(target);
+    }
+
+    try {
+        if (pageId == QLatin1String("dashboard")) {
+            if (auto *dashboard = qobject_cast<DashboardPage *>(target))
+                dashboard->refresh();
+        } else if (pageId == QLatin1String("profile")) {
+            if (auto *profile = qobject_cast<ProfilePage *>(target))
+                profile->refresh();
+        }
+    } catch (...) {
+    }
     _current_page_id = pageId;
+
+    const bool lifted = pageId == QLatin1String("tweaks");
+    if (lifted != _chrome_lifted) {
+        _chrome_lifted = lifted;
+        _position_bottom_nav(true);
+    } else {
+        _position_bottom_nav(false);
+    }
+}
+
+void MainWindow::_on_bottom_nav(const QString &pageId)
+{
+    try {
+        m_sidebar->set_active(pageId);
+    } catch (...) {
+    }
+    _switch_page(pageId);
+}
+
+void MainWindow::_position_bottom_nav(bool animate)
+{
+    const bool lifted = _chrome_lifted;
+    const bool glide = animate && m_config->get_bool(QStringLiteral("animations_enabled"), true);
+    try {
+        m_profile_chip->adjustSize();
+        const int x = 18;
+        const int y = lifted ? 8 : height() - m_profile_chip->height() - 18;
+        if (glide)
+            _animate_widget_pos(m_profile_chip, x, y);
+        else
+            m_profile_chip->move(x, y);
+        m_profile_chip->raise();
+    } catch (...) {
+    }
+    try {
+        m_bottom_nav->adjustSize();
+        const int w = m_bottom_nav->width() > 100 ? m_bottom_nav->width() : 280;
+        m_bottom_nav->setFixedWidth(std::max(w, 300));
+        const int x = (width() - m_bottom_nav->width()) / 2;
+        const int y = lifted ? 8 : height() - m_bottom_nav->height() - 18;
+        const int tx = std::max(8, x);
+        const int ty = std::max(8, y);
+        if (glide)
+            _animate_widget_pos(m_bottom_nav, tx, ty);
+        else
+            m_bottom_nav->move(tx, ty);
+        m_bottom_nav->raise();
+        m_bottom_nav->show();
+    } catch (...) {
+    }
+}
+
+void MainWindow::_animate_widget_pos(QWidget *widget, int x, int y)
+{
+    try {
+        auto *anim = new QPropertyAnimation(widget, "pos", this);
+        anim->setDuration(420);
+        anim->setStartValue(widget->pos());
+        anim->setEndValue(QPoint(x, y));
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        _pos_anims.erase(std::remove_if(_pos_anims.begin(), _pos_anims.end(),
+                                        [](const QPointer<QPropertyAnimation> &a) {
+                                            return !a || a->state() == QAbstractAnimation::Stopped;
+                                        }),
+                         _pos_anims.end());
+        _pos_anims.append(anim);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    } catch (...) {
+        widget->move(x, y);
+    }
+}
+
+void MainWindow::_do_apply(const QString &themeId, const QString &accent)
+{
+    m_theme->set_theme(themeId);
+    m_theme->set_accent(accent);
+    _apply_theme();
+    try {
+        m_config->set(QStringLiteral("theme"), themeId);
+        m_config->set(QStringLiteral("accent_color"), accent);
+    } catch (...) {
+    }
+    try {
+        m_sidebar->set_accent(accent);
+    } catch (...) {
+    }
+    try {
+        m_bottom_nav->update();
+    } catch (...) {
+    }
+}
+
+void MainWindow::_on_theme_changed(const QString &themeId, const QString &accent)
+{
+    if (!m_config->get_bool(QStringLiteral("animations_enabled"), true)) {
+        _do_apply(themeId, accent);
+        return;
+    }
+    try {
+        // A change still fading: stopped, so its apply step never runs.
+        if (_theme_anim_in)
+            _theme_anim_in->stop();
+        if (_theme_anim_out)
+            _theme_anim_out->stop();
+        if (_theme_overlay) {
+            _theme_overlay->hide();
+            _theme_overlay->deleteLater();
+            _theme_overlay = nullptr;
+        }
+        auto *overlay = new QWidget(this);
+        overlay->setObjectName(QStringLiteral("ThemeOverlay"));
+        overlay->setStyleSheet(QStringLiteral("background-color: #000000; border: none;"));
+        overlay->setAttribute(Qt::WA_StyledBackground, true);
+        overlay->setGeometry(rect());
+        overlay->raise();
+        overlay->show();
+        auto *effect = new QGraphicsOpacityEffect(overlay);
+        effect->setOpacity(0.0);
+        overlay->setGraphicsEffect(effect);
+        _theme_overlay = overlay;
+
+        const double intensity = _intensity();
+        // Owned by the overlay: deleting it stops a fade that has not finished.
+        auto *in = new QPropertyAnimation(effect, "opacity", overlay);
+        in->setDuration(std::max(120, int(std::floor(180 * intensity))));
+        in->setStartValue(0.0);
+        in->setEndValue(0.55);
+        in->setEasingCurve(QEasingCurve::InOutCubic);
+        _theme_anim_in = in;
+        QPointer<QWidget> guard(overlay);
+        connect(in, &QPropertyAnimation::finished, this, [this, guard, effect, themeId, accent, intensity] {
+            if (!guard)
+                return;
+            _do_apply(themeId, accent);
+            QCoreApplication::processEvents();
+            if (!guard || _theme_overlay != guard)
+                return;
+            auto *out = new QPropertyAnimation(effect, "opacity", guard.data());
+            out->setDuration(std::max(160, int(std::floor(260 * intensity))));
+            out->setStartValue(0.55);
+            out->setEndValue(0.0);
+            out->setEasingCurve(QEasingCurve::InOutCubic);
+            _theme_anim_out = out;
+            connect(out, &QPropertyAnimation::finished, this, [this, guard] {
+                if (guard && _theme_overlay == guard) {
+                    guard->hide();
+                    guard->setGraphicsEffect(nullptr);
+                    guard->deleteLater();
+                    _theme_overlay = nullptr;
+                }
+            });
+            out->start();
+        });
+        in->start();
+    } catch (...) {
+        _do_apply(themeId, accent);
+    }
+}
+
+int MainWindow::toast_duration(const QString &level) const
+{
+    const int seconds = std::clamp(m_config->get_int(QStringLiteral("notification_duration_sec"), 4), 2, 15);
+    return level == QLatin1String("success") ? seconds * 1000 : seconds * 800;
 }
 
 void MainWindow::_notify(const QString &message, const QString &level)
 {
     try {
-        m_notifications->show(message, level, level == QLatin1String("success") ? 4000 : 3200);
+        m_notifications->show(message, level, toast_duration(level));
     } catch (...) {
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    _position_bottom_nav(false);
+    if (_theme_overlay) {
+        _theme_overlay->setGeometry(rect());
+        _theme_overlay->raise();
+    }
+    if (m_notifications)
+        m_notifications->_reposition();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,23 +1,33 @@
 #pragma once
 
+#include "auth/user_record.h"
+#include "ui/theme_manager.h"
+
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
+class BottomNav;
 class ConfigManager;
 class ModernButton;
 class NotificationManager;
+class ProfileChip;
+class SessionManager;
+class Sidebar;
 class SystemInfo;
-class ThemeManager;
 class TweakEngine;
-class QPropertyAnimation;
 class QStackedWidget;
 
 /// The application's one working window: owns the engine and system
-/// information, holds the six pages in a stack and shows toasts for them.
+/// information, holds the six pages in a stack, floats the bottom bar and the
+/// profile chip over them, shows toasts for the pages and animates page and
+/// theme changes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -26,24 +36,48 @@ public:
     /// The page ids, in stack order.
     static const QStringList &PAGE_IDS();
 
-    explicit MainWindow(ConfigManager *config = nullptr, ThemeManager *theme = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(ConfigManager *config = nullptr, SessionManager *session = nullptr,
+                        ThemeManager *theme = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     ConfigManager *config() const { return m_config; }
+    SessionManager *session() const { return m_session; }
     ThemeManager *theme() const { return m_theme; }
     NotificationManager *notifications() const { return m_notifications; }
     TweakEngine *engine() const { return m_engine.get(); }
     SystemInfo *system_info() const { return m_system_info.get(); }
+    Sidebar *sidebar() const { return m_sidebar; }
+    BottomNav *bottom_nav() const { return m_bottom_nav; }
+    ProfileChip *profile_chip() const { return m_profile_chip; }
+    ModernButton *admin_button() const { return admin_btn; }
+    QStackedWidget *page_stack() const { return stack; }
     QWidget *page(const QString &pageId) const { return pages.value(pageId); }
     QString current_page_id() const { return _current_page_id; }
+    bool chrome_lifted() const { return _chrome_lifted; }
+    QWidget *theme_overlay() const { return _theme_overlay; }
+    QPropertyAnimation *page_animation() const { return _page_anim; }
+    QPropertyAnimation *theme_fade_in() const { return _theme_anim_in; }
+    QPropertyAnimation *theme_fade_out() const { return _theme_anim_out; }
+    const QList<QPointer<QPropertyAnimation>> &position_animations() const { return _pos_anims; }
+
+    /// The picture address the window uses for a user record, or none.
+    static std::optional<QString> user_picture(const UserRecord &user);
+    /// The toast duration for a level: the setting notification_duration_sec
+    /// for "success", four fifths of it otherwise (4000 and 3200 ms by default).
+    int toast_duration(const QString &level) const;
 
     QMap<QString, QWidget *> pages;
 
 public slots:
+    void set_user_profile(const UserPtr &user);
     void _switch_page(const QString &pageId);
+    void _on_bottom_nav(const QString &pageId);
+    void _on_theme_changed(const QString &themeId, const QString &accent);
     void _notify(const QString &message, const QString &level = QStringLiteral("info"));
+    void _position_bottom_nav(bool animate = false);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -53,15 +87,31 @@ private:
     void _restore_geometry();
     void _check_admin();
     void _elevate();
+    void _animate_widget_pos(QWidget *widget, int x, int y);
+    void _do_apply(const QString &themeId, const QString &accent);
+    void _apply_look();
+    void _apply_chrome_look();
+    double _intensity() const;
 
     std::unique_ptr<ConfigManager> m_ownedConfig;
     std::unique_ptr<ThemeManager> m_ownedTheme;
-    std::unique_ptr<TweakEngine> m_engine;
     std::unique_ptr<SystemInfo> m_system_info;
+    std::unique_ptr<TweakEngine> m_engine;
     ConfigManager *m_config = nullptr;
+    SessionManager *m_session = nullptr;
     ThemeManager *m_theme = nullptr;
     NotificationManager *m_notifications = nullptr;
+    Sidebar *m_sidebar = nullptr;
+    BottomNav *m_bottom_nav = nullptr;
+    ProfileChip *m_profile_chip = nullptr;
     ModernButton *admin_btn = nullptr;
     QStackedWidget *stack = nullptr;
+    bool _chrome_lifted = false;
     QString _current_page_id = QStringLiteral("dashboard");
+    QPointer<QWidget> _theme_overlay;
+    QPointer<QPropertyAnimation> _page_anim;
+    QPointer<QPropertyAnimation> _theme_anim_in;
+    QPointer<QPropertyAnimation> _theme_anim_out;
+    QList<QPointer<QPropertyAnimation>> _pos_anims;
+    ThemeManager::StyleOptions m_look;
 };

@@ -5,7 +5,10 @@
 #include "core/i18n.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
+#include "core/restore/restore_point_manager.h"
+#include "ui/background_task.h"
 #include "ui/main_window.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/pages/login_page.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
@@ -129,6 +132,8 @@ QWidget *StartupSequence::buildWaitPage(const QString &displayName)
     layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
     layout->addSpacing(8);
     layout->addWidget(centredLabel(QStringLiteral("Welcome, %1").arg(displayName), QStringLiteral("SectionSubtitle"), page));
+    if (!m_config->get_bool(QStringLiteral("show_loading_message"), true))
+        return page; // the user asked for the greeting alone
     layout->addSpacing(16);
     QLabel *message = centredLabel(
         QStringLiteral("Please wait a moment — the interface is loading.\nThis can take a few seconds."),
@@ -192,6 +197,17 @@ void StartupSequence::start()
         return;
     }
 
+    if (!(user && showLogin) && m_config->get_bool(QStringLiteral("show_welcome"), true)
+        && !m_config->get_bool(QStringLiteral("tutorial_done"), false)) {
+        // Route C: the welcome page first.
+        WelcomePage *welcome = buildWelcomePage(sessionDisplayName());
+        m_shell->addWidget(welcome);
+        m_shell->setCurrentWidget(welcome);
+        m_shell->show();
+        welcome->start();
+        return;
+    }
+
     QWidget *loading = buildLoadingPage();
     m_shell->addWidget(loading);
     m_shell->setCurrentWidget(loading);
@@ -204,16 +220,41 @@ void StartupSequence::start()
         QTimer::singleShot(80, this, [this, user] { after_login(user); });
         return;
     }
-    // Route D: straight on. (The welcome route joins here once its page exists.)
     const QString name = sessionDisplayName();
+    // Route D: straight on.
     QTimer::singleShot(100, this, [this, name] { show_main(name); });
+}
+
+WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
+{
+    auto *welcome = new WelcomePage(name);
+    connect(welcome, &WelcomePage::finished, this, &StartupSequence::on_welcome_finished);
+    QPointer<WelcomePage> page(welcome);
+    connect(welcome, &WelcomePage::create_restore, this, [page] {
+        if (!page)
+            return;
+        // The main window does not exist yet: the page itself says how it went.
+        page->set_restore_busy(true);
+        page->show_message(QStringLiteral("Creating a System Restore point…"), true);
+        ui::run_in_background<std::pair<bool, QString>>(
+            QThreadPool::globalInstance(), page,
+            [] { return RestorePointManager().create_restore_point(); },
+            [page](std::pair<bool, QString> outcome) {
+                page->set_restore_busy(false);
+                page->show_message(outcome.second, outcome.first);
+            });
+    });
+    return welcome;
 }
 
 void StartupSequence::after_login(const UserPtr &user)
 {
-    QString name = user ? user->display_name() : sessionDisplayName();
+    const QString name = user ? user->display_name() : sessionDisplayName();
     if (m_config->get_bool(QStringLiteral("show_welcome"), true)) {
-        // The welcome page joins here; until then continue as without it.
+        WelcomePage *welcome = buildWelcomePage(name);
+        replaceShellPages(welcome);
+        welcome->start();
+        return;
     }
     show_main(name);
 }
@@ -247,7 +288,9 @@ void StartupSequence::_open()
 {
     try {
         if (!m_main)
-            m_main = new MainWindow(m_config, m_theme);
+            m_main = new MainWindow(m_config, m_session, m_theme);
+        if (const UserPtr user = sessionUser())
+            m_main->set_user_profile(user);
         m_shell->hide();
         if (m_config->get_bool(QStringLiteral("start_minimized"), false))
             m_main->showMinimized();

@@ -13,6 +13,7 @@
 class ConfigManager;
 class SessionManager;
 class ThemeManager;
+class WelcomePage;
 
 class QApplication;
 class QStackedWidget;
@@ -56,6 +57,7 @@ private:
     QString sessionDisplayName() const;
     UserPtr sessionUser() const;
     void replaceShellPages(QWidget *page);
+    WelcomePage *buildWelcomePage(const QString &name);
 
     ConfigManager *m_config = nullptr;
     SessionManager *m_session = nullptr;

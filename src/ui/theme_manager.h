@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class ConfigManager;
+
 /// The active theme, accent and interface font, and the application style
 /// sheet built from them. Widgets take their look from object names the sheet
 /// styles ("GlassCard", "PrimaryButton", "SectionTitle", "MutedLabel", ...).
@@ -32,7 +34,25 @@ public:
     const Palette &colors() const { return m_colors; }
     QString get(const QString &key, const QString &fallback = QString()) const;
 
-    QString build_stylesheet() const;
+    /// The look settings the sheet honours. All true gives the standard sheet.
+    struct StyleOptions
+    {
+        bool hover_effects = true;      // the :hover rules
+        bool rounded_corners = true;    // off: every radius 0
+        bool glow_effects = true;       // drawn by the floating chrome, not the sheet
+        bool background_effects = true; // off: a plain bg_primary window background
+        /// From the settings hover_effects, rounded_corners, glow_effects, background_effects.
+        static StyleOptions from(const ConfigManager &config);
+        bool operator==(const StyleOptions &o) const
+        {
+            return hover_effects == o.hover_effects && rounded_corners == o.rounded_corners
+                   && glow_effects == o.glow_effects && background_effects == o.background_effects;
+        }
+        bool operator!=(const StyleOptions &o) const { return !(*this == o); }
+    };
+
+    QString build_stylesheet() const { return build_stylesheet(StyleOptions{}); }
+    QString build_stylesheet(const StyleOptions &options) const;
 
     /// Each channel times factor, truncated, capped at 255; a colour that is not
     /// #RRGGBB comes back as the input without its leading '#'.

@@ -1,10 +1,25 @@
 #include "ui/theme_manager.h"
 
+#include "core/config_manager.h"
+
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+
+ThemeManager::StyleOptions ThemeManager::StyleOptions::from(const ConfigManager &config)
+{
+    StyleOptions options;
+    options.hover_effects = config.get_bool(QStringLiteral("hover_effects"), true);
+    options.rounded_corners = config.get_bool(QStringLiteral("rounded_corners"), true);
+    options.glow_effects = config.get_bool(QStringLiteral("glow_effects"), true);
+    options.background_effects = config.get_bool(QStringLiteral("background_effects"), true);
+    return options;
+}
 
 // The application style sheet. Kept apart from the manager's state handling
 // because it is long; every rule reads the working palette.
-QString ThemeManager::build_stylesheet() const
+QString ThemeManager::build_stylesheet(const StyleOptions &options) const
 {
     const auto c = [this](const char *key) { return m_colors.value(QLatin1String(key)); };
     const QString hgrad = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
@@ -12,9 +27,13 @@ QString ThemeManager::build_stylesheet() const
     QStringList rules;
     rules << QStringLiteral("QWidget { font-family: %1; font-size: 13px; color: %2; background: transparent; }")
                  .arg(m_font_list, c("text_primary"));
-    rules << QStringLiteral("QMainWindow, #MainWindow, #LoginWindow, #WelcomeWindow { background: "
-                            "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:0.5 %2, stop:1 %3); }")
-                 .arg(c("gradient_start"), c("gradient_mid"), c("gradient_end"));
+    if (options.background_effects)
+        rules << QStringLiteral("QMainWindow, #MainWindow, #LoginWindow, #WelcomeWindow { background: "
+                                "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:0.5 %2, stop:1 %3); }")
+                     .arg(c("gradient_start"), c("gradient_mid"), c("gradient_end"));
+    else
+        rules << QStringLiteral("QMainWindow, #MainWindow, #LoginWindow, #WelcomeWindow { background: %1; }")
+                     .arg(c("bg_primary"));
     rules << QStringLiteral("#Sidebar { background: %1; border-right: 1px solid %2; }").arg(c("sidebar_bg"), c("border"));
     rules << QStringLiteral("#SidebarButton { background: transparent; border: none; border-radius: 12px; color: %1; "
                             "text-align: left; padding: 12px 16px; font-size: 14px; font-weight: 500; }")
@@ -84,5 +103,12 @@ QString ThemeManager::build_stylesheet() const
     rules << QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
                             "padding: 6px 10px; }")
                  .arg(c("bg_secondary"), c("text_primary"), c("border"));
-    return rules.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!options.hover_effects)
+        rules.erase(std::remove_if(rules.begin(), rules.end(),
+                                   [](const QString &rule) { return rule.section(QLatin1Char('{'), 0, 0).contains(QLatin1String(":hover")); }),
+                    rules.end());
+    QString sheet = rules.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!options.rounded_corners)
+        sheet.replace(QRegularExpression(QStringLiteral("border-radius: \\d+px")), QStringLiteral("border-radius: 0px"));
+    return sheet;
 }

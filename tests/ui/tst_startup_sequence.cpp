@@ -4,13 +4,17 @@
 #include "support/test_root.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
+#include "ui/pages/welcome_page.h"
+#include "ui/widgets/profile_chip.h"
 #include "ui/startup_sequence.h"
 #include "ui/theme_manager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -25,7 +29,11 @@ private slots:
         // A standard user would otherwise be offered elevation in a modal dialog.
         ConfigManager(m_root->file("config/settings.json")).set("check_admin_on_start", false);
     }
-    void cleanup() { m_root.reset(); }
+    void cleanup()
+    {
+        qunsetenv("TOVIK_SIM_ELEVATED");
+        m_root.reset();
+    }
 
     void windowIconSkipsTinyFiles_data();
     void windowIconSkipsTinyFiles();
@@ -33,6 +41,11 @@ private slots:
     void directRouteOpensMainWindowOnce();
     void loginRouteThenGuest();
     void restoredSessionSkipsLogin();
+    void welcomeRouteMarksTutorialDone();
+    void guestThroughTheWelcomePage();
+    void waitPageMessageAndMinimizedStart_data();
+    void waitPageMessageAndMinimizedStart();
+    void welcomeRestorePointShowsItsOutcome();
 
 private:
     void writeFile(const QString &relative, qsizetype size)
@@ -41,6 +54,14 @@ private:
         QFile f(m_root->file(relative));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(size, 'x'));
+    }
+
+    static QStringList labels(QWidget *page)
+    {
+        QStringList texts;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
     }
 
     std::unique_ptr<TestRoot> m_root;
@@ -146,6 +167,107 @@ void TestStartupSequence::restoredSessionSkipsLogin()
         greeted = greeted || label->text() == QStringLiteral("Welcome, ana");
     QVERIFY(greeted);
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+}
+
+void TestStartupSequence::welcomeRouteMarksTutorialDone()
+{
+    qputenv("TOVIK_SIM_ELEVATED", "1"); // the welcome page would offer elevation
+    SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ana")));
+    {
+        ConfigManager config;
+        config.set("show_login", false);
+        ThemeManager theme;
+        SessionManager session;
+        StartupSequence sequence(&config, &session, &theme);
+        sequence.start();
+        auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
+        QVERIFY(welcome); // route C although a session is stored
+        QCOMPARE(welcome->user_name, QString("ana"));
+        emit welcome->finished(true);
+        QCOMPARE(ConfigManager().get("tutorial_done").toBool(), true);
+        emit welcome->finished(true); // a second click changes nothing
+        QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+        QCOMPARE(sequence.main_window()->profile_chip()->name->text(), QString("ana"));
+    }
+    // The next start goes straight on.
+    ConfigManager config;
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    QVERIFY(!qobject_cast<WelcomePage *>(sequence.shell()->currentWidget()));
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("TOVIK'S OPTIMIZER"));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window(), 10000);
+}
+
+void TestStartupSequence::guestThroughTheWelcomePage()
+{
+    qputenv("TOVIK_SIM_ELEVATED", "1");
+    ConfigManager config;
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    auto *login = qobject_cast<LoginPage *>(sequence.shell()->currentWidget());
+    QVERIFY(login);
+    emit login->skip_login();
+    auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
+    QVERIFY(welcome);
+    QCOMPARE(welcome->user_name, QString("there"));
+    QCOMPARE(sequence.shell()->count(), 1);
+    QTRY_COMPARE(welcome->opacity_effect()->opacity(), 1.0);
+    QTest::mouseClick(welcome->open_button(), Qt::LeftButton);
+    QTRY_VERIFY(sequence.opening());
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+    QVERIFY(!sequence.shell()->isVisible());
+}
+
+void TestStartupSequence::waitPageMessageAndMinimizedStart_data()
+{
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<bool>("minimized");
+    QTest::newRow("defaults") << true << false;
+    QTest::newRow("no message, minimized") << false << true;
+}
+
+void TestStartupSequence::waitPageMessageAndMinimizedStart()
+{
+    QFETCH(bool, message);
+    QFETCH(bool, minimized);
+    ConfigManager config;
+    config.update({{"show_login", false}, {"show_welcome", false}, {"show_loading_message", message},
+                   {"start_minimized", minimized}});
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
+    const QStringList texts = labels(sequence.shell()->currentWidget());
+    QVERIFY(texts.contains("Welcome, there"));
+    QCOMPARE(texts.contains("Please wait a moment — the interface is loading.\nThis can take a few seconds."), message);
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+    QCOMPARE(sequence.main_window()->isMinimized(), minimized);
+}
+
+void TestStartupSequence::welcomeRestorePointShowsItsOutcome()
+{
+    // Before the main window exists the page itself shows the manager's answer.
+    qputenv("TOVIK_SIM_ELEVATED", "1");
+    ConfigManager config;
+    config.set("show_login", false);
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
+    QVERIFY(welcome);
+    QTest::mouseClick(welcome->restore_button(), Qt::LeftButton);
+    QVERIFY(!welcome->restore_button()->isEnabled());
+    QVERIFY(!welcome->message_label()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(welcome->restore_button()->isEnabled(), 20000);
+    QVERIFY(!welcome->message_label()->text().isEmpty());
+    QVERIFY(welcome->message_label()->text() != QString("Creating a System Restore point…"));
 }
 
 QTEST_MAIN(TestStartupSequence)

@@ -22,7 +22,7 @@ public:
     /// Re-reads the session's user into the identity card.
     void refresh();
     /// Records one activity line, stamped with the local time.
-    void add_history(const QString &line);
+    Q_INVOKABLE void add_history(const QString &line);
 
     const QStringList &history() const { return _history; }
 

@@ -66,6 +66,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     auto *language = new GlassCard(content);
     language->add_widget(_heading(i18n::t(QStringLiteral("language"))));
     language_combo = new QComboBox(language);
+    language_combo->setObjectName(QStringLiteral("LanguageCombo"));
     for (const QString &code : i18n::SUPPORTED)
         language_combo->addItem(i18n::LANG_NAMES.value(code, code), code);
     auto *languageRow = new QHBoxLayout;
@@ -80,6 +81,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     auto *appearance = new GlassCard(content);
     appearance->add_widget(_heading(QStringLiteral("Appearance")));
     theme_combo = new QComboBox(appearance);
+    theme_combo->setObjectName(QStringLiteral("ThemeCombo"));
     for (const auto &theme : THEMES())
         theme_combo->addItem(theme.second.value(QStringLiteral("name")), theme.first);
     QHBoxLayout *themeRow = labelledRow(QStringLiteral("Theme"), appearance);

@@ -23,8 +23,7 @@ BottomNav::BottomNav(QWidget *parent)
 {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    setStyleSheet(QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.1); border-radius: 20px; }"));
+    set_rounded(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
@@ -39,6 +38,13 @@ BottomNav::BottomNav(QWidget *parent)
         _buttons.insert(id, button);
     }
     set_active(QStringLiteral("dashboard"));
+}
+
+void BottomNav::set_rounded(bool rounded)
+{
+    setStyleSheet(QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
+                                 "border: 1px solid rgba(255,255,255,0.1); border-radius: %1px; }")
+                      .arg(rounded ? 20 : 0));
 }
 
 void BottomNav::set_active(const QString &page_id)

@@ -12,8 +12,7 @@ ProfileChip::ProfileChip(QWidget *parent)
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);
     setMinimumWidth(180);
-    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.12); border-radius: 16px; }"));
+    set_rounded(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 16, 8);
     row->setSpacing(12);
@@ -30,6 +29,13 @@ ProfileChip::ProfileChip(QWidget *parent)
     column->addWidget(name);
     column->addWidget(sub);
     row->addLayout(column, 1);
+}
+
+void ProfileChip::set_rounded(bool rounded)
+{
+    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
+                                 "border: 1px solid rgba(255,255,255,0.12); border-radius: %1px; }")
+                      .arg(rounded ? 16 : 0));
 }
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)

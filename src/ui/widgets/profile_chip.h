@@ -16,6 +16,9 @@ public:
 
     void set_user(const QString &name, const QString &username = QString(), const QString &avatar_url = QString());
 
+    /// Square corners when false (the "Rounded corners" setting).
+    void set_rounded(bool rounded);
+
     AvatarLabel *avatar = nullptr;
     QLabel *name = nullptr;
     QLabel *sub = nullptr;

@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
                        families.isEmpty() ? QString() : families.first());
     app.setStyleSheet(theme.build_stylesheet());
 
-    MainWindow window(&config, &theme);
+    MainWindow window(&config, nullptr, &theme);
     window.resize(1280, 800);
     window.show();
     auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
