@@ -67,17 +67,7 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    // Seventeen categories are taller than a small window: the side bar scrolls
-    // rather than forcing the window's minimum height up.
-    auto *sideScroll = new QScrollArea(this);
-    sideScroll->setObjectName(QStringLiteral("TweakCategoryScroll"));
-    sideScroll->setWidgetResizable(true);
-    sideScroll->setFrameShape(QFrame::NoFrame);
-    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideScroll->setFixedWidth(200);
-    sideScroll->setStyleSheet(QStringLiteral("#TweakCategoryScroll { background: #0A0A0A; border: none; }"));
-    sideScroll->setWidget(build_sidebar());
-    body->addWidget(sideScroll);
+    body->addWidget(build_sidebar()); // its category list scrolls on its own
 
     auto *right = new QVBoxLayout;
     right->setContentsMargins(20, 8, 24, 16);
