@@ -46,6 +46,7 @@ private slots:
     void clearKeepsTheNewest_data();
     void clearKeepsTheNewest();
     void exportReplacesTheDestination();
+    void folderExistsBeforeTheFirstBackup();
     void failuresAreAnswersNotCrashes();
 
 private:
@@ -296,6 +297,21 @@ void TestBackupManager::exportReplacesTheDestination()
 
     QVERIFY(backups.export_all(m_root->file("fresh/export")));
     QVERIFY(QFile::exists(m_root->file("fresh/export/a_20250101_120000.json")));
+}
+
+void TestBackupManager::folderExistsBeforeTheFirstBackup()
+{
+    QVERIFY(QDir(dir()).removeRecursively());
+    BackupManager backups;
+    QVERIFY(QFileInfo(dir()).isDir());
+    const QString dest = m_root->file("export");
+    QVERIFY(backups.export_all(dest));
+    QVERIFY(QFileInfo(dest).isDir());
+    QVERIFY(QDir(dest).isEmpty());
+
+    put("a_20250101_120000.json", "{}");
+    BackupManager again; // an existing folder is left as it is
+    QCOMPARE(again.list_backups().size(), 1);
 }
 
 void TestBackupManager::failuresAreAnswersNotCrashes()

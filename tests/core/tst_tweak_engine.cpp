@@ -383,7 +383,8 @@ void TestTweakEngine::restoreFromBadBackups()
     QFETCH(QString, message);
     m_engine->register_tweak(fake("a", "Alpha"));
     QFile file(folderIsFile ? m_root->file("backups") : m_root->file("backups/a_20250101_120000.json"));
-    QDir().mkpath(m_root->file(folderIsFile ? "" : "backups"));
+    if (folderIsFile)
+        QVERIFY(QDir(m_root->file("backups")).removeRecursively()); // the engine made it at its creation
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();

@@ -89,6 +89,10 @@ struct Listed
 BackupManager::BackupManager()
     : BackupManager(QDir(platform::program_root()).filePath(QStringLiteral("backups")))
 {
+    // The program's own folder exists from start-up on, so that an export before
+    // the first backup copies an empty folder instead of failing.
+    if (!QDir().mkpath(backup_dir))
+        log().error("Cannot create the backup folder %s", backup_dir);
 }
 
 BackupManager::BackupManager(const QString &backup_dir)

@@ -16,7 +16,7 @@
 class BackupManager
 {
 public:
-    BackupManager();                                // backups/ below the program root
+    BackupManager();                                // backups/ below the program root, created here
     explicit BackupManager(const QString &backup_dir); // another folder
 
     /// Writes one backup file whole; its path, or nothing (logged) when it could not.

@@ -44,12 +44,14 @@ private:
     HKEY m_key = nullptr;
 };
 
-// Text data as stored may lack its terminating null, or carry several.
+// Text data as stored may lack its terminating null, or carry bytes after it;
+// the text ends at the first null, as Windows reads a REG_SZ.
 std::wstring textFrom(const std::vector<BYTE> &data, DWORD size)
 {
     std::wstring text(reinterpret_cast<const wchar_t *>(data.data()), size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0')
-        text.pop_back();
+    const std::wstring::size_type end = text.find(L'\0');
+    if (end != std::wstring::npos)
+        text.resize(end);
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <powrprof.h>
 #include <wbemidl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct ProcessorPowerInformation
     ULONG CurrentIdleState;
 };
 
+// (std::min) is parenthesised throughout: <windows.h> defines min and max as macros.
 double round1(double value) { return std::round(value * 10.0) / 10.0; }
 
 QString last_error_text(DWORD code = GetLastError())
@@ -199,7 +201,7 @@ public:
                               + (filetime_value(user2) - filetime_value(user1));
         if (total == 0)
             return 0.0;
-        return round1(100.0 * double(total - std::min(idle, total)) / double(total));
+        return round1(100.0 * double(total - (std::min)(idle, total)) / double(total));
     }
 
     std::optional<MemoryStats> memory(QString *error) override
@@ -255,7 +257,7 @@ public:
         DiskUsage usage;
         usage.total = total.QuadPart;
         usage.free = totalFree.QuadPart;
-        usage.used = usage.total - std::min(usage.free, usage.total);
+        usage.used = usage.total - (std::min)(usage.free, usage.total);
         usage.percent = usage.total ? round1(100.0 * double(usage.used) / double(usage.total)) : 0.0;
         return usage;
     }

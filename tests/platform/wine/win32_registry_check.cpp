@@ -68,6 +68,17 @@ int main()
     const std::wstring unicode = L"Gr\u00fc\u00dfe \U0001F3AE";
     check(roundTrip(L"sz", text(REG_SZ, unicode), out) && out.text == unicode, "REG_SZ with non-ASCII reads back");
     check(roundTrip(L"emptysz", text(REG_SZ, L""), out) && out.text.empty(), "an empty REG_SZ reads back");
+    {
+        const wchar_t stored[] = L"20\0left over";
+        HKEY key = nullptr;
+        const bool written = RegOpenKeyExW(HKEY_CURRENT_USER, Base.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS
+                             && RegSetValueExW(key, L"aftertext", 0, REG_SZ, reinterpret_cast<const BYTE *>(stored),
+                                               sizeof stored) == ERROR_SUCCESS;
+        if (key)
+            RegCloseKey(key);
+        check(written && win32reg::read_value(L"HKCU", Base, L"aftertext", out) == 0 && out.text == L"20",
+              "a REG_SZ ends at its first null");
+    }
     check(roundTrip(L"expand", text(REG_EXPAND_SZ, L"%SystemRoot%\\x"), out) && out.text == L"%SystemRoot%\\x",
           "REG_EXPAND_SZ reads back unexpanded");
     win32reg::Value multi;
