@@ -207,18 +207,6 @@ void TweakCard::_on_toggle(bool on)
         emit restore_clicked(id);
 }
 
-int TweakCard::heightForWidth(int width) const
-{
-    // The grid asks for every card at every pass; wrapping the name and the
-    // description again each time is most of the cost of re-laying the grid.
-    auto it = m_height_for_width.constFind(width);
-    if (it != m_height_for_width.constEnd())
-        return it.value();
-    const int height = GlassCard::heightForWidth(width);
-    m_height_for_width.insert(width, height);
-    return height;
-}
-
 bool TweakCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == info_btn && event->type() == QEvent::MouseButtonPress) {

@@ -3,7 +3,6 @@
 #include "core/engine/base_tweak.h"
 #include "ui/widgets/glass_card.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -31,8 +30,6 @@ public:
     void refresh_state();
     /// Shows "Applied"/"Off" without asking the tweak.
     void mark_applied(bool applied);
-
-    int heightForWidth(int width) const override;
 
     /// Whether a state check is still out.
     bool is_checking() const { return m_checking; }
@@ -81,5 +78,4 @@ private:
     quint64 m_check_generation = 0;
     bool m_checking = false;
     bool m_user_moved = false;
-    mutable QHash<int, int> m_height_for_width; // the wrapped texts never change
 };
