@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/apply_worker.h"
 #include "ui/pages/progress_dialog.h"
+#include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/tweak_card.h"
 
@@ -75,6 +76,8 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     stats_lbl = new QLabel(this);
     stats_lbl->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
     right->addWidget(stats_lbl);
+    batch_details = new BatchDetails(this);
+    right->addWidget(batch_details);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -539,6 +542,24 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
     for (const QString &id : std::as_const(_last_applied_ids)) {
         if (TweakCard *card = cards.value(id))
             card->refresh_state();
+    }
+
+    // Each tweak's own result line, when the user asked for detailed output.
+    if (config && config->get_bool(QStringLiteral("show_detailed_output"), true)) {
+        QStringList lines;
+        for (int i = 0; i < results.size(); ++i) {
+            const TweakResult &result = results.at(i);
+            QString name = QStringLiteral("Tweak %1").arg(i + 1);
+            if (results.size() == _last_applied_ids.size()) {
+                const TweakPtr tweak = engine ? engine->get(_last_applied_ids.at(i)) : TweakPtr();
+                name = tweak ? tweak->meta.name : _last_applied_ids.at(i);
+            }
+            lines << QStringLiteral("%1 %2 — %3")
+                         .arg(result.success ? QStringLiteral("\u2713") : QStringLiteral("\u2715"), name, result.message);
+        }
+        batch_details->show_results(lines, success, fail);
+    } else {
+        batch_details->hide();
     }
 
     QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);

@@ -17,6 +17,7 @@ class ConfigManager;
 class ModernButton;
 class ProgressDialog;
 class QGridLayout;
+class BatchDetails;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +53,7 @@ public:
     QLabel *title_lbl = nullptr;
     QLabel *subtitle_lbl = nullptr;
     QLabel *stats_lbl = nullptr;
+    BatchDetails *batch_details = nullptr; // each tweak's result after a batch
     QLineEdit *search_edit = nullptr;
     ModernButton *apply_selected_btn = nullptr;
     ModernButton *quick_btn = nullptr;

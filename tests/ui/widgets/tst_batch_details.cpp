@@ -1,0 +1,89 @@
+#include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
+#include "support/fake_tweak.h"
+#include "support/test_root.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/widgets/batch_details.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// "Show detailed tweak output": each tweak's own result line after a batch.
+class TestBatchDetails final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<TestRoot>();
+        m_config = std::make_unique<ConfigManager>();
+        m_engine = std::make_unique<TweakEngine>();
+        m_engine->register_tweak(make_fake("a"));
+        m_engine->register_tweak(make_fake("b"));
+    }
+    void cleanup()
+    {
+        m_engine.reset();
+        m_config.reset();
+        m_root.reset();
+    }
+
+    void batchEndShowsEachResult_data();
+    void batchEndShowsEachResult();
+    void hideButtonAndEmptyBatch();
+
+private:
+    std::unique_ptr<TestRoot> m_root;
+    std::unique_ptr<ConfigManager> m_config;
+    std::unique_ptr<TweakEngine> m_engine;
+};
+
+void TestBatchDetails::batchEndShowsEachResult_data()
+{
+    QTest::addColumn<bool>("detailed");
+    QTest::newRow("detailed output on") << true;
+    QTest::newRow("detailed output off") << false;
+}
+
+void TestBatchDetails::batchEndShowsEachResult()
+{
+    QFETCH(bool, detailed);
+    m_config->set("show_detailed_output", detailed);
+    TweaksPage page(m_engine.get(), m_config.get());
+    QVERIFY(page.batch_details->isHidden());
+    page._last_applied_ids = {"a", "b"};
+    page._on_apply_finished({TweakResult(true, "Applied a"), TweakResult(false, "Access denied")});
+    QCOMPARE(page.batch_details->isHidden(), !detailed);
+    if (!detailed)
+        return;
+    QCOMPARE(page.batch_details->lines(),
+             QStringList({QString::fromUtf8("✓ Name of a — Applied a"), QString::fromUtf8("✕ Name of b — Access denied")}));
+    QCOMPARE(page.batch_details->heading()->text(), QString("Last batch: 1 applied, 1 failed"));
+
+    // Turned off later: the next batch leaves no details behind.
+    m_config->set("show_detailed_output", false);
+    page._on_apply_finished({TweakResult(true, "Applied a"), TweakResult(true, "Applied b")});
+    QVERIFY(page.batch_details->isHidden());
+}
+
+void TestBatchDetails::hideButtonAndEmptyBatch()
+{
+    TweaksPage page(m_engine.get(), m_config.get());
+    // Results that do not match the ids (an unknown tweak, say) are numbered.
+    page._last_applied_ids = {"a"};
+    page._on_apply_finished({TweakResult(false, "Unknown tweak: x"), TweakResult(true, "ok")});
+    QCOMPARE(page.batch_details->lines(),
+             QStringList({QString::fromUtf8("✕ Tweak 1 — Unknown tweak: x"), QString::fromUtf8("✓ Tweak 2 — ok")}));
+    page.batch_details->hide_button()->click();
+    QVERIFY(page.batch_details->isHidden());
+    page._last_applied_ids.clear();
+    page._on_apply_finished({});
+    QVERIFY(!page.batch_details->isHidden());
+    QCOMPARE(page.batch_details->lines(), QStringList());
+    QCOMPARE(page.batch_details->heading()->text(), QString("Last batch: 0 applied, 0 failed"));
+}
+
+QTEST_MAIN(TestBatchDetails)
+#include "tst_batch_details.moc"
