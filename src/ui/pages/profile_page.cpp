@@ -2,13 +2,13 @@
 
 #include "auth/session_manager.h"
 #include "core/admin.h"
+#include "platform/system_facts.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSysInfo>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -39,11 +39,10 @@ QString titleCase(const QString &text)
     return out;
 }
 
-// The operating system as "Windows 11" style name and release; here that
-// comes from what Qt knows of the system it runs on.
 QString platformText()
 {
-    return QSysInfo::productType() + QLatin1Char(' ') + QSysInfo::productVersion();
+    platform::SystemFacts &facts = platform::system_facts();
+    return facts.system_name() + QLatin1Char(' ') + facts.system_release();
 }
 
 } // namespace

@@ -111,7 +111,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     intensityRow->addWidget(intensity_slider, 1);
     motion->add_layout(intensityRow);
     page_anim_check = new QCheckBox(QStringLiteral("Page switch animations"), motion);
-    hover_check = new QCheckBox(QStringLiteral("Hover effects on cards & buttons"), motion);
+    hover_check = new QCheckBox(QStringLiteral("Hover effects on cards && buttons") /* && shows one & */, motion);
     scroll_anim_check = new QCheckBox(QStringLiteral("Smooth scroll behaviour"), motion);
     corners_check = new QCheckBox(QStringLiteral("Rounded corners"), motion);
     glow_check = new QCheckBox(QStringLiteral("Glow / shadow effects"), motion);

@@ -126,6 +126,10 @@ bool show_admin_dialog(QWidget *parent)
     });
 
     dialog.adjustSize();
+    // Wrapped labels need their height for the fixed width, or the body is clipped.
+    if (layout->hasHeightForWidth())
+        dialog.setMinimumHeight(layout->totalHeightForWidth(dialog.width()));
+    dialog.adjustSize();
     if (parent) {
         const QWidget *window = parent->window();
         const QRect g = window->geometry();

@@ -1,6 +1,7 @@
 #include "auth/google_user.h"
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
+#include "platform/system_facts.h"
 #include "support/test_root.h"
 #include "ui/pages/profile_page.h"
 #include "ui/widgets/avatar_label.h"
@@ -140,7 +141,8 @@ void TestProfilePage::detailsSayWhoAndWhat()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), QString("Signed in: No (guest)"));
     QCOMPARE(lines.at(1), QString("Privileges: Administrator"));
-    QVERIFY(lines.at(2).startsWith("Platform: "));
+    platform::SystemFacts &facts = platform::system_facts();
+    QCOMPARE(lines.at(2), "Platform: " + facts.system_name() + " " + facts.system_release());
     QCOMPARE(lines.at(3), QString("Actions this session: 1"));
     qunsetenv("TOVIK_SIM_ELEVATED");
     m_session->set_user(google("Ann", "ann"));

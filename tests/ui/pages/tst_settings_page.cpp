@@ -161,7 +161,7 @@ void TestSettingsPage::eachCheckBoxStoresItsKey()
     SettingsPage page(m_config.get());
     QCheckBox *box = nullptr;
     for (QCheckBox *candidate : page.findChildren<QCheckBox *>())
-        if (candidate->text() == label)
+        if (candidate->text().replace("&&", "&") == label) // a check box shows "&&" as "&"
             box = candidate;
     QVERIFY(box);
     const bool before = m_config->get(key).toBool();
