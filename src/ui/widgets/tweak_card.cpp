@@ -42,8 +42,11 @@ QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     : GlassCard(parent, false), m_tweak(std::move(tweak)), m_meta(m_tweak->meta)
 {
-    auto *content = new QVBoxLayout;
-    content->setContentsMargins(4, 2, 4, 2);
+    // The content rows sit straight in the card's layout, its margins grown by
+    // the content's own 4, 2, 4, 2: one layout less to run for each of ~230 cards.
+    QVBoxLayout *content = _layout;
+    const QMargins card = content->contentsMargins();
+    content->setContentsMargins(card.left() + 4, card.top() + 2, card.right() + 4, card.bottom() + 2);
     content->setSpacing(10);
 
     if (m_meta.requires_admin && m_meta.restart_required) {
@@ -101,7 +104,6 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     bottom->addWidget(toggle);
     content->addLayout(bottom);
 
-    _layout->addLayout(content);
     setMinimumHeight(108);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
