@@ -10,6 +10,8 @@
 #include "ui/main_window.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pages/login_page.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/widgets/tweak_card.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
 
@@ -323,8 +325,11 @@ void StartupSequence::report_when_ready()
     connect(timer, &QTimer::timeout, this, [this, timer, reportPath] {
         if (!m_main || !m_main->isVisible())
             return;
-        for (const QLabel *label : m_main->findChildren<QLabel *>()) {
-            if (label->text() == QStringLiteral("Checking…"))
+        const auto *tweaks = m_main->findChild<TweaksPage *>();
+        if (tweaks && !tweaks->is_populated())
+            return;
+        for (const TweakCard *card : m_main->findChildren<TweakCard *>()) {
+            if (card->is_checking())
                 return;
         }
         timer->stop();
