@@ -279,18 +279,22 @@ void EndToEnd::userJourney()
     shot("09-quick-done");
 
     // Network page: a DNS preset, as administrator.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 20000));
     clickMatch(byTooltip("Network / DNS"));
-    Widget apply;
-    QVERIFY2(waitFor([](const Widget &w) { return w.value("text").toString() == "Apply" && w.value("enabled").toBool(); },
-                     20000, &apply),
-             "no enabled Apply button on the network page");
+    const auto enabledApply = [](const Widget &w) { return w.value("text").toString() == "Apply" && w.value("enabled").toBool(); };
+    QVERIFY2(waitFor(enabledApply, 20000), "no enabled Apply button on the network page");
+    QList<Widget> applyButtons;
+    for (const Widget &w : widgets()) {
+        if (enabledApply(w))
+            applyButtons << w;
+    }
+    QVERIFY(applyButtons.size() >= 2);
     shot("10-network");
-    click(apply); // the first card: Cloudflare
+    click(applyButtons.at(1)); // the presets in table order: Automatic (DHCP), then Cloudflare
     QVERIFY2(waitFor(byClass("NotificationBanner"), 30000), "no toast after applying DNS");
     shot("11-dns-applied");
-    const auto ethernet = platform::sim::SimulatedNetwork::find("Ethernet");
-    QVERIFY(ethernet);
-    QCOMPARE(ethernet->dns_servers.value(0), QString("1.1.1.1"));
+    QTRY_COMPARE_WITH_TIMEOUT(platform::sim::SimulatedNetwork::find("Ethernet").value_or(platform::sim::SimulatedAdapter()).dns_servers,
+                              QStringList({"1.1.1.1", "1.0.0.1"}), 10000);
 
     // Settings page: another theme, from the keyboard.
     clickMatch(byTooltip("Settings"));
