@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/profile_page.h"
 #include "ui/pages/settings_page.h"
+#include "ui/pages/tweaks_page.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/bottom_nav.h"
@@ -308,6 +309,12 @@ void TestMainWindowChrome::userProfileFillsChromeAndPage()
     QCOMPARE(profile->name_lbl->text(), QString("zoe"));
     QCOMPARE(profile->provider_lbl->text(), QString("Signed in with Local"));
     QCOMPARE(w->profile_chip()->pos(), QPoint(18, 800 - 56 - 18));
+
+    // The tweaks page reaches the profile page's history through the page map.
+    auto *tweaks = qobject_cast<TweaksPage *>(w->page("tweaks"));
+    tweaks->_on_apply_finished({TweakResult(true, "m"), TweakResult(true, "m")});
+    QCOMPARE(profile->history().size(), 1);
+    QVERIFY(profile->history().first().endsWith("] Applied 2 tweak(s)"));
 
     // A window built with a signed-in session shows the user at once.
     MainWindow second(m_config.get(), m_session.get());

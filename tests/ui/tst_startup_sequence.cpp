@@ -42,6 +42,7 @@ private slots:
     void loginRouteThenGuest();
     void restoredSessionSkipsLogin();
     void welcomeRouteMarksTutorialDone();
+    void restoredSessionThenWelcome();
     void guestThroughTheWelcomePage();
     void waitPageMessageAndMinimizedStart_data();
     void waitPageMessageAndMinimizedStart();
@@ -198,6 +199,27 @@ void TestStartupSequence::welcomeRouteMarksTutorialDone()
     QVERIFY(!qobject_cast<WelcomePage *>(sequence.shell()->currentWidget()));
     QVERIFY(labels(sequence.shell()->currentWidget()).contains("TOVIK'S OPTIMIZER"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window(), 10000);
+}
+
+void TestStartupSequence::restoredSessionThenWelcome()
+{
+    qputenv("TOVIK_SIM_ELEVATED", "1");
+    SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ana")));
+    ConfigManager config;
+    config.set("tutorial_done", true); // not consulted after a sign-in
+    ThemeManager theme;
+    SessionManager session;
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    QVERIFY(!qobject_cast<WelcomePage *>(sequence.shell()->currentWidget())); // the loading page first
+    WelcomePage *welcome = nullptr;
+    QTRY_VERIFY((welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget())));
+    QCOMPARE(welcome->user_name, QString("ana"));
+    QCOMPARE(sequence.shell()->count(), 1); // the loading page is gone
+    emit welcome->finished(true);
+    QTRY_VERIFY(sequence.opening());
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, ana"));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
 void TestStartupSequence::guestThroughTheWelcomePage()

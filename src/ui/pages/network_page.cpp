@@ -4,12 +4,12 @@
 #include "core/dns/dns_changer.h"
 #include "core/dns/dns_presets.h"
 #include "ui/background_task.h"
+#include "ui/pages/page_scaffold.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,27 +32,10 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
 {
     m_elevated = admin::is_admin();
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(28, 24, 28, 24);
-    root->setSpacing(16);
-    auto *title = new QLabel(QStringLiteral("Network"), this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    auto *subtitle = new QLabel(QStringLiteral("DNS presets for lower latency and privacy. Admin required."), this);
-    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
-    root->addWidget(title);
-    root->addWidget(subtitle);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    // A sheet without a selector would reach every child and hide the cards' own look.
-    content->setObjectName(QStringLiteral("NetworkContent"));
-    content->setStyleSheet(QStringLiteral("#NetworkContent { background: transparent; }"));
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
+    QVBoxLayout *column = build_page_scaffold(
+        this, QStringLiteral("Network"), QStringLiteral("DNS presets for lower latency and privacy. Admin required."),
+        QStringLiteral("NetworkContent"), 14);
+    QWidget *content = column->parentWidget();
 
     auto *info = new GlassCard(content);
     admin_line = muted(m_elevated ? QStringLiteral("Running as Administrator — DNS changes can be applied.")
@@ -95,8 +78,6 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     result = muted(QString(), content);
     column->addWidget(result);
     column->addStretch();
-    scroll->setWidget(content);
-    root->addWidget(scroll);
 
     // netsh and possibly PowerShell: seconds on a slow machine, so off this thread.
     const ToolRunner runner = m_run_tool;

@@ -3,12 +3,12 @@
 #include "auth/session_manager.h"
 #include "core/admin.h"
 #include "platform/system_facts.h"
+#include "ui/pages/page_scaffold.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -50,23 +50,10 @@ QString platformText()
 ProfilePage::ProfilePage(SessionManager *sessionManager, QWidget *parent)
     : QWidget(parent), session(sessionManager)
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(28, 24, 28, 24);
-    root->setSpacing(16);
-    root->addWidget(named(QStringLiteral("Profile"), QStringLiteral("SectionTitle"), this));
-    root->addWidget(named(QStringLiteral("Your account and recent activity"), QStringLiteral("SectionSubtitle"), this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("ProfileContent"));
-    content->setStyleSheet(QStringLiteral("#ProfileContent { background: transparent; }"));
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+    QVBoxLayout *column = build_page_scaffold(this, QStringLiteral("Profile"),
+                                              QStringLiteral("Your account and recent activity"),
+                                              QStringLiteral("ProfileContent"), 14);
+    QWidget *content = column->parentWidget();
 
     auto *identity = new GlassCard(content);
     auto *identityRow = new QHBoxLayout;

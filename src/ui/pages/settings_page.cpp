@@ -4,6 +4,7 @@
 #include "core/config_manager.h"
 #include "core/i18n.h"
 #include "core/logger.h"
+#include "ui/pages/page_scaffold.h"
 #include "ui/themes.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -40,27 +40,10 @@ QHBoxLayout *labelledRow(const QString &label, QWidget *parent)
 SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     : QWidget(parent), config(configManager)
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(28, 24, 28, 24);
-    root->setSpacing(16);
-    auto *title = new QLabel(QStringLiteral("Settings"), this);
-    title->setObjectName(QStringLiteral("SectionTitle"));
-    auto *subtitle = new QLabel(QStringLiteral("Customize appearance, motion, and behaviour"), this);
-    subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
-    root->addWidget(title);
-    root->addWidget(subtitle);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("SettingsContent"));
-    content->setStyleSheet(QStringLiteral("#SettingsContent { background: transparent; }"));
-    form = new QVBoxLayout(content);
-    form->setSpacing(16);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+    form = build_page_scaffold(this, QStringLiteral("Settings"),
+                               QStringLiteral("Customize appearance, motion, and behaviour"),
+                               QStringLiteral("SettingsContent"), 16);
+    QWidget *content = form->parentWidget();
 
     // Language
     auto *language = new GlassCard(content);

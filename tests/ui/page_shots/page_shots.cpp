@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "platform/simulated/simulated_machine.h"
+#include "support/screen_shot.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/profile_page.h"
@@ -34,14 +35,6 @@
 
 namespace {
 
-void wait_ms(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 bool wait_for(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
@@ -49,16 +42,6 @@ bool wait_for(const std::function<bool()> &done, int ms)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
-}
-
-void save(QWidget *widget, const QDir &out, const QString &name)
-{
-    wait_ms(150);
-    const QString path = out.filePath(name + QStringLiteral(".png"));
-    QPixmap shot = widget->screen()->grabWindow(widget->winId());
-    if (shot.isNull() || shot.width() < 10)
-        shot = widget->grab();
-    std::printf("%s %s\n", shot.save(path) ? "saved" : "FAILED", qPrintable(path));
 }
 
 // One fresh program root per theme: settings, session and machine start clean.
@@ -96,18 +79,18 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
         sequence.start();
         QStackedWidget *shell = sequence.shell();
         wait_ms(1500);
-        save(shell, out, "login" + tag);
+        save_window_shot(shell, out, "login" + tag);
         auto user = std::make_shared<LocalUser>(QStringLiteral("Tovik"));
         session.save(user);
         sequence.after_login(user);
         auto *welcome = qobject_cast<WelcomePage *>(shell->currentWidget());
         wait_ms(1100);
         if (welcome)
-            save(shell, out, "welcome" + tag);
+            save_window_shot(shell, out, "welcome" + tag);
         if (welcome)
             emit welcome->finished(true);
         wait_for([&] { return sequence.opening(); }, 3000);
-        save(shell, out, "wait" + tag);
+        save_window_shot(shell, out, "wait" + tag);
         wait_for([&] { return sequence.main_window() && sequence.main_window()->isVisible(); }, 30000);
         MainWindow *window = sequence.main_window();
         if (!window)
@@ -122,13 +105,13 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
                                   QStringLiteral("information"), QStringLiteral("profile"), QStringLiteral("settings")}) {
             window->_switch_page(id);
             wait_ms(id == QLatin1String("tweaks") ? 3000 : 900);
-            save(window, out, id + tag);
+            save_window_shot(window, out, id + tag);
         }
         window->_notify(QStringLiteral("Settings saved."), QStringLiteral("success"));
         window->_notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
                         QStringLiteral("warning"));
         wait_ms(400);
-        save(window, out, "toasts" + tag);
+        save_window_shot(window, out, "toasts" + tag);
         window->close();
         wait_ms(300);
     }
@@ -147,7 +130,7 @@ void shoot_admin_dialog(const QDir &out, const QString &language)
     wait_ms(200);
     QTimer::singleShot(600, [&] {
         if (QWidget *dialog = QApplication::activeModalWidget()) {
-            save(dialog, out, "admin_dialog_" + language);
+            save_window_shot(dialog, out, "admin_dialog_" + language);
             static_cast<QDialog *>(dialog)->reject();
         }
     });

@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "platform/simulated/simulated_machine.h"
+#include "support/screen_shot.h"
 #include "ui/main_window.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
@@ -25,29 +26,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-void wait_ms(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void save(QWidget *widget, const QDir &out, const QString &name)
-{
-    wait_ms(150);
-    const QString path = out.filePath(name + QStringLiteral(".png"));
-    // The window as the screen shows it (floating chrome and toasts included).
-    QPixmap shot = widget->screen()->grabWindow(widget->winId());
-    if (shot.isNull() || shot.width() < 10)
-        shot = widget->grab();
-    std::printf("%s %s\n", shot.save(path) ? "saved" : "FAILED", qPrintable(path));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -90,38 +68,38 @@ int main(int argc, char *argv[])
     while (!tweaks->is_populated() && waited.elapsed() < 30000)
         wait_ms(20);
     tweaks->_cat_buttons.value("Power")->click();
-    save(&window, out, "tweaks_checking");
+    save_window_shot(&window, out, "tweaks_checking");
     tweaks->_cat_buttons.value("All")->click();
     while (checking() && waited.elapsed() < 120000)
         wait_ms(100);
     wait_ms(600);
-    save(&window, out, "tweaks_all");
+    save_window_shot(&window, out, "tweaks_all");
 
     const QStringList categories = tweaks->_cat_buttons.keys();
     const QString category = categories.contains("Gaming") ? QStringLiteral("Gaming") : categories.value(1, "All");
     tweaks->_cat_buttons.value(category)->click();
-    save(&window, out, "tweaks_category");
+    save_window_shot(&window, out, "tweaks_category");
 
     tweaks->_select_category("All");
     tweaks->search_edit->setText("dns");
-    save(&window, out, "tweaks_search");
+    save_window_shot(&window, out, "tweaks_search");
     tweaks->search_edit->clear();
 
     ProgressDialog dialog(tweaks);
     dialog.show();
     dialog.update_progress("Applying: Enable Windows Game Mode", 2, 5);
-    save(&dialog, out, "progress_dialog");
+    save_window_shot(&dialog, out, "progress_dialog");
     dialog.hide();
 
     window._switch_page("information");
     wait_ms(500);
-    save(&window, out, "information");
+    save_window_shot(&window, out, "information");
 
     window._switch_page("tweaks");
     window._notify(QString::fromUtf8("✓  3 tweak(s) applied successfully."), "success");
     window._notify("Restart recommended for some tweaks.", "warning");
     wait_ms(400);
-    save(&window, out, "toast");
+    save_window_shot(&window, out, "toast");
 
     QThreadPool::globalInstance()->waitForDone();
     return 0;
