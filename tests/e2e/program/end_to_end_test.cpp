@@ -314,6 +314,21 @@ void EndToEnd::userJourney()
     QCOMPARE(m_program.exitCode(), 0);
     QVERIFY(settings().value("window_width").toInt() >= 900);
     QVERIFY(!settings().value("window_x").isNull());
+
+    // A user's ordinary session leaves no error in the day's log.
+    QStringList problems;
+    for (const QString &log : QDir(m_root.filePath("logs")).entryList({"*.log"}, QDir::Files)) {
+        QFile file(m_root.filePath("logs/" + log));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.contains(" | ERROR ") || line.contains(" | CRITICAL ") || line.contains(" | WARNING "))
+                problems << QString::fromUtf8(line);
+        }
+    }
+    if (!problems.isEmpty())
+        qWarning().noquote() << "log problems:\n" << problems.join('\n');
+    for (const QString &line : std::as_const(problems))
+        QVERIFY2(!line.contains(" | ERROR ") && !line.contains(" | CRITICAL "), qPrintable(line));
 }
 
 QTEST_MAIN(EndToEnd)
