@@ -37,6 +37,16 @@ AvatarLabel::AvatarLabel(int size, QWidget *parent)
     set_letter(QStringLiteral("?"));
 }
 
+AvatarLabel::~AvatarLabel()
+{
+    if (QNetworkReply *old = _reply) {
+        _reply = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+}
+
 QNetworkAccessManager *AvatarLabel::_manager()
 {
     // One manager for every avatar, alive until the process ends.

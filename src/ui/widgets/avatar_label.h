@@ -19,6 +19,8 @@ class AvatarLabel : public QLabel
 
 public:
     explicit AvatarLabel(int size = 40, QWidget *parent = nullptr);
+    /// A download still running is aborted; its reply belongs to the shared manager.
+    ~AvatarLabel() override;
 
     void set_letter(const QString &letter);
     void load_url(const QString &url, const QString &fallback_letter = QStringLiteral("?"));

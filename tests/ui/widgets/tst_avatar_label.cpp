@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -93,6 +95,7 @@ private slots:
     void failedDownloadsKeepTheLetter();
     void onlyTheLatestCallCounts();
     void loadWithoutAddressAbortsTheDownload();
+    void destroyedWhileDownloading();
     void chipShowsTheUser_data();
     void chipShowsTheUser();
 };
@@ -242,6 +245,18 @@ void TestAvatarLabel::loadWithoutAddressAbortsTheDownload()
     QTest::qWait(50);
     QCOMPARE(done.count(), 0);
     QCOMPARE(server.requested.size(), 1);
+}
+
+void TestAvatarLabel::destroyedWhileDownloading()
+{
+    PictureServer server;
+    auto avatar = std::make_unique<AvatarLabel>(40);
+    avatar->load_url(server.url("/stall"), "a");
+    QTRY_VERIFY(server.requested.contains("/stall"));
+    const int replies = AvatarLabel::_manager()->findChildren<QNetworkReply *>().size();
+    QVERIFY(replies >= 1);
+    avatar.reset(); // the running download goes with its label
+    QTRY_COMPARE(AvatarLabel::_manager()->findChildren<QNetworkReply *>().size(), replies - 1);
 }
 
 void TestAvatarLabel::chipShowsTheUser_data()
