@@ -142,16 +142,16 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
     LogSink::instance().write(level, name, message, {});
 }
 
-QString argText(const QVariant &value, const QString &spec)
+QString argText(const QVariant &value, const QString &conversion)
 {
-    if (spec.endsWith(QLatin1Char('f'))) {
+    if (conversion.endsWith(QLatin1Char('f'))) {
         int precision = 6;
-        const int dot = spec.indexOf(QLatin1Char('.'));
+        const int dot = conversion.indexOf(QLatin1Char('.'));
         if (dot >= 0)
-            precision = spec.mid(dot + 1, spec.size() - dot - 2).toInt();
+            precision = conversion.mid(dot + 1, conversion.size() - dot - 2).toInt();
         return QString::number(value.toDouble(), 'f', precision);
     }
-    if (spec.endsWith(QLatin1Char('d')) || spec.endsWith(QLatin1Char('i')))
+    if (conversion.endsWith(QLatin1Char('d')) || conversion.endsWith(QLatin1Char('i')))
         return QString::number(value.toLongLong());
     if (value.typeId() == QMetaType::QStringList)
         return QLatin1Char('[') + value.toStringList().join(QStringLiteral(", ")) + QLatin1Char(']');
@@ -183,11 +183,11 @@ QString Logger::format_message(const char *format, const QVariantList &args)
         const QRegularExpressionMatch m = it.next();
         out += text.mid(last, m.capturedStart() - last);
         last = m.capturedEnd();
-        const QString spec = m.captured(1);
-        if (spec == QLatin1String("%"))
+        const QString conversion = m.captured(1);
+        if (conversion == QLatin1String("%"))
             out += QLatin1Char('%');
         else if (next < args.size())
-            out += argText(args.at(next++), spec);
+            out += argText(args.at(next++), conversion);
         else
             out += m.captured(0);
     }
