@@ -15,6 +15,7 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/smooth_scroller.h"
+#include "ui/theme_contrast.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/admin_dialog.h"
 #include "ui/widgets/bottom_nav.h"
@@ -183,6 +184,7 @@ void MainWindow::_build_pages()
         } else if (id == QLatin1String("tweaks")) {
             auto *tweaks = new TweaksPage(m_engine.get(), m_config);
             connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
+            connect(tweaks, &TweaksPage::populated, this, [this] { theme_contrast::apply(stack, *m_theme); });
             page = tweaks;
         } else if (id == QLatin1String("information")) {
             page = new InformationPage(m_engine.get());
@@ -209,6 +211,7 @@ void MainWindow::_apply_theme()
     m_look = ThemeManager::StyleOptions::from(*m_config);
     setStyleSheet(m_theme->build_stylesheet(m_look));
     _apply_chrome_look();
+    theme_contrast::apply(stack, *m_theme);
 }
 
 void MainWindow::_apply_look()
