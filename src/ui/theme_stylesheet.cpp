@@ -17,10 +17,21 @@ ThemeManager::StyleOptions ThemeManager::StyleOptions::from(const ConfigManager 
     return options;
 }
 
+static void register_ui_resources()
+{
+    // The sheet's images live in this static library: pull its resources in by hand.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ui);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 // The application style sheet. Kept apart from the manager's state handling
 // because it is long; every rule reads the working palette.
 QString ThemeManager::build_stylesheet(const StyleOptions &options) const
 {
+    register_ui_resources();
     const auto c = [this](const char *key) { return m_colors.value(QLatin1String(key)); };
     const QString hgrad = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
 
@@ -81,6 +92,9 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("bg_tertiary"), c("border"), c("text_primary"), c("accent"));
     rules << QStringLiteral("QLineEdit:focus, QComboBox:focus { border: 1px solid %1; }").arg(c("accent"));
     rules << QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }");
+    // A styled drop-down loses the platform's arrow; draw our own so the box
+    // still reads as a list to open.
+    rules << QStringLiteral("QComboBox::down-arrow { image: url(:/ui/chevron-down.png); width: 12px; height: 8px; }");
     rules << QStringLiteral("QComboBox QAbstractItemView { background: %1; border: 1px solid %2; "
                             "selection-background-color: %3; color: %4; border-radius: 8px; }")
                  .arg(c("bg_secondary"), c("border"), c("accent"), c("text_primary"));
