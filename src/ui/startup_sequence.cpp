@@ -4,16 +4,16 @@
 #include "core/config_manager.h"
 #include "core/i18n.h"
 #include "core/logger.h"
-#include "platform/program_root.h"
 #include "core/restore/restore_point_manager.h"
+#include "platform/program_root.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
-#include "ui/pages/welcome_page.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/tweaks_page.h"
-#include "ui/widgets/tweak_card.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
+#include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,6 +157,14 @@ QString StartupSequence::sessionDisplayName() const
     return user ? user->display_name() : QStringLiteral("there");
 }
 
+void StartupSequence::showInShell(QWidget *page)
+{
+    m_shell->addWidget(page);
+    m_shell->setCurrentWidget(page);
+    if (m_shell->isHidden())
+        m_shell->show();
+}
+
 void StartupSequence::replaceShellPages(QWidget *page)
 {
     while (m_shell->count() > 0) {
@@ -164,10 +172,7 @@ void StartupSequence::replaceShellPages(QWidget *page)
         m_shell->removeWidget(old);
         old->deleteLater();
     }
-    m_shell->addWidget(page);
-    m_shell->setCurrentWidget(page);
-    if (m_shell->isHidden())
-        m_shell->show();
+    showInShell(page);
 }
 
 void StartupSequence::start()
@@ -192,9 +197,7 @@ void StartupSequence::start()
         auto *login = new LoginPage(*m_config, *m_session);
         connect(login, &LoginPage::login_success, this, [this](const UserPtr &signedIn) { after_login(signedIn); });
         connect(login, &LoginPage::skip_login, this, [this] { after_login(); });
-        m_shell->addWidget(login);
-        m_shell->setCurrentWidget(login);
-        m_shell->show();
+        showInShell(login);
         login->start_intro();
         return;
     }
@@ -203,17 +206,12 @@ void StartupSequence::start()
         && !m_config->get_bool(QStringLiteral("tutorial_done"), false)) {
         // Route C: the welcome page first.
         WelcomePage *welcome = buildWelcomePage(sessionDisplayName());
-        m_shell->addWidget(welcome);
-        m_shell->setCurrentWidget(welcome);
-        m_shell->show();
+        showInShell(welcome);
         welcome->start();
         return;
     }
 
-    QWidget *loading = buildLoadingPage();
-    m_shell->addWidget(loading);
-    m_shell->setCurrentWidget(loading);
-    m_shell->show();
+    showInShell(buildLoadingPage());
     QCoreApplication::processEvents();
     if (user && showLogin) {
         // Route B: a restored session skips the login page.
@@ -277,11 +275,7 @@ void StartupSequence::show_main(const QString &displayName)
     m_opening = true;
     while (m_shell->count() > 0)
         m_shell->removeWidget(m_shell->widget(0)); // kept as hidden children of the shell
-    QWidget *wait = buildWaitPage(displayName);
-    m_shell->addWidget(wait);
-    m_shell->setCurrentWidget(wait);
-    if (m_shell->isHidden())
-        m_shell->show();
+    showInShell(buildWaitPage(displayName));
     QCoreApplication::processEvents();
     QTimer::singleShot(350, this, [this] { _open(); });
 }

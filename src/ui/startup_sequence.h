@@ -56,6 +56,7 @@ private:
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;
     UserPtr sessionUser() const;
+    void showInShell(QWidget *page);
     void replaceShellPages(QWidget *page);
     WelcomePage *buildWelcomePage(const QString &name);
 

@@ -108,13 +108,7 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
     QVERIFY(sequence.shell()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
     // The wait page greets the user while the window is built.
-    QLabel *greeting = nullptr;
-    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>()) {
-        if (label->text().startsWith("Welcome, "))
-            greeting = label;
-    }
-    QVERIFY(greeting);
-    QCOMPARE(greeting->text(), QString("Welcome, there"));
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
 
     sequence.show_main("again"); // a second request is ignored
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
@@ -137,13 +131,7 @@ void TestStartupSequence::loginRouteThenGuest()
     QVERIFY(login);
     emit login->skip_login();
     QVERIFY(sequence.opening());
-    QLabel *greeting = nullptr;
-    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>()) {
-        if (label->text().startsWith("Welcome, "))
-            greeting = label;
-    }
-    QVERIFY(greeting);
-    QCOMPARE(greeting->text(), QString("Welcome, there"));
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
@@ -163,10 +151,7 @@ void TestStartupSequence::restoredSessionSkipsLogin()
     QVERIFY(!qobject_cast<LoginPage *>(sequence.shell()->currentWidget()));
     QVERIFY(!sequence.opening());
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
-    bool greeted = false;
-    for (QLabel *label : sequence.shell()->currentWidget()->findChildren<QLabel *>())
-        greeted = greeted || label->text() == QStringLiteral("Welcome, ana");
-    QVERIFY(greeted);
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, ana"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
