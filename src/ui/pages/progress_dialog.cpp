@@ -13,9 +13,18 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Applying Optimizations"));
     setModal(false);
     setMinimumWidth(420);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A rounded card in the theme's colours (the sheet's #ThemedDialog), like the other dialogs.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setObjectName(QStringLiteral("ThemedDialog"));
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_StyledBackground, true);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(26, 22, 26, 22);
+    layout->setSpacing(12);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("DialogTitle"));
+    layout->addWidget(title);
     status = new QLabel(QStringLiteral("Preparing..."), this);
     status->setWordWrap(true);
     layout->addWidget(status);

@@ -49,7 +49,8 @@ bool show_admin_dialog(QWidget *parent)
 {
     QDialog dialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::NoDropShadowWindowHint);
     dialog.setObjectName(QStringLiteral("AdminDialog"));
-    dialog.setAttribute(Qt::WA_TranslucentBackground, false);
+    // Transparent outside the rounded border, so its corners are not filled square.
+    dialog.setAttribute(Qt::WA_TranslucentBackground, true);
     dialog.setModal(true);
     dialog.setFixedWidth(460);
     dialog.setStyleSheet(QStringLiteral(
@@ -89,7 +90,7 @@ bool show_admin_dialog(QWidget *parent)
     auto *hint = new QLabel(i18n::t(QStringLiteral("admin_hint")), &dialog);
     hint->setObjectName(QStringLiteral("AdminHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #52525B; font-size: 12px;"));
+    hint->setStyleSheet(QStringLiteral("color: #8A8A93; font-size: 12px;"));
     layout->addWidget(hint);
     layout->addSpacing(22);
 
@@ -109,10 +110,11 @@ bool show_admin_dialog(QWidget *parent)
     restart->setCursor(Qt::PointingHandCursor);
     restart->setFixedHeight(42);
     restart->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 11px; "
+        "QPushButton { background: #DC2626; color: white; border: none; border-radius: 11px; "
         "padding: 0 20px; font-weight: 700; font-size: 13px; }"
-        "QPushButton:hover { background: #DC2626; }"
-        "QPushButton:pressed { background: #B91C1C; }"));
+        "QPushButton:hover { background: #C81E1E; }"
+        "QPushButton:pressed { background: #B91C1C; }"
+        "QPushButton:focus { border: 2px solid #FAFAFA; }"));
     foot->addWidget(cont);
     foot->addWidget(restart);
     layout->addLayout(foot);
