@@ -111,7 +111,37 @@ Adjusted with_readable_colours(const QString &sheet, const QColor &toward, const
     return out;
 }
 
+void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces)
+{
+    // A sheet its owner has set since the last pass is the new original.
+    QVariant saved = label->property(OriginalSheet);
+    if (saved.isValid() && label->styleSheet() != label->property(AdjustedSheet).toString())
+        saved = QVariant();
+    const QString original = saved.isValid() ? saved.toString() : label->styleSheet();
+    if (!original.contains(QLatin1String("color")))
+        return;
+    label->ensurePolished();
+    const Adjusted adjusted = with_readable_colours(original, textColour, surfaces, required_ratio(label->font()));
+    if (!adjusted.changed) {
+        if (saved.isValid())
+            label->setStyleSheet(original);
+        label->setProperty(OriginalSheet, QVariant());
+        label->setProperty(AdjustedSheet, QVariant());
+        return;
+    }
+    label->setProperty(OriginalSheet, original);
+    label->setProperty(AdjustedSheet, adjusted.sheet);
+    if (label->styleSheet() != adjusted.sheet)
+        label->setStyleSheet(adjusted.sheet);
+}
+
 } // namespace
+
+bool is_mended(const QLabel *label)
+{
+    const QVariant adjusted = label->property(AdjustedSheet);
+    return adjusted.isValid() && label->styleSheet() == adjusted.toString();
+}
 
 QColor parse_colour(const QString &text)
 {
@@ -179,34 +209,19 @@ bool is_near_white(const QString &colour)
     return c.isValid() && c.lightnessF() >= 0.9;
 }
 
+void mend(QLabel *label, const ThemeManager &theme)
+{
+    mend_label(label, QColor(theme.get(QStringLiteral("text_primary"), QStringLiteral("#F4F4F5"))), theme_surfaces(theme));
+}
+
 void apply(QWidget *root, const ThemeManager &theme)
 {
     if (!root)
         return;
     const QColor textColour(theme.get(QStringLiteral("text_primary"), QStringLiteral("#F4F4F5")));
     const QList<QColor> surfaces = theme_surfaces(theme);
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        // A sheet its owner has set since the last pass is the new original.
-        QVariant saved = label->property(OriginalSheet);
-        if (saved.isValid() && label->styleSheet() != label->property(AdjustedSheet).toString())
-            saved = QVariant();
-        const QString original = saved.isValid() ? saved.toString() : label->styleSheet();
-        if (!original.contains(QLatin1String("color")))
-            continue;
-        label->ensurePolished();
-        const Adjusted adjusted = with_readable_colours(original, textColour, surfaces, required_ratio(label->font()));
-        if (!adjusted.changed) {
-            if (saved.isValid())
-                label->setStyleSheet(original);
-            label->setProperty(OriginalSheet, QVariant());
-            label->setProperty(AdjustedSheet, QVariant());
-            continue;
-        }
-        label->setProperty(OriginalSheet, original);
-        label->setProperty(AdjustedSheet, adjusted.sheet);
-        if (label->styleSheet() != adjusted.sheet)
-            label->setStyleSheet(adjusted.sheet);
-    }
+    for (QLabel *label : root->findChildren<QLabel *>())
+        mend_label(label, textColour, surfaces);
 }
 
 } // namespace theme_contrast

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QLabel;
 class QWidget;
 class ThemeManager;
 
@@ -40,6 +41,11 @@ QColor readable_surface(const QColor &surface, const QColor &anchor, const QColo
 /// text_primary; greys: text_secondary); the original comes back when a theme
 /// where it reads returns. Buttons and banners keep their colours.
 void apply(QWidget *root, const ThemeManager &theme);
+
+/// The same for one label.
+void mend(QLabel *label, const ThemeManager &theme);
+/// Whether the label shows the sheet mend() gave it (and not a newer one of its owner's).
+bool is_mended(const QLabel *label);
 
 /// Whether a colour text (#RRGGBB) is light enough to vanish on a light page.
 bool is_near_white(const QString &colour);

@@ -128,6 +128,7 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("QSpinBox::up-arrow { image: url(:/ui/chevron-up-%1.png); width: 10px; height: 7px; }").arg(chevron);
     rules << QStringLiteral("QSpinBox::down-arrow { image: url(:/ui/chevron-down-%1.png); width: 10px; height: 7px; }")
                  .arg(chevron);
+    rules << QStringLiteral("QComboBox { combobox-popup: 0; }"); // a list that drops below the box
     rules << QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }");
     // A styled drop-down loses the platform's arrow; draw our own so the box
     // still reads as a list to open.

@@ -8,16 +8,11 @@
 #include <cmath>
 
 ProgressDialog::ProgressDialog(QWidget *parent)
-    : QDialog(parent)
+    : ThemedDialog(parent)
 {
     setWindowTitle(QStringLiteral("Applying Optimizations"));
     setModal(false);
     setMinimumWidth(420);
-    // A rounded card in the theme's colours (the sheet's #ThemedDialog), like the other dialogs.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setObjectName(QStringLiteral("ThemedDialog"));
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    setAttribute(Qt::WA_StyledBackground, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(26, 22, 26, 22);

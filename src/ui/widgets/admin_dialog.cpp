@@ -2,9 +2,9 @@
 
 #include "core/admin.h"
 #include "core/i18n.h"
+#include "ui/widgets/themed_dialog.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,10 +47,9 @@ void ShieldIcon::paintEvent(QPaintEvent *)
 
 bool show_admin_dialog(QWidget *parent)
 {
-    QDialog dialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::NoDropShadowWindowHint);
+    // Frameless and transparent outside its rounded border, so the corners are not filled square.
+    ThemedDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AdminDialog"));
-    // Transparent outside the rounded border, so its corners are not filled square.
-    dialog.setAttribute(Qt::WA_TranslucentBackground, true);
     dialog.setModal(true);
     dialog.setFixedWidth(460);
     dialog.setStyleSheet(QStringLiteral(
@@ -132,11 +131,7 @@ bool show_admin_dialog(QWidget *parent)
     if (layout->hasHeightForWidth())
         dialog.setMinimumHeight(layout->totalHeightForWidth(dialog.width()));
     dialog.adjustSize();
-    if (parent) {
-        const QWidget *window = parent->window();
-        const QRect g = window->geometry();
-        dialog.move(g.x() + (g.width() - dialog.width()) / 2, g.y() + (g.height() - dialog.height()) / 2);
-    }
+    dialog.centre_on_parent();
     dialog.exec();
     if (chosen) {
         // After the dialog has gone and its caller carried on.

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -58,12 +57,8 @@ bool accepts(QDialogButtonBox::StandardButton which)
 
 ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QString &text,
                                    QDialogButtonBox::StandardButtons buttons, QWidget *parent, Qt::TextFormat format)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_kind(kind)
+    : ThemedDialog(parent), m_kind(kind)
 {
-    setObjectName(QStringLiteral("ThemedDialog"));
-    // Transparent outside the rounded card, so no square corners show.
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    setAttribute(Qt::WA_StyledBackground, true); // the sheet's #ThemedDialog rule draws the card
     setModal(true);
     setWindowTitle(title);
     setMinimumWidth(400);
@@ -129,10 +124,7 @@ QDialogButtonBox::StandardButton ThemedMessageBox::run()
     if (layout()->hasHeightForWidth())
         setMinimumHeight(layout()->totalHeightForWidth(width()));
     adjustSize();
-    if (QWidget *owner = parentWidget()) {
-        const QRect g = owner->window()->geometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
+    centre_on_parent();
     exec();
     return m_clicked;
 }
@@ -153,18 +145,4 @@ bool ThemedMessageBox::ask(QWidget *parent, const QString &title, const QString 
 {
     ThemedMessageBox box(Kind::Question, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
     return box.run() == QDialogButtonBox::Yes;
-}
-
-void ThemedMessageBox::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_drag = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    QDialog::mousePressEvent(event);
-}
-
-void ThemedMessageBox::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_drag);
-    QDialog::mouseMoveEvent(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/themed_dialog.h"
+
 #include <QDialogButtonBox>
-#include <QPoint>
 
 class QLabel;
 
@@ -11,7 +11,7 @@ class QLabel;
 /// the title inside the card and the theme's own buttons (the accepting one
 /// in the accent). The pages use the three static calls in place of the
 /// platform's message boxes.
-class ThemedMessageBox : public QDialog
+class ThemedMessageBox : public ThemedDialog
 {
     Q_OBJECT
 
@@ -35,15 +35,10 @@ public:
     static void warn(QWidget *parent, const QString &title, const QString &text);
     static bool ask(QWidget *parent, const QString &title, const QString &text);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Kind m_kind;
     QLabel *m_title = nullptr;
     QLabel *m_text = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     QDialogButtonBox::StandardButton m_clicked = QDialogButtonBox::NoButton;
-    QPoint m_drag;
 };
