@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,6 +96,9 @@ ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QStrin
         b->setMinimumHeight(38);
         if (auto *push = qobject_cast<QPushButton *>(b))
             push->setDefault(accepts(which));
+        // Created under a styled parent, the button was polished before it had its name.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
     }
     connect(m_buttons, &QDialogButtonBox::clicked, this, [this](QAbstractButton *b) {
         m_clicked = m_buttons->standardButton(b);
