@@ -2,11 +2,15 @@
 // themes: the text's colour from the widget's palette (where the style sheet
 // puts it), the colour behind it from the picture, and their contrast against
 // what the text's size needs (body 4.5:1, captions and large headings 3:1).
+#include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/login_page.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/pages/welcome_page.h"
+#include "ui/theme_manager.h"
 #include "ui/theme_contrast.h"
 #include "ui/themes.h"
 #include "ui/widgets/bottom_nav.h"
@@ -182,6 +186,7 @@ private slots:
     }
 
     void everyTextReadsInEveryTheme();
+    void signInAndWelcomeRead();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -226,6 +231,36 @@ void TestThemeContrastPages::everyTextReadsInEveryTheme()
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " unreadable:\n" + faults.mid(0, 40).join('\n')));
+}
+
+// The pages before the main window keep their own dark backdrop in every theme.
+void TestThemeContrastPages::signInAndWelcomeRead()
+{
+    QStringList faults;
+    for (const QString theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        ConfigManager config;
+        SessionManager session;
+        const QString sheet = ThemeManager(theme).build_stylesheet();
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<QWidget> page;
+            if (i == 0)
+                page = std::make_unique<LoginPage>(config, session);
+            else
+                page = std::make_unique<WelcomePage>(QStringLiteral("Tovik"));
+            page->setStyleSheet(sheet);
+            page->resize(1100, 720);
+            page->show();
+            if (auto *welcome = qobject_cast<WelcomePage *>(page.get()))
+                welcome->start();
+            wait_ms(i == 0 ? 300 : 1500); // the welcome page fades in
+            const QString where = theme + (i == 0 ? "/login" : "/welcome");
+            const Reading reading = read_texts(page.get(), page->grab().toImage(), where);
+            faults << reading.faults;
+            if (reading.read < 3)
+                faults << where + ": too few texts read";
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 QTEST_MAIN(TestThemeContrastPages)
