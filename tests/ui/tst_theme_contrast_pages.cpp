@@ -4,6 +4,7 @@
 // what the text's size needs (body 4.5:1, captions and large headings 3:1).
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "support/screen_shot.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
@@ -14,6 +15,7 @@
 #include "ui/theme_contrast.h"
 #include "ui/themes.h"
 #include "ui/widgets/bottom_nav.h"
+#include "ui/widgets/modern_button.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/themed_message_box.h"
 
@@ -26,14 +28,6 @@
 using namespace theme_contrast;
 
 namespace {
-
-void wait_ms(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The most common colour of the rectangle once pixels near the text's own colour
 // are left out: what the text sits on. Where most of the rectangle is near the
@@ -194,12 +188,16 @@ private:
 
 void TestThemeContrastPages::everyTextReadsInEveryTheme()
 {
+    // A standard user: the primary "Run as Administrator" and the amber
+    // "Standard user" show (the start-up prompt is off).
+    qunsetenv("TOVIK_SIM_ELEVATED");
     ConfigManager config;
     config.update({{"animations_enabled", false}, {"check_admin_on_start", false}});
     MainWindow window(&config);
     window.resize(1280, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.admin_button()->isEnabled()); // the standard user's look is the one read
     auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
     QVERIFY(tweaks);
     QTRY_VERIFY_WITH_TIMEOUT(tweaks->is_populated(), 30000);
