@@ -27,6 +27,9 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     bar = new QProgressBar(this);
     bar->setRange(0, 100);
     bar->setValue(0);
+    // Text drawn across the bar vanishes where the accent chunk lies under it.
+    bar->setTextVisible(false);
+    bar->setFixedHeight(10);
     layout->addWidget(bar);
 
     auto *hint = new QLabel(QStringLiteral("Please wait \u2014 do not close the app."), this);

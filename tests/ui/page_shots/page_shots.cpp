@@ -112,7 +112,7 @@ void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
         const QPixmap base = window_shot(window);
         ProgressDialog progress(tweaks);
         progress.show();
-        progress.update_progress(QStringLiteral("Applying: Enable Windows Game Mode"), 2, 5);
+        progress.update_progress(QStringLiteral("Applying: Enable Windows Game Mode"), 3, 5);
         wait_ms(400);
         save_over(base, window, &progress, out, "dialog_progress" + tag);
         progress.hide();
