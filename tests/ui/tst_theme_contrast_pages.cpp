@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace theme_contrast;
@@ -216,9 +218,17 @@ void TestThemeContrastPages::everyTextReadsInEveryTheme()
         for (const QString &page : MainWindow::PAGE_IDS()) {
             window._switch_page(page);
             wait_ms(60);
-            const QImage image = window.grab().toImage();
             const QList<QWidget *> chrome{window.bottom_nav(), window.profile_chip()};
-            take(read_texts(&window, image, theme + "/" + page, chrome), 6, theme + "/" + page);
+            take(read_texts(&window, window.grab().toImage(), theme + "/" + page, chrome), 6, theme + "/" + page);
+            // And what the page shows once scrolled to its end.
+            const auto scrolls = window.page(page)->findChildren<QScrollArea *>();
+            for (QScrollArea *area : scrolls)
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            wait_ms(30);
+            take(read_texts(&window, window.grab().toImage(), theme + "/" + page + " (end)", chrome), 3,
+                 theme + "/" + page + " (end)");
+            for (QScrollArea *area : scrolls)
+                area->verticalScrollBar()->setValue(0);
         }
         ThemedMessageBox box(ThemedMessageBox::Kind::Question, "Reset Settings", "Reset all settings to defaults?",
                              QDialogButtonBox::Yes | QDialogButtonBox::No, &window);
