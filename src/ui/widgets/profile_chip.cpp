@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ProfileChip::ProfileChip(QWidget *parent)
     : QFrame(parent)
 {
@@ -40,8 +42,31 @@ void ProfileChip::set_rounded(bool rounded)
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)
 {
-    name->setText(nameText.isEmpty() ? QStringLiteral("Guest") : nameText);
-    sub->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    m_name = nameText.isEmpty() ? QStringLiteral("Guest") : nameText;
+    m_sub = username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username;
     avatar->load_url(avatar_url, AvatarLabel::initial_of(nameText));
+    fit_texts();
+}
+
+void ProfileChip::set_width_limit(int width)
+{
+    width = std::max(minimumWidth(), width);
+    if (width == m_width_limit)
+        return;
+    m_width_limit = width;
+    setMaximumWidth(width);
+    fit_texts();
+}
+
+void ProfileChip::fit_texts()
+{
+    // What the avatar, the spacing and the margins leave for the texts.
+    name->ensurePolished();
+    sub->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = m_width_limit - margins.left() - margins.right() - avatar->width() - layout()->spacing();
+    name->setText(name->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(20, room)));
+    sub->setText(sub->fontMetrics().elidedText(m_sub, Qt::ElideRight, std::max(20, room)));
+    setToolTip(name->text() == m_name ? QString() : m_name);
     adjustSize();
 }

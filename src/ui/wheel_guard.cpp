@@ -1,0 +1,57 @@
+#include "ui/wheel_guard.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWidget>
+
+namespace {
+
+bool guarded_kind(const QWidget *widget)
+{
+    if (qobject_cast<const QScrollBar *>(widget))
+        return false;
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
+           || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
+} // namespace
+
+WheelGuard::WheelGuard(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WheelGuard::install(QWidget *root)
+{
+    if (!root)
+        return;
+    auto *guard = root->findChild<WheelGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!guard)
+        guard = new WheelGuard(root);
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!guarded_kind(widget) || widget->property("wheel_guarded").toBool())
+            continue;
+        widget->setProperty("wheel_guarded", true);
+        // A wheel turn must not hand out the focus (Qt::WheelFocus would).
+        if (widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        widget->installEventFilter(guard);
+    }
+}
+
+bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && !widget->hasFocus()) {
+            // Ignored and filtered: the application hands it to the parents,
+            // so the scroll area around the control scrolls instead.
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
