@@ -66,6 +66,8 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("text_primary"), c("border_strong"));
     rules << QStringLiteral("#SecondaryButton:hover { background: rgba(255,255,255,0.05); border-color: %1; color: %1; }")
                  .arg(c("accent"));
+    rules << QStringLiteral("#SecondaryButton:disabled { color: %1; border-color: %2; border-style: dashed; }")
+                 .arg(c("text_muted"), c("border"));
     rules << QStringLiteral("#DangerButton { background: %1; color: white; border: none; border-radius: 12px; "
                             "padding: 11px 20px; font-weight: 600; }")
                  .arg(c("error"));
