@@ -4,6 +4,8 @@
 #include "ui/widgets/glass_card.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -27,9 +29,27 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     header->addLayout(texts, 1);
 
     combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("TweakPicker"));
     const auto tweaks = engine->get_all();
     for (const TweakPtr &tweak : tweaks)
         combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name, tweak->meta.id);
+    // Hundreds of entries: typed words find a tweak anywhere in its name or category.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
+    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    combo->completer()->setFilterMode(Qt::MatchContains);
+    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    combo->setMaxVisibleItems(14);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(28);
+    combo->setMaximumWidth(380);
+    connect(combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) {
+                const QVariant id = index.data(Qt::UserRole);
+                if (id.isValid())
+                    _show_tweak(id.toString());
+            });
     header->addWidget(combo);
     root->addLayout(header);
 

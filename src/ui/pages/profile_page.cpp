@@ -2,7 +2,7 @@
 
 #include "auth/session_manager.h"
 #include "core/admin.h"
-#include "platform/system_facts.h"
+#include "core/system/system_info.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
@@ -39,10 +39,13 @@ QString titleCase(const QString &text)
     return out;
 }
 
+// The Windows the dashboard shows too; off Windows marked as the simulated one.
 QString platformText()
 {
-    platform::SystemFacts &facts = platform::system_facts();
-    return facts.system_name() + QLatin1Char(' ') + facts.system_release();
+    SystemInfo info;
+    info.refresh_os();
+    const QString name = info.windows_version.isEmpty() ? QStringLiteral("Windows") : info.windows_version;
+    return info.simulated() ? name + QStringLiteral(" (simulated machine)") : name;
 }
 
 } // namespace
