@@ -326,7 +326,7 @@ void TestSettingsPage::signOutForgetsTheSession()
     QString text;
     answerBox(QMessageBox::Ok, &text);
     page.logout_btn->click();
-    QCOMPARE(text, QString("Signed out|Discord session cleared. Restart the app to see the login screen again."));
+    QCOMPARE(text, QString("Signed out|Signed out of Discord. The login screen shows at the next start."));
     QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
     QVERIFY(!SessionManager().user());
 }
