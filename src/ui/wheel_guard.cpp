@@ -1,6 +1,8 @@
 #include "ui/wheel_guard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QCoreApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
@@ -47,8 +49,15 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Wheel) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && !widget->hasFocus()) {
-            // Ignored and filtered: the application hands it to the parents,
-            // so the scroll area around the control scrolls instead.
+            // The scroll area around the control scrolls instead (through its
+            // viewport, where smooth scrolling listens).
+            for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up)) {
+                    QCoreApplication::sendEvent(area->viewport(), event);
+                    return true;
+                }
+            }
+            // None: ignored and filtered, so the application offers it to the parents.
             event->ignore();
             return true;
         }

@@ -43,15 +43,19 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     combo->setMaxVisibleItems(14);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(28);
-    combo->setMaximumWidth(380);
+    combo->setMaximumWidth(520);
     connect(combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
                 const QVariant id = index.data(Qt::UserRole);
                 if (id.isValid())
                     _show_tweak(id.toString());
             });
-    header->addWidget(combo);
     root->addLayout(header);
+    // On a row of its own, below the titles: clear of the toasts at the top.
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(combo, 1);
+    pickerRow->addStretch(1);
+    root->addLayout(pickerRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
