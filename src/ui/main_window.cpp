@@ -22,6 +22,8 @@
 #include "ui/wheel_guard.h"
 #include "ui/window_fit.h"
 #include "ui/widgets/admin_dialog.h"
+#include "ui/widgets/batch_details.h"
+#include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_manager.h"
@@ -465,6 +467,11 @@ void MainWindow::_keep_clear_of_chrome()
         if (it.key() != QLatin1String("tweaks"))
             reserve_chrome_room(it.value(), room);
     }
+    _place_toasts();
+}
+
+void MainWindow::_place_toasts()
+{
     if (!m_notifications)
         return;
     // Toasts go where no control is: beside the administrator button in the
@@ -474,9 +481,15 @@ void MainWindow::_keep_clear_of_chrome()
     if (_chrome_lifted) {
         int top = 8 + m_bottom_nav->height() + ChromeGap;
         int left = 24;
-        if (QWidget *tweaks = pages.value(QStringLiteral("tweaks"))) {
-            if (QWidget *header = tweaks->findChild<QWidget *>(QStringLiteral("TweaksHeader")))
-                top = std::max(top, header->mapTo(this, QPoint(0, header->height())).y() + 4);
+        if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks")))) {
+            tweaks->layout()->activate(); // panels shown just now have their place
+            QList<QWidget *> above = {tweaks->findChild<QWidget *>(QStringLiteral("TweaksHeader"))};
+            // The panels between the header and the cards hold buttons too.
+            above << tweaks->batch_details << tweaks->search_miss;
+            for (QWidget *panel : std::as_const(above)) {
+                if (panel && panel->isVisibleTo(tweaks))
+                    top = std::max(top, panel->mapTo(this, QPoint(0, panel->height())).y() + 4);
+            }
             if (QWidget *side = tweaks->findChild<QWidget *>(QStringLiteral("TweakCategorySidebar")))
                 left = side->mapTo(this, QPoint(side->width(), 0)).x() + ChromeGap;
         }
@@ -602,6 +615,7 @@ int MainWindow::toast_duration(const QString &level) const
 void MainWindow::_notify(const QString &message, const QString &level)
 {
     try {
+        _place_toasts();
         m_notifications->show(message, level, toast_duration(level));
     } catch (...) {
     }

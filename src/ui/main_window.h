@@ -102,6 +102,7 @@ private:
     void _apply_look();
     void _apply_chrome_look();
     void _keep_clear_of_chrome();
+    void _place_toasts();
     double _intensity() const;
 
     std::unique_ptr<ConfigManager> m_ownedConfig;

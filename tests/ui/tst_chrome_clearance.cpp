@@ -3,6 +3,8 @@
 #include "core/config_manager.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/tweaks_page.h"
+#include "ui/widgets/batch_details.h"
 #include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_banner.h"
@@ -188,6 +190,8 @@ void TestChromeClearance::toastsStayOffTheControls()
     for (const QString &id : MainWindow::PAGE_IDS()) {
         w->_switch_page(id);
         QTest::qWait(id == QLatin1String("tweaks") ? 800 : 50);
+        if (auto *tweaks = qobject_cast<TweaksPage *>(w->page(id))) // a batch's results, with their button
+            tweaks->batch_details->show_results({QString::fromUtf8("✓ Name — ok")}, 1, 0);
         w->_notify(QStringLiteral("A toast on %1").arg(id), QStringLiteral("warning"));
         w->_notify(QStringLiteral("A second, longer toast so that the stack grows on %1").arg(id), QStringLiteral("info"));
         w->notifications()->container()->layout()->activate();

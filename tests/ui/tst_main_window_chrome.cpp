@@ -314,7 +314,7 @@ void TestMainWindowChrome::userProfileFillsChromeAndPage()
     auto *tweaks = qobject_cast<TweaksPage *>(w->page("tweaks"));
     tweaks->_on_apply_finished({TweakResult(true, "m"), TweakResult(true, "m")});
     QCOMPARE(profile->history().size(), 1);
-    QVERIFY(profile->history().first().endsWith("] Applied 2 tweak(s)"));
+    QVERIFY(profile->history().first().endsWith("] Applied 2 tweaks"));
 
     // A window built with a signed-in session shows the user at once.
     MainWindow second(m_config.get(), m_session.get());

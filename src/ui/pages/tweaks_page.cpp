@@ -555,15 +555,6 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
     }
     const int fail = results.size() - success;
 
-    if (fail == 0 && success > 0)
-        emit notify(QStringLiteral("%1 applied successfully.").arg(tweak_count(success)), QStringLiteral("success"));
-    else if (success > 0)
-        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
-    else
-        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
-    if (restart)
-        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
-
     // Each card of the batch shows what its tweak now reports, failed ones included.
     for (const QString &id : std::as_const(_last_applied_ids)) {
         if (TweakCard *card = cards.value(id))
@@ -587,7 +578,17 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
         batch_details->hide();
     }
 
-    QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
+    // After the details, so that the window places the toasts below them.
+    if (fail == 0 && success > 0)
+        emit notify(QStringLiteral("%1 applied successfully.").arg(tweak_count(success)), QStringLiteral("success"));
+    else if (success > 0)
+        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
+    else
+        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
+    if (restart)
+        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
+
+    QString line = QStringLiteral("Applied ") + tweak_count(success);
     if (fail > 0)
         line += QStringLiteral(", %1 failed").arg(fail);
     add_history(line);

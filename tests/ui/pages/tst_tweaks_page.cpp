@@ -8,6 +8,7 @@
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/pages/card_columns.h"
+#include "ui/widgets/batch_details.h"
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
 
@@ -86,6 +87,7 @@ private slots:
     void columnsPerWidth();
     void gridFollowsTheWidth();
     void restoreShowsRestoring();
+    void batchLinesNameEachTweakOnce();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -613,6 +615,18 @@ void TestTweaksPage::restoreShowsRestoring()
     waitIdle();
     QTRY_VERIFY(card->state_text() != QString::fromUtf8("Restoring…"));
     QTRY_VERIFY(card->toggle->isEnabled());
+}
+
+void TestTweaksPage::batchLinesNameEachTweakOnce()
+{
+    build({make_fake("a"), make_fake("b"), make_fake("c")});
+    m_page->_last_applied_ids = {"a", "b", "c"};
+    m_page->_on_apply_finished({TweakResult(false, "'Name of a' requires Administrator privileges."),
+                                TweakResult(true, "ok"), TweakResult(true, QString())});
+    QCOMPARE(m_page->batch_details->lines(),
+             QStringList({QString::fromUtf8("✕ 'Name of a' requires Administrator privileges."),
+                          QString::fromUtf8("✓ Name of b — ok"), QString::fromUtf8("✓ Name of c")}));
+    QCOMPARE(messages(), QStringList({"warning: 2 applied, 1 failed."}));
 }
 
 QTEST_MAIN(TestTweaksPage)
