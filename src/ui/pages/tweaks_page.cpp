@@ -359,9 +359,11 @@ void TweaksPage::update_header()
         if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
             ++applied;
     }
-    subtitle_lbl->setText(QStringLiteral("%1 in this category, %2 currently active. Every change reversible "
+    const QString where = _active_category == All ? QStringLiteral("in all categories")
+                                                  : QStringLiteral("in this category");
+    subtitle_lbl->setText(QStringLiteral("%1 %2, %3 currently active. Every change reversible "
                                          "from your backup history.")
-                              .arg(tweak_count(total))
+                              .arg(tweak_count(total), where)
                               .arg(applied));
     stats_lbl->setText(tweak_count(total) + QStringLiteral(" shown"));
     // Cards not made yet may still match: the note waits for the whole catalog.
