@@ -1,6 +1,7 @@
 #include "ui/pages/information_page.h"
 
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Information"), this);
+    auto *title = new QLabel(i18n::t(QStringLiteral("information")), this);
     title->setObjectName(QStringLiteral("SectionTitle"));
     auto *subtitle = new QLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));

@@ -1,6 +1,7 @@
 #include "ui/pages/network_page.h"
 
 #include "core/admin.h"
+#include "core/i18n.h"
 #include "core/dns/dns_changer.h"
 #include "core/dns/dns_presets.h"
 #include "ui/background_task.h"
@@ -33,7 +34,7 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     m_elevated = admin::is_admin();
 
     QVBoxLayout *column = build_page_scaffold(
-        this, QStringLiteral("Network"), QStringLiteral("DNS presets for lower latency and privacy. Admin required."),
+        this, i18n::t(QStringLiteral("network")), i18n::t(QStringLiteral("network_sub")),
         QStringLiteral("NetworkContent"), 14);
     QWidget *content = column->parentWidget();
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/profile_chip.h"
 
+#include "core/i18n.h"
 #include "ui/widgets/avatar_label.h"
 
 #include <QHBoxLayout>
@@ -24,9 +25,11 @@ ProfileChip::ProfileChip(QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    name = new QLabel(QStringLiteral("Guest"), this);
+    m_name = i18n::t(QStringLiteral("guest"));
+    m_sub = i18n::t(QStringLiteral("not_signed_in"));
+    name = new QLabel(m_name, this);
     name->setStyleSheet(QStringLiteral("color: #F5F5F5; font-size: 13px; font-weight: 700; background: transparent;"));
-    sub = new QLabel(QStringLiteral("Not signed in"), this);
+    sub = new QLabel(m_sub, this);
     sub->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; background: transparent;"));
     column->addWidget(name);
     column->addWidget(sub);
@@ -42,7 +45,7 @@ void ProfileChip::set_rounded(bool rounded)
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)
 {
-    m_name = nameText.isEmpty() ? QStringLiteral("Guest") : nameText;
+    m_name = nameText.isEmpty() ? i18n::t(QStringLiteral("guest")) : nameText;
     m_sub = username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username;
     avatar->load_url(avatar_url, AvatarLabel::initial_of(nameText));
     fit_texts();
