@@ -200,6 +200,10 @@ void StartupSequence::start()
         // An elevated restart: login and welcome were seen before it.
         logger().info("Resuming on page %s after the restart", m_resume_page);
         m_admin_offered = true;
+        try {
+            m_config->set(QStringLiteral("tutorial_done"), true); // its welcome was on screen
+        } catch (...) {
+        }
         showInShell(buildLoadingPage());
         QCoreApplication::processEvents();
         QTimer::singleShot(80, this, [this] { show_main(sessionDisplayName()); });

@@ -338,6 +338,7 @@ void TestStartupSequence::elevatedRestartResumesOnItsPage()
     QCOMPARE(sequence.main_window()->current_page_id(), QString("network"));
     QTest::qWait(300);
     QCOMPARE(offers, 0); // the offer was made before the restart
+    QVERIFY(config.get_bool("tutorial_done", false)); // and the welcome is not shown again
 }
 
 void TestStartupSequence::resumeArguments_data()
