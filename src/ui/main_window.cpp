@@ -482,7 +482,10 @@ void MainWindow::_place_toasts()
         int top = 8 + m_bottom_nav->height() + ChromeGap;
         int left = 24;
         if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks")))) {
-            tweaks->layout()->activate(); // panels shown just now have their place
+            // Panels shown or grown just now take their place first (their
+            // new sizes travel up as posted layout requests).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            tweaks->layout()->activate();
             QList<QWidget *> above = {tweaks->findChild<QWidget *>(QStringLiteral("TweaksHeader"))};
             // The panels between the header and the cards hold buttons too.
             above << tweaks->batch_details << tweaks->search_miss;

@@ -190,10 +190,18 @@ void TestChromeClearance::toastsStayOffTheControls()
     for (const QString &id : MainWindow::PAGE_IDS()) {
         w->_switch_page(id);
         QTest::qWait(id == QLatin1String("tweaks") ? 800 : 50);
-        if (auto *tweaks = qobject_cast<TweaksPage *>(w->page(id))) // a batch's results, with their button
+        if (auto *tweaks = qobject_cast<TweaksPage *>(w->page(id))) {
+            // A batch's results, with their button: one line first, then six
+            // (the panel grows just before the toast, as after a real batch).
             tweaks->batch_details->show_results({QString::fromUtf8("✓ Name — ok")}, 1, 0);
+            w->_notify(QStringLiteral("An earlier toast"), QStringLiteral("success"));
+            QTest::qWait(50);
+            const QStringList six(6, QString::fromUtf8("✓ Name — ok"));
+            tweaks->batch_details->show_results(six, 6, 0);
+        }
         w->_notify(QStringLiteral("A toast on %1").arg(id), QStringLiteral("warning"));
         w->_notify(QStringLiteral("A second, longer toast so that the stack grows on %1").arg(id), QStringLiteral("info"));
+        QTest::qWait(30); // every panel at its final size before measuring
         w->notifications()->container()->layout()->activate();
         QList<QWidget *> keepClear = {w->bottom_nav(), w->profile_chip(), w->admin_button()};
         // Controls outside the scrolling content: header buttons, search field, pickers.
@@ -201,6 +209,8 @@ void TestChromeClearance::toastsStayOffTheControls()
             if (is_control(control) && control->isVisibleTo(w.get()) && !inside_scroll_area(control, w->page(id)))
                 keepClear << control;
         }
+        if (auto *tweaks = qobject_cast<TweaksPage *>(w->page(id)))
+            keepClear << tweaks->batch_details; // the results are read while the toasts show
         for (NotificationBanner *banner : w->notifications()->banners()) {
             const QRect toast(banner->mapTo(w.get(), QPoint(0, 0)), banner->size());
             for (QWidget *control : std::as_const(keepClear)) {
