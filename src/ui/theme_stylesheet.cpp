@@ -89,6 +89,8 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("text_primary"), c("border_strong"));
     rules << QStringLiteral("#SecondaryButton:hover { background: %2; border-color: %1; color: %3; }")
                  .arg(ring, wash, c("text_primary"));
+    rules << QStringLiteral("#SecondaryButton:disabled { color: %1; border-color: %2; border-style: dashed; }")
+                 .arg(c("text_muted"), c("border"));
     rules << QStringLiteral("#DangerButton { background: %1; color: white; border: none; border-radius: 12px; "
                             "padding: 11px 20px; font-weight: 600; }")
                  .arg(danger);

@@ -45,7 +45,7 @@ void ShieldIcon::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(19, 20, 6, 6));
 }
 
-bool show_admin_dialog(QWidget *parent)
+bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
 {
     // Frameless and transparent outside its rounded border, so the corners are not filled square.
     ThemedDialog dialog(parent);
@@ -135,7 +135,9 @@ bool show_admin_dialog(QWidget *parent)
     dialog.exec();
     if (chosen) {
         // After the dialog has gone and its caller carried on.
-        QTimer::singleShot(80, qApp, [] { admin::request_admin(std::nullopt, true); });
+        QTimer::singleShot(80, qApp, [restart_args] {
+            admin::request_admin(restart_args.isEmpty() ? std::nullopt : std::optional<QStringList>(restart_args), true);
+        });
     }
     return chosen;
 }

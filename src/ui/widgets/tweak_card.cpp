@@ -177,8 +177,18 @@ void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
     emit state_refreshed(m_meta.id);
 }
 
+void TweakCard::show_working(const QString &text)
+{
+    ++m_check_generation; // a check still out would overwrite the note
+    m_checking = false;
+    set_state(text, QLatin1String(Amber));
+    toggle->setEnabled(false);
+}
+
 void TweakCard::set_state(const QString &text, const QString &colour)
 {
+    if (toggle)
+        toggle->setEnabled(true); // whatever work was shown has ended
     m_state_colour = colour;
     status_lbl->setText(text);
     status_lbl->setStyleSheet(

@@ -1,3 +1,4 @@
+#include "auth/local_user.h"
 #include "auth/discord_user.h"
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
@@ -71,6 +72,7 @@ private slots:
     void accentDialog_data();
     void accentDialog();
     void languageSwitch();
+    void localSignOutNeverMentionsDiscord();
     void resetBringsDefaults_data();
     void resetBringsDefaults();
     void clearLogsReportsTheCount();
@@ -259,6 +261,20 @@ void TestSettingsPage::languageSwitch()
     QCOMPARE(i18n::get_language(), QString("de"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(themes.count(), 0);
+    // The change says when it shows, in the language chosen.
+    QCOMPARE(page.language_hint->text(), i18n::STRINGS.value("de").value("language_restart"));
+
+    // A page built in German has its labels from the table, nouns intact.
+    SettingsPage german(m_config.get());
+    QStringList texts;
+    for (QLabel *label : german.findChildren<QLabel *>())
+        texts << label->text();
+    for (QCheckBox *box : german.findChildren<QCheckBox *>())
+        texts << box->text();
+    for (const char *shown : {"Einstellungen", "Darstellung", "Design", "Akzentfarbe", "Animationen aktivieren",
+                              "Hover-Effekte auf Karten && Schaltflächen"})
+        QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
+    i18n::set_language("en");
 }
 
 void TestSettingsPage::resetBringsDefaults_data()
@@ -326,8 +342,20 @@ void TestSettingsPage::signOutForgetsTheSession()
     QString text;
     answerBox(QDialogButtonBox::Ok, &text);
     page.logout_btn->click();
-    QCOMPARE(text, QString("Signed out|Discord session cleared. Restart the app to see the login screen again."));
+    QCOMPARE(text, QString("Signed out|Signed out of Discord. The login screen shows at the next start."));
     QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
+    QVERIFY(!SessionManager().user());
+}
+
+void TestSettingsPage::localSignOutNeverMentionsDiscord()
+{
+    SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ann")));
+    SettingsPage page(m_config.get());
+    QCOMPARE(page.logout_btn->text(), QString("Sign out"));
+    QString text;
+    answerBox(QDialogButtonBox::Ok, &text);
+    page.logout_btn->click();
+    QCOMPARE(text, QString("Signed out|Signed out. The login screen shows at the next start."));
     QVERIFY(!SessionManager().user());
 }
 
