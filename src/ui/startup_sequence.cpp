@@ -50,6 +50,7 @@ void printLine(const QString &line)
 QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // the greeting carries the user's name
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     return label;

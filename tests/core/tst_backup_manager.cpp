@@ -45,7 +45,8 @@ private slots:
     void valuesComeBack();
     void clearKeepsTheNewest_data();
     void clearKeepsTheNewest();
-    void exportReplacesTheDestination();
+    void exportOnlyIntoANewOrEmptyFolder_data();
+    void exportOnlyIntoANewOrEmptyFolder();
     void folderExistsBeforeTheFirstBackup();
     void failuresAreAnswersNotCrashes();
 
@@ -278,25 +279,45 @@ void TestBackupManager::clearKeepsTheNewest()
         QVERIFY(logText().contains(QString("| INFO     | Backup | Cleared %1 old backup(s).").arg(deleted)));
 }
 
-void TestBackupManager::exportReplacesTheDestination()
+void TestBackupManager::exportOnlyIntoANewOrEmptyFolder_data()
 {
+    QTest::addColumn<QString>("existing"); // what is at the destination before
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("new folder, parents made") << "" << true;
+    QTest::newRow("empty folder") << "empty" << true;
+    QTest::newRow("folder holding a file is refused") << "occupied" << false;
+    QTest::newRow("a file is refused") << "file" << false;
+}
+
+void TestBackupManager::exportOnlyIntoANewOrEmptyFolder()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, exported);
     put("a_20250101_120000.json", "{}");
     QDir().mkpath(QDir(dir()).filePath("nested"));
     put("nested/keep.txt", "x");
     const QString dest = m_root->file("out/deeper/export");
-    QDir().mkpath(dest);
-    QFile stale(dest + "/stale.json");
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    if (existing == "empty" || existing == "occupied")
+        QDir().mkpath(dest);
+    if (existing == "occupied" || existing == "file") {
+        QDir().mkpath(m_root->file("out/deeper"));
+        QFile mine(existing == "file" ? dest : dest + "/mine.json");
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("user's own");
+    }
 
     BackupManager backups;
-    QVERIFY(backups.export_all(dest));
-    QVERIFY(!QFile::exists(dest + "/stale.json"));
-    QCOMPARE(readAll(dest + "/a_20250101_120000.json"), QByteArray("{}"));
-    QCOMPARE(readAll(dest + "/nested/keep.txt"), QByteArray("x"));
-
-    QVERIFY(backups.export_all(m_root->file("fresh/export")));
-    QVERIFY(QFile::exists(m_root->file("fresh/export/a_20250101_120000.json")));
+    QCOMPARE(backups.export_all(dest), exported);
+    if (exported) {
+        QCOMPARE(readAll(dest + "/a_20250101_120000.json"), QByteArray("{}"));
+        QCOMPARE(readAll(dest + "/nested/keep.txt"), QByteArray("x"));
+        QVERIFY(logText().contains("| INFO     | Backup | Backups exported to " + dest));
+    } else {
+        // Nothing the user had there is touched or added to.
+        QCOMPARE(readAll(existing == "file" ? dest : dest + "/mine.json"), QByteArray("user's own"));
+        QVERIFY(!QFile::exists(dest + "/a_20250101_120000.json"));
+        QVERIFY(logText().contains("| ERROR    | Backup | Export backups failed: "));
+    }
 }
 
 void TestBackupManager::folderExistsBeforeTheFirstBackup()

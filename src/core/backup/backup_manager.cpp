@@ -1,6 +1,7 @@
 #include "core/backup/backup_manager.h"
 
 #include "core/json_convert.h"
+#include "core/json_file.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 
@@ -161,8 +162,7 @@ std::optional<ordered_json> BackupManager::load_backup(const QString &path) cons
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        return ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+        return json_file::parse(file.readAll()); // the log line below names the file
     } catch (const std::exception &e) {
         log().error("Failed to load backup %s: %s", path, QString::fromUtf8(e.what()));
         return std::nullopt;
@@ -255,17 +255,30 @@ bool BackupManager::export_all(const QString &dest) const
 {
     try {
         const fs::path to = toPath(dest);
-        if (fs::exists(fs::symlink_status(to))) {
-            if (!fs::is_directory(fs::symlink_status(to)))
-                throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(dest).toStdString());
-            fs::remove_all(to);
+        const fs::file_status status = fs::symlink_status(to);
+        if (fs::exists(status)) {
+            // Never into a folder that holds anything: nothing there is ours to replace.
+            if (!fs::is_directory(status))
+                throw std::runtime_error(QStringLiteral("%1 exists and is not a folder").arg(dest).toStdString());
+            if (!fs::is_empty(to))
+                throw std::runtime_error(
+                    QStringLiteral("%1 is not empty; choose a new or empty folder").arg(dest).toStdString());
         }
-        if (to.has_parent_path())
-            fs::create_directories(to.parent_path());
         const fs::path from = toPath(backup_dir);
         if (!fs::is_directory(from))
             throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(backup_dir).toStdString());
+        fs::create_directories(to);
         fs::copy(from, to, fs::copy_options::recursive);
+        // Exported only when every file is there whole.
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(from)) {
+            if (!entry.is_regular_file())
+                continue;
+            const fs::path copy = to / fs::relative(entry.path(), from);
+            std::error_code error;
+            if (fs::file_size(copy, error) != entry.file_size() || error)
+                throw std::runtime_error(QStringLiteral("%1 did not arrive whole").arg(fromPath(copy)).toStdString());
+        }
+        log().info("Backups exported to %s", dest);
         return true;
     } catch (const std::exception &e) {
         log().error("Export backups failed: %s", QString::fromUtf8(e.what()));

@@ -17,6 +17,7 @@ ProgressDialog::ProgressDialog(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     status = new QLabel(QStringLiteral("Preparing..."), this);
+    status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
     layout->addWidget(status);
 

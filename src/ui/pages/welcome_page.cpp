@@ -38,6 +38,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent)
     back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
                                        "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
     auto *nameLabel = new QLabel(user_name, block);
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setObjectName(QStringLiteral("WelcomeName"));
     nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
                                             "color: #FFFFFF; letter-spacing: -1.5px;"));
@@ -78,6 +79,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent)
     column->addLayout(buttons);
 
     m_message = new QLabel(block);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("WelcomeMessage"));
     m_message->setWordWrap(true);
     m_message->setMaximumWidth(540);

@@ -23,8 +23,10 @@ ProfileChip::ProfileChip(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     name = new QLabel(QStringLiteral("Guest"), this);
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("color: #F5F5F5; font-size: 13px; font-weight: 700; background: transparent;"));
     sub = new QLabel(QStringLiteral("Not signed in"), this);
+    sub->setTextFormat(Qt::PlainText);
     sub->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; background: transparent;"));
     column->addWidget(name);
     column->addWidget(sub);
