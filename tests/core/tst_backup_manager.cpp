@@ -208,6 +208,8 @@ void TestBackupManager::restoreFromDocuments_data()
     QTest::newRow("null original values") << QByteArray("{\"original_values\": null}") << "null";
     QTest::newRow("empty original values") << QByteArray("{\"original_values\": {}}") << "0";
     QTest::newRow("two values") << QByteArray("{\"original_values\": {\"a\": 1, \"b\": null}}") << "2";
+    QTest::newRow("a value 100,000 levels deep")
+        << "{\"original_values\": {\"a\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}" << "null";
     QTest::newRow("non-empty array") << QByteArray("[1]") << "throws";
     QTest::newRow("text") << QByteArray("\"x\"") << "throws";
     QTest::newRow("original values as array") << QByteArray("{\"original_values\": [1]}") << "throws";
