@@ -3,10 +3,12 @@
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
 #include "core/i18n.h"
+#include "core/instance_lock.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
 #include "platform/program_root.h"
 #include "ui/background_task.h"
+#include "ui/instance_channel.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/tweaks_page.h"
@@ -16,6 +18,7 @@
 #include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +58,34 @@ QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *pa
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// Another start holds this program root. It is asked to show its window; this
+// start then has nothing to do. Answers the process exit code.
+int hand_over_to_holder(const InstanceLock &lock, const QString &channel)
+{
+    const qint64 holder = lock.holder_pid();
+    // The holder may be starting up still and not listen yet.
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (InstanceChannel::ask_to_show(channel, 1000)) {
+            logger().info("TOVIK'S OPTIMIZER already runs on this folder (process %d); brought its window to the front",
+                          holder);
+            return 0;
+        }
+        QThread::msleep(100);
+    }
+    // A holder without a window: the command-line tool at work.
+    logger().warning("Another process (%d) holds %s and did not answer; not starting a second time", holder,
+                     QDir::toNativeSeparators(lock.lock_path));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("TOVIK'S OPTIMIZER"),
+                    QStringLiteral("TOVIK'S OPTIMIZER is already at work on this folder (process %1). "
+                                   "Try again when it has finished.")
+                        .arg(holder));
+    box.setTextFormat(Qt::PlainText);
+    QTimer::singleShot(15000, &box, &QMessageBox::accept);
+    box.exec();
+    return 0;
 }
 
 } // namespace
@@ -269,6 +301,20 @@ void StartupSequence::on_welcome_finished(bool)
     QTimer::singleShot(30, this, [this] { show_main(sessionDisplayName()); });
 }
 
+void StartupSequence::bring_to_front()
+{
+    QWidget *window = m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main) : m_shell;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    logger().info("A second start asked for the window; brought it to the front");
+}
+
 void StartupSequence::show_main(const QString &displayName)
 {
     if (m_opening)
@@ -347,6 +393,24 @@ int StartupSequence::run(int argc, char *argv[])
         if (!initialize_logging(&logError))
             throw std::runtime_error(logError.toStdString());
         logger().info("Starting TOVIK'S OPTIMIZER");
+
+        // One running program per folder: two would overwrite each other's
+        // backups and settings.
+        InstanceLock lock;
+        const QString channelName = InstanceChannel::server_name(platform::program_root());
+        InstanceChannel channel;
+        if (lock.try_lock(0)) {
+            QString channelError;
+            if (!channel.listen(channelName, &channelError))
+                logger().warning("Later starts cannot reach this one: %s", channelError);
+            logger().info("Holding the instance lock %s", QDir::toNativeSeparators(lock.lock_path));
+        } else if (lock.holder_pid() != 0) {
+            return hand_over_to_holder(lock, channelName);
+        } else {
+            logger().warning("Cannot take the instance lock %s; starting without it",
+                             QDir::toNativeSeparators(lock.lock_path));
+        }
+
         QApplication::setApplicationName(QStringLiteral("TOVIK'S OPTIMIZER"));
         QApplication::setOrganizationName(QStringLiteral("Tovik"));
         QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
@@ -374,6 +438,7 @@ int StartupSequence::run(int argc, char *argv[])
         app.setStyleSheet(theme.build_stylesheet());
 
         StartupSequence sequence(&config, &session, &theme);
+        connect(&channel, &InstanceChannel::show_requested, &sequence, &StartupSequence::bring_to_front);
         UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();

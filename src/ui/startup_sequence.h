@@ -44,6 +44,8 @@ public:
     void show_main(const QString &displayName = QStringLiteral("there"));
     void after_login(const UserPtr &user = {});
     void on_welcome_finished(bool didTutorial);
+    /// Shows the current window (the main window once it is open) in front.
+    void bring_to_front();
 
     QStackedWidget *shell() const { return m_shell; }
     MainWindow *main_window() const { return m_main; }
