@@ -6,6 +6,7 @@
 #include "core/instance_lock.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
+#include "core/system/machine_state.h"
 #include "platform/program_root.h"
 #include "ui/background_task.h"
 #include "ui/instance_channel.h"
@@ -341,6 +342,7 @@ void StartupSequence::_open()
             m_main->show();
         m_main->raise();
         m_main->activateWindow();
+        show_machine_problems();
         report_when_ready();
     } catch (const std::exception &e) {
         logger().exception(QString::fromUtf8(e.what()), "Failed to open main window");
@@ -353,6 +355,20 @@ void StartupSequence::_open()
         QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
                               QStringLiteral("Could not open the main window:\n\nunknown failure"));
     }
+}
+
+void StartupSequence::show_machine_problems()
+{
+    const QStringList problems = machine_state::problems_at_open();
+    if (problems.isEmpty() || !m_main)
+        return;
+    // Not modal: the window works on the fresh machine meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Machine state"), problems.join(QStringLiteral("\n\n")),
+                                QMessageBox::Ok, m_main);
+    box->setObjectName(QStringLiteral("MachineProblems"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void StartupSequence::report_when_ready()

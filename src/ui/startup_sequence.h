@@ -54,6 +54,7 @@ public:
 private:
     void _open();
     void report_when_ready();
+    void show_machine_problems();
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;
