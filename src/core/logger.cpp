@@ -50,18 +50,19 @@ QString escaped(const QString &text)
     return out;
 }
 
-// A trace keeps its lines, but each starts indented (or with "Traceback"), so
-// only real records begin at the left edge.
-QString indented_trace(const QString &trace)
+// A trace keeps its lines, but none of them may begin like a record (with a
+// date), so only real records start with one.
+QString guarded_trace(const QString &trace)
 {
+    static const QRegularExpression recordStart(QStringLiteral("^\\s*\\d{4}-\\d{2}-\\d{2}"));
     QStringList lines = trace.split(QLatin1Char('\n'));
     for (QString &line : lines) {
-        QString clean;
-        for (const QChar c : line)
-            clean += (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f ? QChar(u' ') : c;
-        if (!clean.isEmpty() && !clean.front().isSpace() && !clean.startsWith(QLatin1String("Traceback")))
-            clean.prepend(QLatin1String("  "));
-        line = clean;
+        for (QChar &c : line) {
+            if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+                c = QLatin1Char(' ');
+        }
+        if (recordStart.match(line).hasMatch())
+            line.prepend(QLatin1String("  "));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -117,7 +118,7 @@ public:
         line += QStringLiteral(" | ") + QString::fromLatin1(levelName(level)).leftJustified(8, QLatin1Char(' '));
         line += QStringLiteral(" | ") + escaped(name) + QStringLiteral(" | ") + escaped(message);
         if (!trace.isEmpty())
-            line += QLatin1Char('\n') + indented_trace(trace);
+            line += QLatin1Char('\n') + guarded_trace(trace);
         line += QLatin1Char('\n');
         const QByteArray bytes = line.toUtf8();
 
