@@ -290,8 +290,10 @@ void TestDiscordAuth::noCallbackTimesOut()
     QVERIFY(logText().contains("Opened Discord auth in browser"));
 }
 
-// Sends raw bytes to the listener and collects everything it answers.
-static QByteArray exchange(quint16 port, const QByteArray &request)
+// Sends raw bytes to the listener and collects everything it answers. With
+// write_all_first, like a simple client, the whole request is written before
+// anything is read; "reset" when the listener cut the connection mid-write.
+static QByteArray exchange(quint16 port, const QByteArray &request, bool write_all_first = false)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -299,24 +301,9 @@ static QByteArray exchange(quint16 port, const QByteArray &request)
         return "no connection";
     socket.write(request);
     socket.waitForBytesWritten(3000);
-    QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
-        answer += socket.readAll();
-    return answer + socket.readAll();
-}
-
-// Like a simple client: writes its whole request before it reads. Answers
-// what arrived, or "reset" when the listener cut the connection mid-write.
-static QByteArray send_all_then_read(quint16 port, const QByteArray &request)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000))
-        return "no connection";
-    socket.write(request);
-    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+    while (write_all_first && socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
         socket.waitForBytesWritten(3000);
-    if (socket.bytesToWrite() > 0 || socket.error() == QAbstractSocket::RemoteHostClosedError)
+    if (write_all_first && (socket.bytesToWrite() > 0 || socket.error() == QAbstractSocket::RemoteHostClosedError))
         return "reset";
     QByteArray answer;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
@@ -456,7 +443,7 @@ void TestDiscordAuth::hostileClientsAreBoundedAndTheWaitGoesOn()
     run_beside([&] {
         oversized = exchange(m_port, "GET /callback?code=" + QByteArray(3000, 'a') + " HTTP/1.1\r\n\r\n");
         // Still writing long after the limit: the answer arrives all the same.
-        huge = send_all_then_read(m_port, "GET /callback?code=" + QByteArray(10 * 1024 * 1024, 'a') + " HTTP/1.1\r\n\r\n");
+        huge = exchange(m_port, "GET /callback?code=" + QByteArray(10 * 1024 * 1024, 'a') + " HTTP/1.1\r\n\r\n", true);
         malformed = exchange(m_port, "GARBAGE\r\n\r\n");
         binary = exchange(m_port, QByteArray("\x16\x03\x01\x02\x00\x01\x00\n\n", 10));
         silent = exchange(m_port, "GET /callback?co"); // never finishes its request
