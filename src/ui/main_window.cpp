@@ -29,7 +29,9 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -248,7 +250,18 @@ void MainWindow::_restore_geometry()
         width = 1280;
     if (height == 0)
         height = 800;
-    resize(std::clamp(width, 900, 2560), std::clamp(height, 600, 1600));
+    // Within the screen it opens on, unless that screen is below the
+    // window's own minimum anyway (the store only knows sane bounds).
+    int maxWidth = 2560;
+    int maxHeight = 1600;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize avail = screen->availableGeometry().size();
+        if (avail.width() >= 900)
+            maxWidth = std::min(maxWidth, avail.width());
+        if (avail.height() >= 600)
+            maxHeight = std::min(maxHeight, avail.height());
+    }
+    resize(std::clamp(width, 900, maxWidth), std::clamp(height, 600, maxHeight));
 }
 
 void MainWindow::_check_admin()

@@ -2,6 +2,8 @@
 #include "support/test_root.h"
 #include "ui/main_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -58,6 +60,7 @@ void TestMainWindow::storedSizeIsClamped_data()
     QTest::newRow("zero means default") << QVariant(0) << QVariant(0) << QSize(1280, 800);
     QTest::newRow("null means default") << QVariant() << QVariant() << QSize(1280, 800);
     QTest::newRow("in range") << QVariant(1000) << QVariant(700) << QSize(1000, 700);
+    QTest::newRow("taller than the screen") << QVariant(1000) << QVariant(1600) << QSize(1000, 1600);
 }
 
 void TestMainWindow::storedSizeIsClamped()
@@ -67,6 +70,12 @@ void TestMainWindow::storedSizeIsClamped()
     QFETCH(QSize, expected);
     m_config->update({{"window_width", width}, {"window_height", height}});
     MainWindow window(m_config.get());
+    // Never beyond a screen that can hold the window's minimum.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (screen.width() >= 900)
+        expected.setWidth(std::min(expected.width(), screen.width()));
+    if (screen.height() >= 600)
+        expected.setHeight(std::min(expected.height(), screen.height()));
     QCOMPARE(window.size(), expected);
 }
 
