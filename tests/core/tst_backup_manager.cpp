@@ -1,10 +1,12 @@
 #include "core/backup/backup_manager.h"
 #include "core/logger.h"
+#include "platform/program_root.h"
 #include "support/test_root.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -38,6 +40,7 @@ private slots:
     void createWritesOneWholeFile();
     void sanitizedNameKeepsTheId();
     void sameSecondNeverOverwrites();
+    void twoProcessesNeverShareAName();
     void onlyOwnFilesBelongToATweak_data();
     void onlyOwnFilesBelongToATweak();
     void restoreFromDocuments_data();
@@ -140,6 +143,25 @@ void TestBackupManager::sanitizedNameKeepsTheId()
     QVERIFY(QFileInfo(*path).fileName().startsWith(QString::fromUtf8("my_tweak_é_1_")));
     QVERIFY(readAll(*path).contains("\"tweak_id\": \"my tweak/\\u00e9:1\""));
     QCOMPARE(backups.get_latest_backup(id), path);
+}
+
+void TestBackupManager::twoProcessesNeverShareAName()
+{
+    // This program started twice more, each writing backups of one tweak as
+    // fast as it can: within a second they pick the same names.
+    const int each = 150;
+    QList<QProcess *> writers;
+    for (int i = 0; i < 2; ++i) {
+        writers << new QProcess;
+        writers.last()->start(QCoreApplication::applicationFilePath(),
+                              {"--backups", m_root->path(), QString::number(each)});
+    }
+    for (QProcess *writer : std::as_const(writers)) {
+        QVERIFY(writer->waitForFinished(60000));
+        QCOMPARE(writer->exitCode(), 0);
+        delete writer;
+    }
+    QCOMPARE(QDir(dir()).entryList({"net_irp_stack_*.json"}, QDir::Files).size(), 2 * each);
 }
 
 void TestBackupManager::sameSecondNeverOverwrites()
@@ -358,5 +380,23 @@ void TestBackupManager::failuresAreAnswersNotCrashes()
     QVERIFY(!missing.export_all(m_root->file("export2")));
 }
 
-QTEST_GUILESS_MAIN(TestBackupManager)
+// Started as "--backups ROOT N": writes N backups of one tweak, the second
+// process of the test above.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == "--backups") {
+        platform::set_program_root(args.at(2));
+        BackupManager backups;
+        for (int i = 0; i < args.at(3).toInt(); ++i) {
+            if (!backups.create_backup("net_irp_stack", {{"HKCU\\K\\v", qlonglong(i)}}))
+                return 1;
+        }
+        return 0;
+    }
+    TestBackupManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup_manager.moc"

@@ -136,18 +136,30 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
         QDir dir(backup_dir);
         if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
             throw std::runtime_error("the backup folder cannot be created");
-        // A second backup within the same second must not replace the first.
+        // A second backup within the same second must not replace the first,
+        // also when another process writes one at the same moment: the name is
+        // taken by creating the file, which only one process can do.
         QString fileName = stem + QStringLiteral(".json");
-        for (int n = 2; QFileInfo::exists(dir.filePath(fileName)); ++n)
+        for (int n = 2;; ++n) {
+            QFile reserve(dir.filePath(fileName));
+            if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                break;
+            if (!reserve.exists() || n > 100000)
+                throw std::runtime_error(reserve.errorString().toStdString());
             fileName = stem + QStringLiteral("_%1.json").arg(n);
+        }
         const QString path = dir.filePath(fileName);
 
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            QFile::remove(path); // the empty name holder
             throw std::runtime_error(file.errorString().toStdString());
+        }
         file.write(serialize(tweak_id, isoTimestamp(at), description, original_values));
-        if (!file.commit())
+        if (!file.commit()) {
+            QFile::remove(path);
             throw std::runtime_error(file.errorString().toStdString());
+        }
         log().info("Backup created for '%s' → %s", tweak_id, fileName);
         return path;
     } catch (const std::exception &e) {
