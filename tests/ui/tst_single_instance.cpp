@@ -18,6 +18,7 @@ private slots:
     void secondStartBringsTheFirstToTheFront();
     void lockOfAKilledProgramIsTakenOver();
     void channelNamesFollowTheFolder();
+    void damagedMachineIsReportedAtStart();
 
 private:
     std::unique_ptr<QProcess> start() const
@@ -123,6 +124,19 @@ void TestSingleInstance::channelNamesFollowTheFolder()
     QCOMPARE(InstanceChannel::server_name(m_root->file("a")), InstanceChannel::server_name(m_root->file("b/../a")));
     QVERIFY(InstanceChannel::server_name(m_root->file("a")) != InstanceChannel::server_name(m_root->file("b")));
     QVERIFY(!InstanceChannel::ask_to_show(InstanceChannel::server_name(m_root->file("a")), 200)); // nobody listens
+}
+
+void TestSingleInstance::damagedMachineIsReportedAtStart()
+{
+    QDir().mkpath(m_root->sim_dir());
+    QFile damaged(QDir(m_root->sim_dir()).filePath("machine.db"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("not a database ").repeated(300));
+    damaged.close();
+    const std::unique_ptr<QProcess> program = start();
+    QVERIFY(waitForLog("The simulated Windows machine at " + QDir::toNativeSeparators(damaged.fileName()) + " was damaged"));
+    QCOMPARE(QDir(m_root->sim_dir()).entryList({"machine.db.damaged-*"}).size(), 1);
+    stop(*program);
 }
 
 QTEST_MAIN(TestSingleInstance)
