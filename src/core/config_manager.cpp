@@ -56,8 +56,11 @@ const char *type_name(const ordered_json &value)
     return value.type_name();
 }
 
-QString shown(const ordered_json &value)
+// A value as a log line may show it; a secret's value never appears.
+QString shown(const QString &key, const ordered_json &value)
 {
+    if (key.endsWith(QLatin1String("_secret")))
+        return QStringLiteral("[hidden]");
     return QString::fromStdString(value.dump(-1, ' ', true, ordered_json::error_handler_t::replace)).left(80);
 }
 
@@ -91,8 +94,8 @@ ordered_json validated(const QString &key, const ordered_json &value)
         break;
     }
     if (!rightType) {
-        logger().warning("Setting %s holds %s (%s), not what it should; using the default %s", key, shown(value),
-                         type_name(value), shown(fallbackJson));
+        logger().warning("Setting %s holds %s (%s), not what it should; using the default %s", key, shown(key, value),
+                         type_name(value), shown(key, fallbackJson));
         return fallbackJson;
     }
     if (!value.is_number())
@@ -104,7 +107,7 @@ ordered_json validated(const QString &key, const ordered_json &value)
         kept = std::clamp(number, range->low, range->high);
     const ordered_json result = kind == QMetaType::Double ? ordered_json(kept) : ordered_json(qint64(std::llround(kept)));
     if (kept != number) {
-        logger().warning("Setting %s = %s is outside what can be set; using %s", key, shown(value), shown(result));
+        logger().warning("Setting %s = %s is outside what can be set; using %s", key, shown(key, value), shown(key, result));
     }
     return result;
 }
@@ -244,8 +247,11 @@ void ConfigManager::write(const std::optional<QStringList> &changed)
         // the same file: read, merge and write under one lock.
         QLockFile lock(m_path + QStringLiteral(".lock"));
         lock.setStaleLockTime(10000);
-        if (!lock.tryLock(5000))
-            throw std::runtime_error("another process keeps the settings file locked");
+        if (!lock.tryLock(5000)) {
+            throw std::runtime_error(lock.error() == QLockFile::LockFailedError
+                                         ? "another process keeps the settings file locked"
+                                         : "cannot write in " + QDir::toNativeSeparators(info.absolutePath()).toStdString());
+        }
         if (QFileInfo::exists(m_path)) {
             try {
                 const ordered_json onDisk = read_file();

@@ -274,6 +274,8 @@ void TestConfigManager::tableValuesAreCheckedAtLoad_data()
                                                  << "Setting notification_duration_sec = 999 is outside";
     QTest::newRow("null position is allowed") << QByteArray("null") << "window_x" << QVariant() << "";
     QTest::newRow("text position") << QByteArray("\"left\"") << "window_x" << QVariant() << "Setting window_x holds";
+    QTest::newRow("a secret's value stays out of the log") << QByteArray("[\"hunter2\"]") << "discord_client_secret"
+                                                          << QVariant("") << "Setting discord_client_secret holds [hidden]";
     QTest::newRow("keys outside the table pass") << QByteArray("\"anything\"") << "zzz" << QVariant("anything") << "";
 }
 
@@ -298,6 +300,7 @@ void TestConfigManager::tableValuesAreCheckedAtLoad()
         QVERIFY2(log.contains("| WARNING  | Config | "), qPrintable(log));
         QVERIFY2(log.contains(warning), qPrintable(log));
     }
+    QVERIFY(!log.contains("hunter2"));
 }
 
 void TestConfigManager::anotherProcessesKeysSurvive()
