@@ -66,6 +66,7 @@ QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *pa
 int hand_over_to_holder(const InstanceLock &lock, const QString &channel)
 {
     const qint64 holder = lock.holder_pid();
+    lock.let_holder_come_forward();
     // The holder may be starting up still and not listen yet.
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
