@@ -37,6 +37,12 @@ bool InstanceChannel::listen(const QString &name, QString *error)
     return false;
 }
 
+void InstanceChannel::close()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
 void InstanceChannel::accept_pending()
 {
     while (m_server && m_server->hasPendingConnections()) {

@@ -22,6 +22,9 @@ public:
     /// left by a holder that was killed is removed first.
     bool listen(const QString &name, QString *error = nullptr);
 
+    /// Stops listening; later starts get no answer.
+    void close();
+
     /// Asks the running start to show its window; true once it confirmed.
     static bool ask_to_show(const QString &name, int timeout_ms);
 

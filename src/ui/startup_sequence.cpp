@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -62,14 +63,17 @@ QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *pa
 }
 
 // Another start holds this program root. It is asked to show its window; this
-// start then has nothing to do. Answers the process exit code.
-int hand_over_to_holder(const InstanceLock &lock, const QString &channel)
+// start then has nothing to do and answers the exit code. A holder that is
+// closing (the restart as Administrator) lets go of the lock instead: then
+// nothing is answered and this start goes on.
+std::optional<int> hand_over_to_holder(InstanceLock &lock, const QString &channel)
 {
     const qint64 holder = lock.holder_pid();
     lock.let_holder_come_forward();
-    // The holder may be starting up still and not listen yet.
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
+        if (lock.try_lock(0))
+            return std::nullopt;
         if (InstanceChannel::ask_to_show(channel, 1000)) {
             logger().info("TOVIK'S OPTIMIZER already runs on this folder (process %d); brought its window to the front",
                           holder);
@@ -416,13 +420,23 @@ int StartupSequence::run(int argc, char *argv[])
         InstanceLock lock;
         const QString channelName = InstanceChannel::server_name(platform::program_root());
         InstanceChannel channel;
-        if (lock.try_lock(0)) {
+        bool locked = lock.try_lock(0);
+        if (!locked && lock.holder_pid() != 0) {
+            if (const std::optional<int> code = hand_over_to_holder(lock, channelName))
+                return *code;
+            locked = true;
+        }
+        if (locked) {
             QString channelError;
             if (!channel.listen(channelName, &channelError))
                 logger().warning("Later starts cannot reach this one: %s", channelError);
             logger().info("Holding the instance lock %s", QDir::toNativeSeparators(lock.lock_path));
-        } else if (lock.holder_pid() != 0) {
-            return hand_over_to_holder(lock, channelName);
+            // Let go as soon as the window closes: a restart as Administrator
+            // must find the folder free.
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, &channel, [&lock, &channel] {
+                channel.close();
+                lock.unlock();
+            });
         } else {
             logger().warning("Cannot take the instance lock %s; starting without it",
                              QDir::toNativeSeparators(lock.lock_path));

@@ -1,3 +1,4 @@
+#include "core/instance_lock.h"
 #include "support/test_root.h"
 #include "ui/instance_channel.h"
 
@@ -17,6 +18,7 @@ private slots:
 
     void secondStartBringsTheFirstToTheFront();
     void lockOfAKilledProgramIsTakenOver();
+    void startWaitsForAHolderThatLetsGo();
     void channelNamesFollowTheFolder();
     void damagedMachineIsReportedAtStart();
 
@@ -115,6 +117,21 @@ void TestSingleInstance::lockOfAKilledProgramIsTakenOver()
     QCOMPARE(third->exitCode(), 0);
     QVERIFY(waitForLog("A second start asked for the window; brought it to the front"));
     stop(*next);
+}
+
+void TestSingleInstance::startWaitsForAHolderThatLetsGo()
+{
+    // Like a window closing for its restart as Administrator: the lock is
+    // held, nobody answers, and then it is free.
+    InstanceLock holder(m_root->file("config/instance.lock"));
+    QVERIFY(holder.try_lock());
+    const std::unique_ptr<QProcess> program = start();
+    QTest::qWait(2000);
+    QCOMPARE(program->state(), QProcess::Running);
+    QVERIFY(!logText().contains("Holding the instance lock"));
+    holder.unlock();
+    QVERIFY(waitForLog("Holding the instance lock"));
+    stop(*program);
 }
 
 void TestSingleInstance::channelNamesFollowTheFolder()
