@@ -15,6 +15,7 @@
 #include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/smooth_scroller.h"
+#include "ui/contrast_watch.h"
 #include "ui/theme_contrast.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/admin_dialog.h"
@@ -148,6 +149,7 @@ void MainWindow::_build_ui()
     columnLayout->addWidget(topBar);
 
     stack = new QStackedWidget(column);
+    new ContrastWatch(stack, m_theme, stack); // labels that change colour later stay readable
     columnLayout->addWidget(stack, 1);
     centralLayout->addWidget(column, 1);
     setCentralWidget(central);

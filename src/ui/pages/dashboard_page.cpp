@@ -9,6 +9,7 @@
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,10 +170,14 @@ DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, boo
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         bar->setStyleSheet(QStringLiteral(
-            "QProgressBar { background: rgba(255,255,255,0.06); border: none; border-radius: 3px; }"
+            "QProgressBar { background: rgba(128,128,128,0.28); border: none; border-radius: 3px; }"
             "QProgressBar::chunk { background: #6366F1; border-radius: 3px; }"));
         card->add_widget(bar);
     }
+    // Title and value at the top of every card, so a row's cards line up
+    // whether or not one of them carries a bar.
+    if (auto *column = qobject_cast<QBoxLayout *>(card->layout()))
+        column->addStretch(1);
     return {card, value, bar};
 }
 

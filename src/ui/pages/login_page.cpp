@@ -144,7 +144,7 @@ void LoginPage::_build()
     col->addLayout(brand);
 
     col->addSpacing(8);
-    m_subtitle = make_label(QStringLiteral("color: #71717A; font-size: 13px;"), card);
+    m_subtitle = make_label(QStringLiteral("color: #A1A1AA; font-size: 13px;"), card);
     m_subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(m_subtitle);
 
@@ -176,7 +176,7 @@ void LoginPage::_build()
     m_password_label = spaced(make_label(fieldLabelStyle, card));
     passRow->addWidget(m_password_label);
     passRow->addStretch();
-    m_optional = make_label(QStringLiteral("color: #52525B; font-size: 11px;"), card);
+    m_optional = make_label(QStringLiteral("color: #8A8A93; font-size: 11px;"), card);
     passRow->addWidget(m_optional);
     col->addLayout(passRow);
     col->addSpacing(6);
@@ -206,7 +206,7 @@ void LoginPage::_build()
     col->addSpacing(16);
     auto *divider = new QHBoxLayout;
     divider->addWidget(make_rule(card), 1);
-    m_or = make_label(QStringLiteral("color: #52525B; font-size: 11px; font-weight: 700;"), card);
+    m_or = make_label(QStringLiteral("color: #8A8A93; font-size: 11px; font-weight: 700;"), card);
     m_or->setAlignment(Qt::AlignCenter);
     divider->addWidget(m_or);
     divider->addWidget(make_rule(card), 1);
@@ -257,7 +257,7 @@ void LoginPage::_build()
     root->addLayout(cardRow);
     root->addStretch(2);
 
-    auto *footer = make_label(QStringLiteral("color: #3F3F46; font-size: 11px;"), this);
+    auto *footer = make_label(QStringLiteral("color: #8A8A93; font-size: 11px;"), this);
     footer->setText(QStringLiteral("v1.1.0 · Windows"));
     footer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto *footerRow = new QHBoxLayout;

@@ -8,14 +8,18 @@
 #include <cmath>
 
 ProgressDialog::ProgressDialog(QWidget *parent)
-    : QDialog(parent)
+    : ThemedDialog(parent)
 {
     setWindowTitle(QStringLiteral("Applying Optimizations"));
     setModal(false);
     setMinimumWidth(420);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(26, 22, 26, 22);
+    layout->setSpacing(12);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("DialogTitle"));
+    layout->addWidget(title);
     status = new QLabel(QStringLiteral("Preparing..."), this);
     status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
@@ -24,6 +28,9 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     bar = new QProgressBar(this);
     bar->setRange(0, 100);
     bar->setValue(0);
+    // Text drawn across the bar vanishes where the accent chunk lies under it.
+    bar->setTextVisible(false);
+    bar->setFixedHeight(10);
     layout->addWidget(bar);
 
     auto *hint = new QLabel(QStringLiteral("Please wait \u2014 do not close the app."), this);

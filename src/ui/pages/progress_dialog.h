@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/themed_dialog.h"
 
 class QLabel;
 class QProgressBar;
 
 /// The non-modal dialog that follows an apply batch's progress reports.
-class ProgressDialog : public QDialog
+class ProgressDialog : public ThemedDialog
 {
     Q_OBJECT
 

@@ -8,13 +8,13 @@
 #include "ui/themes.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -271,7 +271,9 @@ void SettingsPage::_on_theme()
 void SettingsPage::_choose_accent()
 {
     const QColor start(config->get_text(QStringLiteral("accent_color"), DefaultAccent));
-    const QColor colour = QColorDialog::getColor(start, this, QStringLiteral("Accent color"));
+    // Qt's own dialog, so that it takes the theme's sheet like every other window.
+    const QColor colour = QColorDialog::getColor(start, this, QStringLiteral("Accent color"),
+                                                 QColorDialog::DontUseNativeDialog);
     if (!colour.isValid())
         return;
     const QString hex = colour.name(QColor::HexRgb).toLower();
@@ -297,7 +299,7 @@ void SettingsPage::_on_language()
 void SettingsPage::_clear_logs()
 {
     const int n = clear_logs();
-    QMessageBox::information(this, QStringLiteral("Logs"), QStringLiteral("Cleared %1 log file(s).").arg(n));
+    ThemedMessageBox::inform(this, QStringLiteral("Logs"), QStringLiteral("Cleared %1 log file(s).").arg(n));
 }
 
 void SettingsPage::_logout()
@@ -305,19 +307,16 @@ void SettingsPage::_logout()
     try {
         SessionManager session;
         session.clear();
-        QMessageBox::information(this, QStringLiteral("Signed out"),
+        ThemedMessageBox::inform(this, QStringLiteral("Signed out"),
                                  QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));
     } catch (const std::exception &e) {
-        QMessageBox::warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
+        ThemedMessageBox::warn(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
     }
 }
 
 void SettingsPage::_reset()
 {
-    const auto answer = QMessageBox::question(this, QStringLiteral("Reset Settings"),
-                                              QStringLiteral("Reset all settings to defaults?"),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!ThemedMessageBox::ask(this, QStringLiteral("Reset Settings"), QStringLiteral("Reset all settings to defaults?")))
         return;
     config->reset();
     _load();

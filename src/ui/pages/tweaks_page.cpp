@@ -10,13 +10,13 @@
 #include "ui/pages/progress_dialog.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QElapsedTimer>
@@ -164,13 +164,7 @@ QWidget *TweaksPage::build_sidebar()
     auto *side = new QWidget(this);
     side->setObjectName(QStringLiteral("TweakCategorySidebar"));
     side->setFixedWidth(200);
-    side->setAttribute(Qt::WA_StyledBackground, true);
-    side->setStyleSheet(QStringLiteral(
-        "#TweakCategorySidebar { background: #0A0A0A; border-right: 1px solid rgba(255,255,255,0.08); }"
-        "#TweakCategorySidebar QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
-        " color: #A3A3A3; font-size: 13px; font-weight: 600; background: transparent; }"
-        "#TweakCategorySidebar QPushButton:hover { background: rgba(255,255,255,0.05); color: #F5F5F5; }"
-        "#TweakCategorySidebar QPushButton:checked { background: rgba(255,255,255,0.1); color: #F5F5F5; }"));
+    side->setAttribute(Qt::WA_StyledBackground, true); // colours: the theme's sheet
     auto *column = new QVBoxLayout(side);
     column->setContentsMargins(14, 8, 14, 16);
     column->setSpacing(4);
@@ -660,17 +654,15 @@ void TweaksPage::update_buttons()
 
 void TweaksPage::_warn(const QString &title, const QString &text)
 {
-    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    ThemedMessageBox::warn(this, title, text);
 }
 
 bool TweaksPage::_ask(const QString &title, const QString &text)
 {
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ThemedMessageBox::ask(this, title, text);
 }
 
 void TweaksPage::_inform(const QString &title, const QString &rich_text)
 {
-    QMessageBox box(QMessageBox::Information, title, rich_text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+    ThemedMessageBox::inform(this, title, rich_text, Qt::RichText);
 }

@@ -24,10 +24,10 @@ ProfileChip::ProfileChip(QWidget *parent)
     column->setSpacing(2);
     name = new QLabel(QStringLiteral("Guest"), this);
     name->setTextFormat(Qt::PlainText);
-    name->setStyleSheet(QStringLiteral("color: #F5F5F5; font-size: 13px; font-weight: 700; background: transparent;"));
+    name->setObjectName(QStringLiteral("ChipName"));
     sub = new QLabel(QStringLiteral("Not signed in"), this);
     sub->setTextFormat(Qt::PlainText);
-    sub->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; background: transparent;"));
+    sub->setObjectName(QStringLiteral("ChipSub"));
     column->addWidget(name);
     column->addWidget(sub);
     row->addLayout(column, 1);
@@ -35,9 +35,8 @@ ProfileChip::ProfileChip(QWidget *parent)
 
 void ProfileChip::set_rounded(bool rounded)
 {
-    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.12); border-radius: %1px; }")
-                      .arg(rounded ? 16 : 0));
+    // Colours come from the theme's sheet; only the corners are the chip's own.
+    setStyleSheet(QStringLiteral("#ProfileChip { border-radius: %1px; }").arg(rounded ? 16 : 0));
 }
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)

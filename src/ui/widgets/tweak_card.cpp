@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -93,15 +94,8 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     info_btn->installEventFilter(this);
     bottom->addWidget(info_btn);
 
-    toggle = new QCheckBox(this);
+    toggle = new ToggleSwitch(this);
     checkbox = toggle;
-    toggle->setObjectName(QStringLiteral("ToggleSwitch"));
-    toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral(
-        "#ToggleSwitch { background: transparent; spacing: 0; }"
-        "#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
-        " background: #2A2A2A; border: 1px solid rgba(255,255,255,0.1); }"
-        "#ToggleSwitch::indicator:checked { background: #F5F5F5; border: 1px solid #F5F5F5; }"));
     connect(toggle, &QCheckBox::toggled, this, &TweakCard::_on_toggle);
     bottom->addWidget(toggle);
     content->addLayout(bottom);

@@ -7,6 +7,7 @@
 #include "support/test_root.h"
 #include "ui/pages/settings_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -28,14 +28,14 @@ QByteArray fileBytes(const QString &path)
 }
 
 // Answers the next message box and keeps its text.
-void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
+void answerBox(QDialogButtonBox::StandardButton button, QString *text = nullptr)
 {
     when_modal([button, text](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
+        auto *box = qobject_cast<ThemedMessageBox *>(w);
         QVERIFY(box);
         if (text)
-            *text = box->windowTitle() + "|" + box->text();
-        box->button(button) ? box->button(button)->click() : box->done(button);
+            *text = box->title() + "|" + box->text();
+        box->button(button) ? box->button(button)->click() : box->reject();
     });
 }
 
@@ -277,7 +277,7 @@ void TestSettingsPage::resetBringsDefaults()
     SettingsPage page(m_config.get());
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
     QString text;
-    answerBox(yes ? QMessageBox::Yes : QMessageBox::No, &text);
+    answerBox(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No, &text);
     page.reset_btn->click();
     QCOMPARE(text, QString("Reset Settings|Reset all settings to defaults?"));
     if (!yes) {
@@ -308,7 +308,7 @@ void TestSettingsPage::clearLogsReportsTheCount()
     QVERIFY(files >= 1);
     SettingsPage page(m_config.get());
     QString text;
-    answerBox(QMessageBox::Ok, &text);
+    answerBox(QDialogButtonBox::Ok, &text);
     page.clear_logs_btn->click();
     QCOMPARE(text, QString("Logs|Cleared %1 log file(s).").arg(files));
 }
@@ -324,7 +324,7 @@ void TestSettingsPage::signOutForgetsTheSession()
     QVERIFY(QFile::exists(SessionManager::SESSION_PATH()));
     SettingsPage page(m_config.get());
     QString text;
-    answerBox(QMessageBox::Ok, &text);
+    answerBox(QDialogButtonBox::Ok, &text);
     page.logout_btn->click();
     QCOMPARE(text, QString("Signed out|Discord session cleared. Restart the app to see the login screen again."));
     QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
