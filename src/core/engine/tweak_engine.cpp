@@ -171,10 +171,13 @@ TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, bool create_value_ba
         }
         _report(QStringLiteral("Applying: ") + meta.name, idx, total);
         TweakResult result = tweak.apply();
-        if (result.success)
+        if (result.success) {
             log().info("Applied successfully: %s", meta.id);
-        else
+            const QMutexLocker lock(&m_applied_mutex);
+            m_applied_here.insert(meta.id);
+        } else {
             log().warning("Apply failed for %s: %s", meta.id, result.message);
+        }
         return result;
     } catch (...) {
         const QString text = failureText(std::current_exception());
@@ -218,4 +221,18 @@ int TweakEngine::get_applied_count() const
         }
     }
     return count;
+}
+
+bool TweakEngine::was_applied_by_program(const QString &tweak_id) const
+{
+    {
+        const QMutexLocker lock(&m_applied_mutex);
+        if (m_applied_here.contains(tweak_id))
+            return true;
+    }
+    try {
+        return m_backup.get_latest_backup(tweak_id).has_value();
+    } catch (...) {
+        return true;
+    }
 }

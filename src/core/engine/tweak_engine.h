@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,12 @@ public:
                                     bool create_value_backup = true);
     TweakResult restore_tweak(const QString &tweak_id);
     int get_applied_count() const;
+    /// Whether this program has applied the tweak on this machine: it did so
+    /// successfully since the engine was made, or a value backup of it exists.
+    /// A tweak in its applied state otherwise was already set by Windows or by
+    /// hand. Safe to ask while a batch runs; a backup folder that cannot be
+    /// read answers true (nothing is claimed about the machine).
+    bool was_applied_by_program(const QString &tweak_id) const;
 
     BackupManager &backup() { return m_backup; }
     RestorePointCreator &restore_point() { return *m_restore_point; }
@@ -62,6 +70,8 @@ private:
     TweakResult _apply_one(const BaseTweak &tweak, bool create_value_backup, int idx, int total);
 
     QList<TweakPtr> m_order;
+    mutable QMutex m_applied_mutex; // guards m_applied_here (written on the batch thread)
+    QSet<QString> m_applied_here;
     QHash<QString, qsizetype> m_index;
     BackupManager m_backup;
     std::unique_ptr<RestorePointCreator> m_restore_point;

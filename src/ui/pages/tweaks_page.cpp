@@ -2,16 +2,20 @@
 
 #include "core/admin.h"
 #include "core/config_manager.h"
+#include "core/engine/quick_optimize.h"
 #include "core/engine/tweak_engine.h"
+#include "core/tweaks/preference_only.h"
 #include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/pages/apply_worker.h"
+#include "ui/pages/card_states.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/tweak_card.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +79,18 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     right->setSpacing(12);
     stats_lbl = new QLabel(this);
     stats_lbl->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
-    right->addWidget(stats_lbl);
+    hide_preferences_box = new QCheckBox(QStringLiteral("Hide preference-only tweaks"), this);
+    hide_preferences_box->setToolTip(QString::fromLatin1(TweakCard::PreferenceDetail));
+    hide_preferences_box->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 12px; background: transparent;"));
+    connect(hide_preferences_box, &QCheckBox::toggled, this, [this] {
+        m_laid_out_count = -1; // the grid must be laid out again
+        _select_category(_active_category);
+    });
+    auto *stats_row = new QHBoxLayout;
+    stats_row->addWidget(stats_lbl);
+    stats_row->addStretch();
+    stats_row->addWidget(hide_preferences_box);
+    right->addLayout(stats_row);
     batch_details = new BatchDetails(this);
     right->addWidget(batch_details);
 
@@ -195,6 +210,10 @@ QWidget *TweaksPage::build_sidebar()
     column->addWidget(scroll, 1);
 
     m_tweaks = engine->get_all();
+    m_shared = std::make_unique<SharedValues>(m_tweaks);
+    for (const TweakPtr &tweak : std::as_const(m_tweaks))
+        if (is_preference_only(*tweak))
+            m_preference_ids.insert(tweak->meta.id);
     m_category_keys = QStringList{All} + engine->get_categories();
     for (const QString &key : m_category_keys) {
         auto *button = new QPushButton(list);
@@ -245,6 +264,10 @@ void TweaksPage::populate_some()
         connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
         connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
         connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
+        connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
+        TweakEngine *engine_ = engine;
+        const QString id = tweak->meta.id;
+        card->set_origin_check([engine_, id] { return engine_->was_applied_by_program(id); });
         cards.insert(tweak->meta.id, card);
         card_order.append(card);
         card->hide();
@@ -255,7 +278,7 @@ void TweaksPage::populate_some()
     // the grid switched off, the chunk costs one layout pass (posted) instead.
     grid_layout->setEnabled(false);
     for (TweakCard *card : std::as_const(made)) {
-        if (in_category(card->meta(), _active_category) && matches_search(card->meta())) {
+        if (is_listed(card->meta(), _active_category)) {
             grid_layout->addWidget(card, shown / 2, shown % 2);
             ++shown;
             card->show();
@@ -278,6 +301,13 @@ bool TweaksPage::in_category(const TweakMeta &meta, const QString &category) con
     return category == All || meta.category == category;
 }
 
+bool TweaksPage::is_listed(const TweakMeta &meta, const QString &category) const
+{
+    if (hide_preferences_box && hide_preferences_box->isChecked() && m_preference_ids.contains(meta.id))
+        return false;
+    return in_category(meta, category) && matches_search(meta);
+}
+
 bool TweaksPage::matches_search(const TweakMeta &meta) const
 {
     const QString needle = search_edit ? search_edit->text().trimmed() : QString();
@@ -294,7 +324,7 @@ int TweaksPage::count_matching(const QString &category) const
 {
     int count = 0;
     for (const TweakPtr &tweak : m_tweaks)
-        count += in_category(tweak->meta, category) && matches_search(tweak->meta) ? 1 : 0;
+        count += is_listed(tweak->meta, category) ? 1 : 0;
     return count;
 }
 
@@ -302,7 +332,7 @@ QList<TweakCard *> TweaksPage::visible_cards() const
 {
     QList<TweakCard *> out;
     for (TweakCard *card : card_order) {
-        if (in_category(card->meta(), _active_category) && matches_search(card->meta()))
+        if (is_listed(card->meta(), _active_category))
             out.append(card);
     }
     return out;
@@ -331,15 +361,10 @@ void TweaksPage::update_header()
     m_header_update_pending = false;
     // Totals come from the catalog, so they hold while the cards are still being made.
     const int total = count_matching(_active_category);
-    int applied = 0;
-    for (TweakCard *card : visible_cards()) {
-        if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
-            ++applied;
-    }
-    subtitle_lbl->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. Every change reversible "
+    subtitle_lbl->setText(QStringLiteral("%1 tweaks in this category, %2. Every change reversible "
                                          "from your backup history.")
                               .arg(total)
-                              .arg(applied));
+                              .arg(CardCounts::of(visible_cards()).text()));
     stats_lbl->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
 }
 
@@ -428,21 +453,15 @@ void TweaksPage::_apply_selected()
 
 void TweaksPage::_apply_recommended()
 {
-    QStringList ids;
-    for (const TweakPtr &tweak : engine->get_all()) {
-        if (tweak->meta.recommended)
-            ids.append(tweak->meta.id);
-        if (ids.size() == QuickOptimizeCount)
-            break;
-    }
+    const QStringList ids = quick_optimize_ids(engine->get_all(), QuickOptimizeCount);
     if (ids.isEmpty()) {
         emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
         return;
     }
-    const QSet<QString> chosen(ids.cbegin(), ids.cend());
+    // The set becomes the selection; every switch keeps showing its tweak's state.
     for (TweakCard *card : card_order)
-        card->set_selected(chosen.contains(card->meta().id));
-    selected = chosen;
+        card->sync_switch();
+    selected = QSet<QString>(ids.cbegin(), ids.cend());
     _run_apply(ids);
 }
 
@@ -538,11 +557,9 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
     if (restart)
         emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
 
-    // Each card of the batch shows what its tweak now reports, failed ones included.
-    for (const QString &id : std::as_const(_last_applied_ids)) {
-        if (TweakCard *card = cards.value(id))
-            card->refresh_state();
-    }
+    // Each card of the batch shows what its tweak now reports, failed ones
+    // included, and so does every card sharing a value with one of them.
+    refresh_after_change(_last_applied_ids);
 
     // Each tweak's own result line, when the user asked for detailed output.
     if (config && config->get_bool(QStringLiteral("show_detailed_output"), true)) {
@@ -620,26 +637,44 @@ void TweaksPage::_restore_one(const QString &id)
             } else {
                 emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
             }
-            // The card shows what the tweak reports now, whatever the result.
-            if (TweakCard *card = cards.value(id))
-                card->refresh_state();
+            // The cards show what the tweaks report now, whatever the result.
+            refresh_after_change({id});
         });
+}
+
+void TweaksPage::refresh_after_change(const QStringList &ids)
+{
+    refresh_changed_cards(cards, *m_shared, ids);
+}
+
+void TweaksPage::_nothing_to_undo(const QString &id)
+{
+    const TweakPtr tweak = engine->get(id);
+    const QString name = tweak ? tweak->meta.name : id;
+    emit notify(QStringLiteral("Nothing to undo: %1 was already set on this PC before this program changed it.").arg(name),
+                QStringLiteral("info"));
 }
 
 QString TweaksPage::info_text(const TweakMeta &meta) const
 {
-    return QStringLiteral("<b>%1</b><br><br>"
-                          "<b>What it does:</b> %2<br><br>"
-                          "<b>Why:</b> %3<br><br>"
-                          "<b>Changes:</b> %4<br><br>"
-                          "<b>Benefit:</b> %5<br><br>"
-                          "<b>Downside:</b> %6<br><br>"
-                          "<b>Admin required:</b> %7<br>"
-                          "<b>Restart required:</b> %8<br>"
-                          "<b>Reversible:</b> %9")
-        .arg(meta.name, meta.description, meta.why_it_exists, meta.what_it_changes, meta.expected_benefit,
-             meta.potential_downside, yes_no(meta.requires_admin), yes_no(meta.restart_required),
-             yes_no(meta.reversible));
+    QString head = QStringLiteral("<b>%1</b><br><br>").arg(meta.name);
+    if (!meta.distinction.isEmpty())
+        head += meta.distinction + QStringLiteral("<br><br>");
+    if (m_preference_ids.contains(meta.id))
+        head += QStringLiteral("<b>%1:</b> %2<br><br>")
+                    .arg(QLatin1String(TweakCard::PreferenceBadge), QLatin1String(TweakCard::PreferenceDetail));
+    return head
+           + QStringLiteral("<b>What it does:</b> %1<br><br>"
+                            "<b>Why:</b> %2<br><br>"
+                            "<b>Changes:</b> %3<br><br>"
+                            "<b>Benefit:</b> %4<br><br>"
+                            "<b>Downside:</b> %5<br><br>"
+                            "<b>Admin required:</b> %6<br>"
+                            "<b>Restart required:</b> %7<br>"
+                            "<b>Reversible:</b> %8")
+                 .arg(meta.description, meta.why_it_exists, meta.what_it_changes, meta.expected_benefit,
+                      meta.potential_downside, yes_no(meta.requires_admin), yes_no(meta.restart_required),
+                      yes_no(meta.reversible));
 }
 
 void TweaksPage::_show_info(const QString &id)
