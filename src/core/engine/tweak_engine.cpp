@@ -4,6 +4,8 @@
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -225,14 +227,20 @@ int TweakEngine::get_applied_count() const
 
 bool TweakEngine::was_applied_by_program(const QString &tweak_id) const
 {
-    {
-        const QMutexLocker lock(&m_applied_mutex);
-        if (m_applied_here.contains(tweak_id))
-            return true;
-    }
-    try {
-        return m_backup.get_latest_backup(tweak_id).has_value();
-    } catch (...) {
+    const QMutexLocker lock(&m_applied_mutex);
+    if (m_applied_here.contains(tweak_id))
         return true;
+    if (!m_backed_up) {
+        // Listed once: every later apply is in m_applied_here already.
+        static const QRegularExpression stamp(QStringLiteral(R"(_\d{8}_\d{6}(_\d+)?\.json$)"));
+        QSet<QString> ids;
+        try {
+            for (const QString &path : m_backup.list_backups())
+                ids.insert(QFileInfo(path).fileName().remove(stamp));
+        } catch (...) {
+            return true;
+        }
+        m_backed_up = std::move(ids);
     }
+    return m_backed_up->contains(BackupManager::sanitize_id(tweak_id));
 }

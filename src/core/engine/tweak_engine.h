@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /// Holds every tweak by id and runs the safety pipeline around applying and
 /// restoring them: restore point, administrator gate, value backup, apply.
@@ -70,8 +71,9 @@ private:
     TweakResult _apply_one(const BaseTweak &tweak, bool create_value_backup, int idx, int total);
 
     QList<TweakPtr> m_order;
-    mutable QMutex m_applied_mutex; // guards m_applied_here (written on the batch thread)
+    mutable QMutex m_applied_mutex; // guards the two below (applies run on the batch thread)
     QSet<QString> m_applied_here;
+    mutable std::optional<QSet<QString>> m_backed_up; // sanitized ids with a backup file, listed once
     QHash<QString, qsizetype> m_index;
     BackupManager m_backup;
     std::unique_ptr<RestorePointCreator> m_restore_point;
