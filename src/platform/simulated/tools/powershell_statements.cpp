@@ -111,6 +111,20 @@ std::optional<Condition> parse_condition(const QString &text)
     return c;
 }
 
+// The text inside the bracket pair that opens with `opener` at index i, after
+// nothing but blanks; i moves past the closing bracket.
+std::optional<QString> bracketed(const QString &text, int &i, QChar opener)
+{
+    const int open = int(text.indexOf(opener, i));
+    if (open < 0 || !text.mid(i, open - i).trimmed().isEmpty())
+        return std::nullopt;
+    const int close = closing_bracket(text, open);
+    if (close < 0)
+        return std::nullopt;
+    i = close + 1;
+    return text.mid(open + 1, close - open - 1);
+}
+
 // "if (...) {...} elseif (...) {...} else {...}", nothing after the last block.
 std::optional<Statement> parse_if(const QString &text)
 {
@@ -121,30 +135,18 @@ std::optional<Statement> parse_if(const QString &text)
     while (true) {
         Branch branch;
         if (needs_condition) {
-            const int open = int(text.indexOf(QLatin1Char('('), i));
-            if (open < 0 || !text.mid(i, open - i).trimmed().isEmpty())
-                return std::nullopt;
-            const int close = closing_bracket(text, open);
-            if (close < 0)
-                return std::nullopt;
-            const auto condition = parse_condition(text.mid(open + 1, close - open - 1));
+            const auto inside = bracketed(text, i, QLatin1Char('('));
+            const auto condition = inside ? parse_condition(*inside) : std::nullopt;
             if (!condition)
                 return std::nullopt;
             branch.condition = *condition;
-            i = close + 1;
         }
-        const int open = int(text.indexOf(QLatin1Char('{'), i));
-        if (open < 0 || !text.mid(i, open - i).trimmed().isEmpty())
-            return std::nullopt;
-        const int close = closing_bracket(text, open);
-        if (close < 0)
-            return std::nullopt;
-        auto body = parse_block(text.mid(open + 1, close - open - 1));
+        const auto inside = bracketed(text, i, QLatin1Char('{'));
+        auto body = inside ? parse_block(*inside) : std::nullopt;
         if (!body)
             return std::nullopt;
         branch.body = std::make_shared<Block>(std::move(*body));
         s.branches.append(branch);
-        i = close + 1;
 
         const QString rest = text.mid(i).trimmed();
         if (rest.isEmpty())
