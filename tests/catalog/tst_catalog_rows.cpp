@@ -5,6 +5,7 @@
 #include "core/tweaks/preference_only.h"
 #include "core/tweaks/registry_tweak.h"
 #include "core/tweaks/service_start.h"
+#include "core/tweaks/shared_values.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_services.h"
@@ -77,6 +78,8 @@ private slots:
     void namesakesAreToldApart();
     void noDescriptionIsABareAssignment();
     void markerTweaksAreLabelledAndLeftOutOfQuickOptimize();
+    void tweaksSharingAValueAcrossCatalogs_data();
+    void tweaksSharingAValueAcrossCatalogs();
     void highPerformancePlan_data();
     void highPerformancePlan();
     void earlierPlanFallbackIsCaught();
@@ -247,6 +250,27 @@ void TestCatalogRows::markerTweaksAreLabelledAndLeftOutOfQuickOptimize()
         QCOMPARE(quick.at(i), m_all.at(i)->meta.id); // the first 18, as before
     for (const QString &id : quick)
         QVERIFY2(!markers.contains(id), qPrintable(id));
+}
+
+void TestCatalogRows::tweaksSharingAValueAcrossCatalogs_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("sharing");
+    QTest::newRow("gpu scheduling") << "game_hags" << QStringList{"gpu_nv_hags", "gpu_amd_hags", "hw_gpu_scheduling"};
+    QTest::newRow("file extensions") << "ui_show_ext" << QStringList{"ui_show_extensions"};
+    QTest::newRow("both classic-menu keys") << "ui_classic_context_menu" << QStringList{"ui_classic_menu"};
+    QTest::newRow("power plan scripts") << "cpu_high_perf_plan" << QStringList{"power_high_performance"};
+    QTest::newRow("memory compression scripts") << "perf_disable_mem_compression" << QStringList{"perf_mem_compress_off"};
+    QTest::newRow("hibernation scripts") << "power_disable_hibernate" << QStringList{"hw_disable_hibernate"};
+    QTest::newRow("a marker of its own") << "net_auto_tuning_level" << QStringList();
+}
+
+void TestCatalogRows::tweaksSharingAValueAcrossCatalogs()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, sharing);
+    const SharedValues shared(m_all);
+    QCOMPARE(shared.sharing_with(id), sharing);
 }
 
 void TestCatalogRows::highPerformancePlan_data()

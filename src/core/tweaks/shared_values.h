@@ -11,7 +11,9 @@
 /// Extensions" of two catalogs, the many GPU scheduling rows...). Changing one
 /// of them changes what the others read, so their states go stale together.
 /// Built once from the registered tweaks; values compare as Windows compares
-/// hives, key paths and value names.
+/// hives, key paths and value names. PowerShell tweaks share when their apply
+/// scripts begin with the same command and first argument (the two High
+/// performance plan scripts, the two memory compression scripts...).
 class SharedValues
 {
 public:
