@@ -1,9 +1,12 @@
 #include "ui/pages/card_states.h"
 
+#include "core/engine/tweak_engine.h"
 #include "core/tweaks/shared_values.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 CardCounts CardCounts::of(const QList<TweakCard *> &cards)
 {
@@ -41,4 +44,16 @@ void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const Share
                 card->refresh_state();
         }
     }
+}
+
+std::function<bool()> applied_by_program_check(const TweakEngine *engine, const SharedValues *shared,
+                                               const QString &tweak_id)
+{
+    return [engine, shared, tweak_id] {
+        if (engine->was_applied_by_program(tweak_id))
+            return true;
+        const QStringList others = shared->sharing_with(tweak_id);
+        return std::any_of(others.cbegin(), others.cend(),
+                           [engine](const QString &other) { return engine->was_applied_by_program(other); });
+    };
 }

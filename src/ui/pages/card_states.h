@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SharedValues;
 class TweakCard;
+class TweakEngine;
 
 /// What the tweaks page's header counts among the cards shown: tweaks that
 /// change Windows and are on, and, apart from them, preferences recorded.
@@ -25,3 +28,8 @@ struct CardCounts
 /// one of the same registry values, each once.
 void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const SharedValues &shared,
                            const QStringList &changed_ids);
+
+/// Whether this program applied the tweak, or one writing the same value: a
+/// card's origin check. The engine and the index outlive the card.
+std::function<bool()> applied_by_program_check(const TweakEngine *engine, const SharedValues *shared,
+                                               const QString &tweak_id);

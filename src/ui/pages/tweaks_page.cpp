@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <exception>
 
 namespace {
@@ -266,17 +265,7 @@ void TweaksPage::populate_some()
         connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
         connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
         connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
-        // Applied by this program when it applied the tweak or one writing the same value.
-        TweakEngine *engine_ = engine;
-        const SharedValues *shared = m_shared.get();
-        const QString id = tweak->meta.id;
-        card->set_origin_check([engine_, shared, id] {
-            if (engine_->was_applied_by_program(id))
-                return true;
-            const QStringList others = shared->sharing_with(id);
-            return std::any_of(others.cbegin(), others.cend(),
-                               [engine_](const QString &other) { return engine_->was_applied_by_program(other); });
-        });
+        card->set_origin_check(applied_by_program_check(engine, m_shared.get(), tweak->meta.id));
         cards.insert(tweak->meta.id, card);
         card_order.append(card);
         card->hide();
