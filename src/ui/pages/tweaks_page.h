@@ -24,6 +24,7 @@ class QGridLayout;
 class BatchDetails;
 class QLabel;
 class QLineEdit;
+class SearchMissNote;
 class QPushButton;
 class QThread;
 class TweakCard;
@@ -59,6 +60,7 @@ public:
     QLabel *stats_lbl = nullptr;
     QCheckBox *hide_preferences_box = nullptr; // hides the preference-only tweaks
     BatchDetails *batch_details = nullptr; // each tweak's result after a batch
+    SearchMissNote *search_miss = nullptr; // says when a search finds nothing
     QLineEdit *search_edit = nullptr;
     ModernButton *apply_selected_btn = nullptr;
     ModernButton *quick_btn = nullptr;
@@ -75,6 +77,8 @@ public:
     bool matches_search(const TweakMeta &meta) const;
     /// The cards are made a few at a time after construction; true once all exist.
     bool is_populated() const { return m_populated; }
+    /// Columns of the card grid now (as many as the width holds).
+    int grid_columns() const { return m_columns; }
 
     static constexpr int QuickOptimizeCount = 18;
     static constexpr int PopulateBudgetMs = 8;
@@ -108,6 +112,7 @@ public:
     QString info_text(const TweakMeta &meta) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The message boxes, replaceable so the flows can be driven without a user.
     virtual void _warn(const QString &title, const QString &text);
     virtual bool _ask(const QString &title, const QString &text);
@@ -128,6 +133,7 @@ private:
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
+    void set_grid_columns(int columns);
 
     QList<TweakPtr> m_tweaks;    // engine order
     QStringList m_category_keys; // side bar order
@@ -136,6 +142,8 @@ private:
     QString m_laid_out_search;
     qsizetype m_laid_out_count = -1;
     int m_restores_pending = 0;
+    int m_columns = 2;
+    QWidget *m_grid_viewport = nullptr;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
     std::unique_ptr<SharedValues> m_shared;
