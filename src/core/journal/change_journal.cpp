@@ -10,7 +10,8 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -179,15 +180,19 @@ bool ChangeJournal::ensure_open()
     QMutexLocker lock(&m_mutex);
     if (m_open)
         return true;
+    const QString previous = m_error;
     m_open = _open_file();
-    if (!m_open)
+    if (!m_open && m_error != previous)
         log().error("%s", m_error);
     return m_open;
 }
 
 QSqlDatabase ChangeJournal::_connection() const
 {
-    const QString name = m_connection_prefix + QString::number(quintptr(QThread::currentThreadId()));
+    // Thread ids are reused once a thread ends; this number never is.
+    static std::atomic<quint64> threads{0};
+    thread_local const quint64 thread_number = ++threads;
+    const QString name = m_connection_prefix + QString::number(thread_number);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -237,9 +242,15 @@ bool ChangeJournal::_open_file()
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        m_error = QStringLiteral("The change journal %1 cannot be read (%2). It was left as it is; move it away to "
-                                 "start a new one. Tweaks are not applied until a journal can be written.")
-                      .arg(shown, q.lastError().text());
+        const QString code = q.lastError().nativeErrorCode();
+        if (code == QLatin1String("5") || code == QLatin1String("6")) // busy, locked
+            m_error = QStringLiteral("The change journal %1 cannot be written (%2); another program may hold it. "
+                                     "Tweaks are not applied until a journal can be written.")
+                          .arg(shown, q.lastError().databaseText());
+        else
+            m_error = QStringLiteral("The change journal %1 is damaged (%2). It was left as it is; move it away to "
+                                     "start a new one. Tweaks are not applied until a journal can be written.")
+                          .arg(shown, q.lastError().databaseText());
         return false;
     }
     const int version = q.value(0).toInt();
@@ -465,7 +476,7 @@ std::optional<qint64> ChangeJournal::last_undoable_run() const
 
 std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
                                                 const StoredValue &before, const StoredValue &to_write,
-                                                bool takes_hold)
+                                                bool takes_hold, bool *already_held)
 {
     if (!is_open())
         return std::nullopt;
@@ -474,11 +485,15 @@ std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tw
         QSqlQuery q(db);
         if (takes_hold) {
             // The original is the machine's own data: taken only while no tweak holds the value.
-            q.prepare(QStringLiteral("SELECT 1 FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ? LIMIT 1"));
+            q.prepare(QStringLiteral("SELECT MAX(tweak_id = ?) FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
+            q.addBindValue(tweak_id);
             bind_key(q, key);
-            if (!exec_prepared(q))
+            if (!exec_prepared(q) || !q.next())
                 return false;
-            if (!q.next()) {
+            const bool held_by_any = !q.value(0).isNull();
+            if (already_held)
+                *already_held = q.value(0).toInt() == 1;
+            if (!held_by_any) {
                 q.prepare(QStringLiteral("INSERT OR REPLACE INTO originals (hive, path_fold, name_fold, path, name,"
                                          " present, type, data, recorded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
                 bind_key(q, key);

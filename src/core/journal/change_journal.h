@@ -57,8 +57,10 @@ public:
     // Values. record_before stores the row and commits; it answers the row's
     // sequence number. For an apply (takes_hold) it also keeps the original,
     // where no tweak holds the value yet, and makes the tweak a holder.
+    /// already_held, when given, tells whether the tweak held the value before.
     std::optional<int> record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
-                                     const StoredValue &before, const StoredValue &to_write, bool takes_hold = true);
+                                     const StoredValue &before, const StoredValue &to_write, bool takes_hold = true,
+                                     bool *already_held = nullptr);
     bool record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome);
     std::optional<int> record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
                                            const QString &target, const QString &before);
