@@ -5,6 +5,7 @@
 // grows with the backup folder (5,000 old files against 10).
 
 #include "core/engine/tweak_engine.h"
+#include "bench_tweaks.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/program_root.h"
 #include "platform/registry_backend.h"
@@ -23,23 +24,6 @@ namespace {
 constexpr int Tweaks = 300;
 constexpr int Rounds = 5;
 constexpr int Restored = 230;
-
-QList<TweakPtr> makeTweaks(const QString &group)
-{
-    QList<TweakPtr> tweaks;
-    for (int i = 0; i < Tweaks; ++i) {
-        const QString id = QStringLiteral("bench_%1_%2").arg(group).arg(i);
-        const QString path = QStringLiteral("Software\\Bench\\%1\\Group%2\\Tweak%3").arg(group).arg(i % 20).arg(i);
-        QList<RegistryValue> values = {{"HKCU", path, "Enabled", i % 7, platform::RegDword}};
-        if (i % 3 == 0)
-            values.append({"HKCU", path, "Mode", QStringLiteral("fast"), platform::RegSz});
-        if (i % 5 == 0)
-            values.append({"HKCU", path, "Delay", 10, platform::RegDword});
-        TweakMeta meta{id, "Bench " + id, "A benchmark tweak.", "Bench", "", "", "", "", false, false, true, true};
-        tweaks.append(std::make_shared<RegistryTweak>(meta, values));
-    }
-    return tweaks;
-}
 
 QStringList idsOf(const QList<TweakPtr> &tweaks)
 {
@@ -72,7 +56,7 @@ double restoreFromBackups(int old)
     platform::set_program_root(root.path());
     qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
     TweakEngine engine(nullptr, [] { return false; });
-    const QList<TweakPtr> tweaks = makeTweaks(QStringLiteral("r")).mid(0, Restored);
+    const QList<TweakPtr> tweaks = make_bench_tweaks(Tweaks, QStringLiteral("r")).mid(0, Restored);
     engine.register_many(tweaks);
     for (int i = 0; i < old; ++i)
         engine.backup().create_backup(QStringLiteral("old_tweak_%1").arg(i % 400), {{"HKCU\\Software\\Old\\V", i}});
@@ -104,8 +88,8 @@ int main(int argc, char **argv)
     qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
 
     TweakEngine engine(nullptr, [] { return false; });
-    const QList<TweakPtr> journaled = makeTweaks(QStringLiteral("j"));
-    const QList<TweakPtr> plain = makeTweaks(QStringLiteral("p"));
+    const QList<TweakPtr> journaled = make_bench_tweaks(Tweaks, QStringLiteral("j"));
+    const QList<TweakPtr> plain = make_bench_tweaks(Tweaks, QStringLiteral("p"));
     engine.register_many(journaled);
     engine.register_many(plain);
     const QStringList ids = idsOf(journaled);

@@ -207,6 +207,13 @@ void MainWindow::_build_pages()
         } else if (id == QLatin1String("history")) {
             auto *history = new HistoryPage(m_engine.get());
             connect(history, &HistoryPage::notify, this, &MainWindow::_notify);
+            connect(history, &HistoryPage::drift_checked, this, [this](int count) {
+                if (count > 0)
+                    _notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count),
+                            QStringLiteral("warning"));
+            });
+            if (!m_engine->journal().is_open()) // the program runs on; nothing is applied until it can be written
+                QTimer::singleShot(0, this, [this] { _notify(m_engine->journal().error_text(), QStringLiteral("error")); });
             connect(history, &HistoryPage::machine_changed, this, [this] {
                 if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks"))))
                     tweaks->refresh_cards();

@@ -152,7 +152,7 @@ ChangeJournal::ChangeJournal(QString database_path)
 
 ChangeJournal::~ChangeJournal()
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_connections_mutex);
     for (const QString &name : std::as_const(m_connections)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -198,7 +198,10 @@ QSqlDatabase ChangeJournal::_connection() const
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    m_connections.append(name);
+    {
+        QMutexLocker lock(&m_connections_mutex);
+        m_connections.append(name);
+    }
     if (db.open()) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));

@@ -94,6 +94,7 @@ private:
     bool m_open = false;
     QString m_error;
     QString m_connection_prefix;
+    mutable QMutex m_connections_mutex;
     mutable QStringList m_connections;
     QHash<qint64, int> m_next_seq;
 };

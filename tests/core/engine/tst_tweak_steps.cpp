@@ -1,6 +1,7 @@
 #include "core/engine/tweak_engine.h"
 #include "core/restore/restore_point_manager.h"
 #include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/service_tweak.h"
 #include "platform/registry_backend.h"
 #include "platform/registry_convert.h"
 #include "platform/simulated/simulated_machine.h"
@@ -62,6 +63,7 @@ private slots:
     void failuresLeaveTheMachineUnchanged_data();
     void failuresLeaveTheMachineUnchanged();
     void restoreThatChangesNothingFails();
+    void serviceComesBackToItsOwnStartType();
     void undoLeavesValuesChangedByOthers();
     void driftReapplyAndForget();
     void restorePointsFollowWindowsRules();
@@ -215,6 +217,22 @@ void TestTweakSteps::restoreThatChangesNothingFails()
     QCOMPARE(result.message, QString("Partial restore failure: ['HKLM\\\\SOFTWARE\\\\TovikTest\\\\V']"));
     QVERIFY(result.details.contains("Access is denied"));
     QVERIFY(m_engine->journal().is_applied("m"));
+}
+
+void TestTweakSteps::serviceComesBackToItsOwnStartType()
+{
+    // Windows Search starts delayed; a restore puts it back as it was, not to Manual.
+    m_engine->register_tweak(std::make_shared<ServiceTweak>(meta("svc", "Search off"), "WSearch"));
+    QCOMPARE(ServiceTweak::current_start("WSearch"), QString("delayed-auto"));
+    const TweakResult applied = m_engine->apply_tweaks({"svc"}, false).front();
+    QVERIFY2(applied.success, qPrintable(applied.message));
+    QCOMPARE(ServiceTweak::current_start("WSearch"), QString("disabled"));
+    QVERIFY2(m_engine->restore_tweak("svc").success, "restore failed");
+    QCOMPARE(ServiceTweak::current_start("WSearch"), QString("delayed-auto"));
+    // Undoing the apply run gives the same start type (the service stays stopped either way).
+    QVERIFY(m_engine->apply_tweaks({"svc"}, false).front().success);
+    QVERIFY(m_engine->undo_run(*m_engine->journal().last_undoable_run()).success);
+    QCOMPARE(ServiceTweak::current_start("WSearch"), QString("delayed-auto"));
 }
 
 void TestTweakSteps::undoLeavesValuesChangedByOthers()
