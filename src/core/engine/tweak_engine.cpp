@@ -302,8 +302,9 @@ QList<DriftItem> TweakEngine::check_drift() const
         const TweakPtr tweak = get(id);
         if (!tweak)
             continue;
+        // Only a state check that answers counts as evidence that the tweak no longer holds.
         const QString state = TweakSteps::state_of(*tweak);
-        if (state != status_text(TweakStatus::APPLIED))
+        if (state != status_text(TweakStatus::APPLIED) && state != status_text(TweakStatus::UNKNOWN))
             drifted.append({id, tweak->meta.name, applied.first, applied.second, state});
     }
     return drifted;

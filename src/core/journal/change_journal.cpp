@@ -1,5 +1,6 @@
 #include "core/journal/change_journal.h"
 
+#include "core/journal/journal_file.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "platform/registry_names.h"
@@ -27,41 +28,6 @@ QDateTime time_of(const QVariant &text)
     return at.isValid() ? at.toLocalTime() : at;
 }
 
-// The data as bytes: integers in decimal, texts in UTF-8, a list of texts
-// joined by NUL, anything else as it is.
-QByteArray encoded(const StoredValue &value)
-{
-    if (!value.present)
-        return {};
-    switch (value.type) {
-    case 4:
-    case 11: return QByteArray::number(value.data.toULongLong());
-    case 1:
-    case 2: return value.data.toString().toUtf8();
-    case 7: return value.data.toStringList().join(QChar(0)).toUtf8();
-    default: return value.data.toByteArray();
-    }
-}
-
-StoredValue decoded(const QVariant &present, const QVariant &type, const QVariant &data)
-{
-    if (present.isNull() || present.toInt() == 0)
-        return StoredValue::absent();
-    const quint32 t = quint32(type.toLongLong());
-    const QByteArray bytes = data.toByteArray();
-    switch (t) {
-    case 4:
-    case 11: return StoredValue::of(t, QVariant(bytes.toULongLong()));
-    case 1:
-    case 2: return StoredValue::of(t, QString::fromUtf8(bytes));
-    case 7: {
-        const QString joined = QString::fromUtf8(bytes);
-        return StoredValue::of(t, joined.isEmpty() ? QStringList() : joined.split(QChar(0)));
-    }
-    default: return StoredValue::of(t, bytes);
-    }
-}
-
 QString hive_of(const ValueKey &key)
 {
     return key.hive == QLatin1String("SERVICE") ? key.hive : platform::canonical_hive(key.hive);
@@ -78,7 +44,7 @@ void bind_value(QSqlQuery &q, const StoredValue &value)
 {
     q.addBindValue(int(value.present));
     q.addBindValue(value.present ? QVariant(qlonglong(value.type)) : QVariant());
-    q.addBindValue(value.present ? QVariant(encoded(value)) : QVariant());
+    q.addBindValue(value.present ? QVariant(value.bytes()) : QVariant());
 }
 
 bool exec(QSqlQuery &q, const QString &sql)
@@ -212,126 +178,20 @@ QSqlDatabase ChangeJournal::_connection() const
 
 bool ChangeJournal::_open_file()
 {
-    const QFileInfo info(m_path);
-    const QString shown = QDir::toNativeSeparators(m_path);
-    if (info.exists()) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("The change journal %1 cannot be read: %2").arg(shown, file.errorString());
-            return false;
-        }
-        const QByteArray head = file.read(16);
-        if (head.isEmpty()) {
-            m_error = QStringLiteral("The change journal %1 is empty. It was left as it is; move it away to start a "
-                                     "new one. Tweaks are not applied until a journal can be written.").arg(shown);
-            return false;
-        }
-        if (head != QByteArray("SQLite format 3\0", 16)) {
-            m_error = QStringLiteral("The change journal %1 is not a journal database. It was left as it is; move it "
-                                     "away to start a new one. Tweaks are not applied until a journal can be written.")
-                          .arg(shown);
-            return false;
-        }
-    } else if (!QDir().mkpath(info.absolutePath())) {
-        m_error = QStringLiteral("The folder of the change journal %1 cannot be created. Tweaks are not applied "
-                                 "until a journal can be written.").arg(shown);
+    const bool existed = QFileInfo::exists(m_path);
+    m_error = JournalFile::check_header(m_path);
+    if (!m_error.isEmpty())
         return false;
-    }
-
     QSqlDatabase db = _connection();
     if (!db.isOpen()) {
-        m_error = QStringLiteral("The change journal %1 cannot be opened: %2").arg(shown, db.lastError().text());
+        m_error = QStringLiteral("The change journal %1 cannot be opened: %2")
+                      .arg(QDir::toNativeSeparators(m_path), db.lastError().text());
         return false;
     }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        const QString code = q.lastError().nativeErrorCode();
-        if (code == QLatin1String("5") || code == QLatin1String("6")) // busy, locked
-            m_error = QStringLiteral("The change journal %1 cannot be written (%2); another program may hold it. "
-                                     "Tweaks are not applied until a journal can be written.")
-                          .arg(shown, q.lastError().databaseText());
-        else
-            m_error = QStringLiteral("The change journal %1 is damaged (%2). It was left as it is; move it away to "
-                                     "start a new one. Tweaks are not applied until a journal can be written.")
-                          .arg(shown, q.lastError().databaseText());
-        return false;
-    }
-    const int version = q.value(0).toInt();
-    q.finish();
-    if (version > SchemaVersion) {
-        m_error = QStringLiteral("The change journal %1 was written by a newer version of this program (layout %2). "
-                                 "It was left as it is. Tweaks are not applied until a journal can be written.")
-                      .arg(shown)
-                      .arg(version);
-        return false;
-    }
-    if (info.exists()) {
-        QStringList problems;
-        if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
-            while (q.next())
-                problems.append(q.value(0).toString());
-        } else {
-            problems.append(q.lastError().text());
-        }
-        if (problems != QStringList{QStringLiteral("ok")}) {
-            m_error = QStringLiteral("The change journal %1 is damaged (%2). It was left as it is; move it away to "
-                                     "start a new one. Tweaks are not applied until a journal can be written.")
-                          .arg(shown, problems.value(0));
-            return false;
-        }
-    }
-    const bool wal = q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    const QString why = q.lastError().text();
-    q.finish();
-    if (!wal || !_create_schema(db)) {
-        if (!info.exists() && QFileInfo(m_path).size() == 0)
-            QFile::remove(m_path); // only what this attempt created
-        m_error = QStringLiteral("The change journal %1 cannot be written (%2); another program may hold it. Tweaks "
-                                 "are not applied until a journal can be written.")
-                      .arg(shown, why.isEmpty() ? db.lastError().text() : why);
-        return false;
-    }
-    m_error.clear();
-    return true;
-}
-
-bool ChangeJournal::_create_schema(QSqlDatabase &db)
-{
-    static const char *const statements[] = {
-        "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, started TEXT NOT NULL,"
-        " finished TEXT, kind TEXT NOT NULL, who TEXT NOT NULL, tweak_ids TEXT NOT NULL,"
-        " outcome TEXT NOT NULL DEFAULT '', restore_point TEXT NOT NULL DEFAULT '',"
-        " undone_by INTEGER NOT NULL DEFAULT 0)",
-        "CREATE TABLE IF NOT EXISTS value_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
-        " tweak_id TEXT NOT NULL, hive TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
-        " path_fold TEXT NOT NULL, name_fold TEXT NOT NULL,"
-        " before_present INTEGER NOT NULL, before_type INTEGER, before_data BLOB,"
-        " written_present INTEGER NOT NULL, written_type INTEGER, written_data BLOB,"
-        " read_present INTEGER, read_type INTEGER, read_data BLOB, outcome TEXT NOT NULL,"
-        " PRIMARY KEY (run_id, seq))",
-        "CREATE INDEX IF NOT EXISTS value_changes_by_tweak ON value_changes (tweak_id)",
-        "CREATE INDEX IF NOT EXISTS value_changes_by_value ON value_changes (hive, path_fold, name_fold)",
-        "CREATE TABLE IF NOT EXISTS state_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
-        " tweak_id TEXT NOT NULL, kind TEXT NOT NULL, target TEXT NOT NULL, before TEXT NOT NULL,"
-        " after TEXT, outcome TEXT NOT NULL, PRIMARY KEY (run_id, seq))",
-        "CREATE INDEX IF NOT EXISTS state_changes_by_tweak ON state_changes (tweak_id)",
-        "CREATE TABLE IF NOT EXISTS originals (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
-        " name_fold TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, present INTEGER NOT NULL,"
-        " type INTEGER, data BLOB, recorded TEXT NOT NULL, PRIMARY KEY (hive, path_fold, name_fold))",
-        "CREATE TABLE IF NOT EXISTS holders (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
-        " name_fold TEXT NOT NULL, tweak_id TEXT NOT NULL,"
-        " PRIMARY KEY (hive, path_fold, name_fold, tweak_id))",
-        "CREATE INDEX IF NOT EXISTS holders_by_tweak ON holders (tweak_id)",
-        "CREATE TABLE IF NOT EXISTS applied (tweak_id TEXT PRIMARY KEY, run_id INTEGER NOT NULL,"
-        " applied_at TEXT NOT NULL)",
-    };
-    return in_transaction(db, [](QSqlDatabase &d) {
-        QSqlQuery q(d);
-        for (const char *sql : statements)
-            if (!exec(q, QString::fromLatin1(sql)))
-                return false;
-        return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
-    });
+    m_error = JournalFile::prepare(db, m_path, existed);
+    if (!m_error.isEmpty() && !existed && QFileInfo(m_path).size() == 0)
+        QFile::remove(m_path); // only what this attempt created
+    return m_error.isEmpty();
 }
 
 int ChangeJournal::_next_seq(qint64 run_id)
@@ -446,9 +306,9 @@ RunDetails ChangeJournal::run_details(qint64 run_id) const
             c.seq = q.value(0).toInt();
             c.tweak_id = q.value(1).toString();
             c.key = {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
-            c.before = decoded(q.value(5), q.value(6), q.value(7));
-            c.written = decoded(q.value(8), q.value(9), q.value(10));
-            c.read_back = decoded(q.value(11), q.value(12), q.value(13));
+            c.before = StoredValue::from_columns(q.value(5), q.value(6), q.value(7));
+            c.written = StoredValue::from_columns(q.value(8), q.value(9), q.value(10));
+            c.read_back = StoredValue::from_columns(q.value(11), q.value(12), q.value(13));
             c.outcome = q.value(14).toString();
             details.values.append(c);
         }
@@ -578,7 +438,7 @@ std::optional<StoredValue> ChangeJournal::original_value(const ValueKey &key) co
     q.prepare(QStringLiteral("SELECT present, type, data FROM originals WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
     bind_key(q, key);
     if (exec_prepared(q) && q.next())
-        return decoded(q.value(0), q.value(1), q.value(2));
+        return StoredValue::from_columns(q.value(0), q.value(1), q.value(2));
     return std::nullopt;
 }
 

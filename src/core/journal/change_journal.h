@@ -24,8 +24,6 @@
 class ChangeJournal
 {
 public:
-    static constexpr int SchemaVersion = 1;
-
     /// journal/journal.db below the program root.
     static QString default_path();
 
@@ -86,7 +84,6 @@ public:
 private:
     QSqlDatabase _connection() const;
     bool _open_file();
-    bool _create_schema(QSqlDatabase &db);
     int _next_seq(qint64 run_id);
 
     const QString m_path;
