@@ -76,6 +76,8 @@ HistoryPage::HistoryPage(TweakEngine *engine, QWidget *parent)
     m_drift->setObjectName(QStringLiteral("DriftList"));
     m_drift->setRootIsDecorated(false);
     m_drift->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_drift->setMinimumHeight(110);
+    m_drift->hide();
     driftCard->add_widget(m_drift);
     auto *driftButtons = new QHBoxLayout;
     m_check_button = new QPushButton(QStringLiteral("Check again"), driftCard);
@@ -253,6 +255,11 @@ void HistoryPage::check_drift()
                                        : QStringLiteral("%1 applied tweak(s) no longer hold: something else (an update, "
                                                         "another tool, a policy) changed them back.")
                                              .arg(m_drift_items.size()));
+            // The list and its buttons only while there is something to act on.
+            const bool any = !m_drift_items.isEmpty();
+            m_drift->setVisible(any);
+            m_reapply_button->setVisible(any);
+            m_forget_button->setVisible(any);
             emit drift_checked(int(m_drift_items.size()));
         });
 }

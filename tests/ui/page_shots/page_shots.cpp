@@ -1,11 +1,12 @@
 // Walks the start-up on a fresh simulated machine once per theme and saves
 // pictures of the login, welcome and wait pages, the main window on each of
-// its six pages, and the administrator dialog, into the folder given first.
+// its seven pages, and the administrator dialog, into the folder given first.
 // Further arguments name the themes (default: dark, light, ocean, sunset).
 
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
 #include "core/i18n.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
@@ -100,9 +101,16 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
             profile->add_history(QStringLiteral("Applied 3 tweak(s)"));
             profile->add_history(QStringLiteral("Applied 1 tweak(s), 1 failed"));
         }
+        // A few runs for the history to show.
+        TweakEngine *engine = window->engine();
+        engine->apply_run({QStringLiteral("game_mode_enable")}, {RunKind::Switch, false, true});
+        engine->apply_tweaks({QStringLiteral("x_disable_animations_win"), QStringLiteral("input_disable_mouse_accel")},
+                             false, true);
+        engine->restore_tweak(QStringLiteral("game_mode_enable"));
         wait_ms(2500); // the dashboard's facts and the cards' first states
         for (const QString &id : {QStringLiteral("dashboard"), QStringLiteral("tweaks"), QStringLiteral("network"),
-                                  QStringLiteral("information"), QStringLiteral("profile"), QStringLiteral("settings")}) {
+                                  QStringLiteral("history"), QStringLiteral("information"), QStringLiteral("profile"),
+                                  QStringLiteral("settings")}) {
             window->_switch_page(id);
             wait_ms(id == QLatin1String("tweaks") ? 3000 : 900);
             save_window_shot(window, out, id + tag);
