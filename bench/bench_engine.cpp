@@ -35,9 +35,7 @@ struct Pair
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    platform::set_program_root(root.path());
-    qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
+    BenchRoot root;
 
     TweakEngine engine(nullptr, [] { return false; });
     const QList<TweakPtr> tweaks = make_bench_tweaks(Tweaks);

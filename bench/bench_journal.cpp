@@ -52,9 +52,7 @@ double median(std::vector<double> values)
 // Restores `Restored` tweaks that only backups know, with `old` other backups in the folder.
 double restoreFromBackups(int old)
 {
-    QTemporaryDir root;
-    platform::set_program_root(root.path());
-    qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
+    BenchRoot root;
     TweakEngine engine(nullptr, [] { return false; });
     const QList<TweakPtr> tweaks = make_bench_tweaks(Tweaks, QStringLiteral("r")).mid(0, Restored);
     engine.register_many(tweaks);
@@ -83,9 +81,7 @@ double restoreFromBackups(int old)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    platform::set_program_root(root.path());
-    qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
+    BenchRoot root;
 
     TweakEngine engine(nullptr, [] { return false; });
     const QList<TweakPtr> journaled = make_bench_tweaks(Tweaks, QStringLiteral("j"));

@@ -1,9 +1,28 @@
 #pragma once
 
 #include "core/tweaks/registry_tweak.h"
+#include "platform/program_root.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
+
+/// A fresh program root and simulated machine in a temporary folder, for as
+/// long as it lives.
+class BenchRoot
+{
+public:
+    BenchRoot()
+    {
+        platform::set_program_root(m_dir.path());
+        qputenv("TOVIK_SIM_DIR", QDir(m_dir.path()).filePath(QStringLiteral("sim")).toUtf8());
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 /// count registry tweaks of one to three values each, below
 /// HKCU\Software\Bench\<group>\...; without a group the ids are
