@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int Tweaks = 300;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 constexpr int Restored = 230;
 
 QStringList idsOf(const QList<TweakPtr> &tweaks)
@@ -56,8 +57,15 @@ double restoreFromBackups(int old)
     TweakEngine engine(nullptr, [] { return false; });
     const QList<TweakPtr> tweaks = make_bench_tweaks(Tweaks, QStringLiteral("r")).mid(0, Restored);
     engine.register_many(tweaks);
-    for (int i = 0; i < old; ++i)
-        engine.backup().create_backup(QStringLiteral("old_tweak_%1").arg(i % 400), {{"HKCU\\Software\\Old\\V", i}});
+    // Old files of other tweaks, written plainly (they only have to be there).
+    QDir().mkpath(engine.backup().backup_dir);
+    for (int i = 0; i < old; ++i) {
+        const QString id = QStringLiteral("old_tweak_%1").arg(i % 400);
+        QFile file(QDir(engine.backup().backup_dir)
+                       .filePath(QStringLiteral("%1_20240101_%2.json").arg(id).arg(100000 + i / 400)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(BackupManager::serialize(id, "2024-01-01T10:00:00", "old", {{"HKCU\\Software\\Old\\V", i}}));
+    }
     for (const TweakPtr &t : tweaks) {
         engine.backup().create_backup(t->meta.id, t->get_current_values(), t->meta.description);
         t->apply(); // behind the journal's back: an apply of an older version
@@ -106,15 +114,26 @@ int main(int argc, char **argv)
     }
     const double withJournal = median(journalMs);
     const double before = median(plainMs);
+    // The machine's load drifts; a ratio within one round sees the same load on both sides.
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < journalMs.size(); ++i)
+        roundRatios.push_back(journalMs[i] / plainMs[i]);
 
-    const double restore10 = restoreFromBackups(10);
-    const double restore5000 = restoreFromBackups(5000);
+    std::vector<double> few;
+    std::vector<double> many;
+    for (int round = 0; round < 3; ++round) {
+        few.push_back(restoreFromBackups(10));
+        many.push_back(restoreFromBackups(5000));
+    }
+    const double restore10 = median(few);
+    const double restore5000 = median(many);
 
     std::printf("\n== bench_journal: %d registry tweaks, %d rounds (medians) ==\n", Tweaks, Rounds);
     std::printf("batch applies that succeeded: %d of %d\n", ok, Tweaks * Rounds);
-    std::printf("batch with journal + read-back %9.2f ms   batch with backups only %9.2f ms   ratio %.2fx\n",
-                withJournal, before, withJournal / before);
-    std::printf("restore of %d tweaks from backups: with 10 old files %9.2f ms, with 5000 %9.2f ms   ratio %.2fx\n",
+    std::printf("batch with journal + read-back %9.2f ms   batch with backups only %9.2f ms   ratio %.2fx"
+                " (median of the rounds' own ratios %.2fx)\n",
+                withJournal, before, withJournal / before, median(roundRatios));
+    std::printf("restore of %d tweaks from backups (3 rounds): with 10 old files %9.2f ms, with 5000 %9.2f ms   ratio %.2fx\n",
                 Restored, restore10, restore5000, restore5000 / restore10);
     return 0;
 }
