@@ -163,8 +163,8 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     QStringList reasons;
     bool journal_broke = false;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const bool held = m_journal.holders(keys[i]).contains(id);
-        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i]);
+        bool held = false;
+        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i], true, &held);
         if (!seq) {
             journal_broke = true;
             break;

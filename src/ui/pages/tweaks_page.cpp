@@ -29,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -70,6 +72,7 @@ struct RestoreOutcome
     bool raised = false;
     bool success = false;
     QString error;
+    QString message;
 };
 
 } // namespace
@@ -458,7 +461,7 @@ bool TweaksPage::_confirm(int count)
 
 void TweaksPage::_apply_one(const QString &id)
 {
-    _run_apply({id});
+    _run_apply({id}, RunKind::Switch);
 }
 
 void TweaksPage::_apply_selected()
@@ -481,7 +484,7 @@ void TweaksPage::_apply_recommended()
     for (TweakCard *card : card_order)
         card->sync_switch();
     selected = QSet<QString>(ids.cbegin(), ids.cend());
-    _run_apply(ids);
+    _run_apply(ids, RunKind::Quick);
 }
 
 void TweaksPage::_clear_card_effects()
@@ -492,10 +495,23 @@ void TweaksPage::_clear_card_effects()
     }
 }
 
-void TweaksPage::_run_apply(const QStringList &ids)
+void TweaksPage::_run_apply(const QStringList &ids, RunKind kind)
 {
-    if (ids.isEmpty() || is_busy())
+    if (ids.isEmpty())
         return;
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Another apply is still running; try again when it has finished."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    if (m_restores_pending > 0) {
+        for (const QString &id : ids)
+            if (!m_waiting_ids.contains(id))
+                m_waiting_ids.append(id);
+        m_waiting_kind = m_waiting_ids.size() > 1 && kind == RunKind::Switch ? RunKind::Batch : kind;
+        emit notify(QStringLiteral("Waiting for the restore to finish, then applying."), QStringLiteral("info"));
+        return;
+    }
     if (!_confirm(ids.size()))
         return;
     _clear_card_effects();
@@ -511,7 +527,7 @@ void TweaksPage::_run_apply(const QStringList &ids)
 
     auto *thread = new QThread;
     auto *worker = new ApplyWorker(engine, ids, config->get_bool(QStringLiteral("auto_restore_point"), true),
-                                   config->get_bool(QStringLiteral("auto_backup"), true));
+                                   config->get_bool(QStringLiteral("auto_backup"), true), kind);
     worker->moveToThread(thread);
     _thread = thread;
     _worker = worker;
@@ -624,8 +640,11 @@ void TweaksPage::_restore_one(const QString &id)
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
-    if (_apply_busy)
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Wait for the apply to finish, then switch '%1' off.").arg(tweak->meta.name),
+                    QStringLiteral("warning"));
         return;
+    }
 
     ++m_restores_pending;
     update_buttons();
@@ -638,7 +657,9 @@ void TweaksPage::_restore_one(const QString &id)
         [engine_, id, tweak] {
             RestoreOutcome outcome;
             try {
-                outcome.success = engine_->restore_tweak(id).success;
+                const TweakResult result = engine_->restore_tweak(id);
+                outcome.success = result.success;
+                outcome.message = result.message;
             } catch (const std::exception &e) {
                 outcome.raised = true;
                 outcome.error = QString::fromLocal8Bit(e.what());
@@ -654,12 +675,21 @@ void TweaksPage::_restore_one(const QString &id)
             if (outcome.raised) {
                 emit notify(QStringLiteral("Restore error: ") + outcome.error, QStringLiteral("error"));
             } else if (outcome.success) {
-                emit notify(QStringLiteral("Restored: ") + name, QStringLiteral("success"));
+                emit notify(QStringLiteral("Restored: ") + name
+                                + (outcome.message.contains(QLatin1String("still needs"))
+                                       ? QStringLiteral(" (") + outcome.message + u')'
+                                       : QString()),
+                            QStringLiteral("success"));
             } else {
-                emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
+                emit notify(QStringLiteral("Restore failed: ") + name + QStringLiteral(" — ") + outcome.message,
+                            QStringLiteral("error"));
             }
             // The cards show what the tweaks report now, whatever the result.
             refresh_after_change({id});
+            if (m_restores_pending == 0 && !m_waiting_ids.isEmpty()) {
+                const QStringList waiting = std::exchange(m_waiting_ids, {});
+                _run_apply(waiting, m_waiting_kind);
+            }
         });
 }
 
@@ -705,6 +735,12 @@ void TweaksPage::_show_info(const QString &id)
     if (!tweak)
         return;
     _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta));
+}
+
+void TweaksPage::refresh_cards()
+{
+    for (TweakCard *card : std::as_const(card_order))
+        card->refresh_state();
 }
 
 void TweaksPage::update_buttons()

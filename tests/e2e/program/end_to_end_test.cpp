@@ -259,11 +259,19 @@ void EndToEnd::userJourney()
     QCOMPARE(registryValue(hive, path, name).toULongLong(), 1ULL);
     QVERIFY2(backupCount() > backupsBefore, "no backup file was written");
 
-    // Switched off again: the original value comes back.
+    // The switched-on card is selected: "Apply selected" applies it a second time.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byText("Apply selected"));
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after Apply selected");
+    QVERIFY2(waitFor(byText("Applied"), 20000), "the card does not show Applied after Apply selected");
+    shot("06b-applied-again");
+
+    // Switched off again: the machine's own value comes back, not the first apply's.
     QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
     clickMatch(byName("ToggleSwitch"));
     QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after restoring");
     QVERIFY2(waitGone(byText("Applied"), 20000), "the card still shows Applied");
+    QVERIFY2(waitFor(byText("Off"), 20000), "the card does not say Off");
     shot("07-restored");
     QCOMPARE(registryValue(hive, path, name), before);
 
