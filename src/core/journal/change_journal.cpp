@@ -437,6 +437,30 @@ bool ChangeJournal::record_after(qint64 run_id, int seq, const StoredValue &read
     return exec_prepared(q);
 }
 
+bool ChangeJournal::record_afters(qint64 run_id, const QList<After> &afters, const QString &applied_tweak)
+{
+    return in_transaction(_connection(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        for (const After &after : afters) {
+            q.prepare(QStringLiteral("UPDATE value_changes SET read_present = ?, read_type = ?, read_data = ?,"
+                                     " outcome = ? WHERE run_id = ? AND seq = ?"));
+            bind_value(q, after.read_back);
+            q.addBindValue(after.outcome);
+            q.addBindValue(run_id);
+            q.addBindValue(after.seq);
+            if (!exec_prepared(q))
+                return false;
+        }
+        if (applied_tweak.isEmpty())
+            return true;
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
+        q.addBindValue(applied_tweak);
+        q.addBindValue(run_id);
+        q.addBindValue(now_text());
+        return exec_prepared(q);
+    });
+}
+
 std::optional<int> ChangeJournal::record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
                                                       const QString &target, const QString &before)
 {

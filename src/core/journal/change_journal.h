@@ -60,6 +60,15 @@ public:
                                      const StoredValue &before, const StoredValue &to_write, bool takes_hold = true,
                                      bool *already_held = nullptr);
     bool record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome);
+    struct After
+    {
+        int seq = 0;
+        StoredValue read_back;
+        QString outcome;
+    };
+    /// Several record_after in one transaction, and, when applied_tweak is not
+    /// empty, set_applied for it in the same one.
+    bool record_afters(qint64 run_id, const QList<After> &afters, const QString &applied_tweak = QString());
     std::optional<int> record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
                                            const QString &target, const QString &before);
     bool record_state_after(qint64 run_id, int seq, const QString &after, const QString &outcome);

@@ -1,5 +1,6 @@
 #include "core/engine/tweak_engine.h"
 #include "core/restore/restore_point_manager.h"
+#include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
 #include "core/tweaks/service_tweak.h"
 #include "platform/registry_backend.h"
@@ -65,6 +66,7 @@ private slots:
     void restoreThatChangesNothingFails();
     void serviceComesBackToItsOwnStartType();
     void undoLeavesValuesChangedByOthers();
+    void undoOfAnUncheckableScriptIsNoSuccess();
     void driftReapplyAndForget();
     void restorePointsFollowWindowsRules();
     void unusableJournalStopsEveryApply();
@@ -258,6 +260,16 @@ void TestTweakSteps::undoLeavesValuesChangedByOthers()
     QCOMPARE(m_engine->journal().run(run)->undone_by, forced.undo_run_id);
     QVERIFY(!m_engine->journal().is_applied("a") && !m_engine->journal().is_applied("b"));
     QVERIFY(!m_engine->undo_run(run).success); // already undone
+}
+
+void TestTweakSteps::undoOfAnUncheckableScriptIsNoSuccess()
+{
+    m_engine->register_tweak(std::make_shared<PowerShellTweak>(meta("ps", "Script"), "Write-Output 'APPLIED'",
+                                                               "Write-Output 'RESTORED'"));
+    QVERIFY(m_engine->apply_tweaks({"ps"}, false).front().success);
+    const UndoReport report = m_engine->undo_run(*m_engine->journal().last_undoable_run());
+    QVERIFY(!report.success);
+    QCOMPARE(report.failed, QStringList{"Script: its state cannot be checked, so it was not undone"});
 }
 
 void TestTweakSteps::driftReapplyAndForget()
