@@ -48,6 +48,15 @@ protected:
         dialogs << title;
         info = text;
     }
+    bool _preview(const ChangePlan &plan, const QString &title) override
+    {
+        dialogs << title;
+        previewed = plan;
+        return answer;
+    }
+
+public:
+    ChangePlan previewed;
 };
 
 } // namespace
@@ -528,11 +537,12 @@ void TestTweaksPage::informationDialog()
     QVERIFY(m_page->dialogs.isEmpty());
     QTest::mousePress(m_page->cards.value("a")->info_btn, Qt::LeftButton);
     QCOMPARE(m_page->dialogs, QStringList({"Tweak Information"}));
-    QCOMPARE(m_page->info, QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
-                                          "<b>Why:</b> Why of a<br><br><b>Changes:</b> Changes of a<br><br>"
-                                          "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
-                                          "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
-                                          "<b>Reversible:</b> Yes"));
+    // The tweak's own plan against this machine follows the description.
+    QVERIFY(m_page->info.startsWith(QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
+                                                   "<b>Why:</b> Why of a<br><br><b>Changes:</b> Changes of a<br><br>"
+                                                   "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
+                                                   "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+                                                   "<b>Reversible:</b> Yes<br><br><b>On this machine:</b> Name of a")));
 }
 
 QTEST_MAIN(TestTweaksPage)

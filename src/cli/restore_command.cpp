@@ -1,0 +1,63 @@
+#include "cli/cli_command.h"
+#include "cli/cli_context.h"
+#include "cli/exit_code.h"
+#include "cli/result_output.h"
+#include "core/engine/tweak_engine.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+class RestoreCommand final : public CliCommand
+{
+public:
+    QString name() const override { return QStringLiteral("restore"); }
+    QString summary() const override { return QStringLiteral("Restores each tweak to its original."); }
+    void describe(QCommandLineParser &parser) const override
+    {
+        parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
+        parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
+                          QStringLiteral("FILE_OR_NAME")});
+    }
+    int run(CliContext &context, const QCommandLineParser &parser) const override
+    {
+        QStringList ids;
+        QString preset, error;
+        if (!context.selection(parser, &ids, &preset, &error))
+            return context.refuse(ExitUsage, error);
+        TweakEngine &engine = context.engine();
+        QStringList needs_admin;
+        for (const QString &id : ids)
+            if (ChangePlanner::needs_admin(*engine.get(id)))
+                needs_admin << id;
+        if (!needs_admin.isEmpty() && !context.is_admin())
+            return context.refuse(ExitNeedsAdmin, QStringLiteral("administrator rights are needed for %1; run the tool "
+                                                                 "as Administrator. Nothing was restored.")
+                                                      .arg(needs_admin.join(QStringLiteral(", "))));
+        if (!context.take_lock(&error))
+            return context.refuse(ExitLocked, error + QStringLiteral(". Nothing was restored."));
+
+        QList<TweakOutcome> outcomes;
+        for (const QString &id : ids) {
+            const TweakPtr tweak = engine.get(id);
+            const TweakResult r = engine.restore_tweak(id);
+            TweakOutcome o{id, tweak->meta.name, QStringLiteral("failed"), 0, r.message, r.details};
+            // Restored only when the tweak no longer reads as applied.
+            if (r.success && tweak->get_current_state() != TweakStatus::APPLIED)
+                o.outcome = QStringLiteral("restored");
+            else if (r.success)
+                o.message = QStringLiteral("reported success, but the tweak still reads as applied");
+            outcomes << o;
+        }
+        result_output::print_results(context, outcomes);
+        context.print_json(result_output::results_json(outcomes));
+        return result_output::exit_code(outcomes);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CliCommand> make_restore_command()
+{
+    return std::make_unique<RestoreCommand>();
+}
