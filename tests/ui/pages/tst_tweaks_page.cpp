@@ -1,5 +1,7 @@
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "core/presets/preset.h"
+#include "core/tweaks/registry_tweak.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_tweak.h"
 #include "support/test_root.h"
@@ -89,6 +91,9 @@ private slots:
     void restoreShowsRealState();
     void restoreRefusedDuringBatch();
     void informationDialog();
+    void loadedPresetOpensThePreview_data();
+    void loadedPresetOpensThePreview();
+    void conflictingBatchIsRefused();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -543,6 +548,62 @@ void TestTweaksPage::informationDialog()
                                                    "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
                                                    "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                                                    "<b>Reversible:</b> Yes<br><br><b>On this machine:</b> Name of a")));
+}
+
+void TestTweaksPage::loadedPresetOpensThePreview_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("applied after the preview") << true;
+    QTest::newRow("refused in the preview") << false;
+}
+
+void TestTweaksPage::loadedPresetOpensThePreview()
+{
+    QFETCH(bool, answer);
+    // Even one tweak, with confirmation switched off: a loaded preset shows its plan first.
+    m_config->set("confirm_before_apply", false);
+    build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
+    m_page->cards.value("a")->set_selected(true);
+    m_page->selected = {"a"};
+    m_page->answer = answer;
+    Preset preset;
+    preset.name = QStringLiteral("Mine");
+    preset.tweaks = {"c", "gone"};
+    m_page->load_preset(preset);
+    QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
+    QCOMPARE(m_page->previewed.tweaks.size(), 1);
+    QCOMPARE(m_page->previewed.tweaks.front().tweak_id, QStringLiteral("c"));
+    QCOMPARE(m_page->selected, QSet<QString>({"c"}));
+    QVERIFY(!m_page->cards.value("a")->is_selected());
+    QVERIFY(m_page->cards.value("c")->is_selected());
+    waitIdle();
+    QCOMPARE(m_tweaks[2]->applies.load(), answer ? 1 : 0);
+    QCOMPARE(m_tweaks[0]->applies.load(), 0);
+}
+
+void TestTweaksPage::conflictingBatchIsRefused()
+{
+    m_config->set("confirm_before_apply", false);
+    build({make_fake("a")}, true);
+    const auto value = [](const QString &data) {
+        return RegistryValue{"HKCU", "Control Panel\\Desktop", "MenuShowDelay", data, platform::RegSz};
+    };
+    m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("fast"), QList<RegistryValue>{value("20")}));
+    m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("faster"), QList<RegistryValue>{value("0")}));
+    m_page->_run_apply({"fast", "a", "faster"});
+    QCOMPARE(m_page->dialogs, QStringList({"Conflicting tweaks"}));
+    QCOMPARE(m_page->previewed.conflicts.size(), 1);
+    QVERIFY(!m_page->_apply_busy);
+    QCOMPARE(messages().size(), 1);
+    QVERIFY(messages().front().startsWith("error: Not applied: fast and faster both write HKCU\\Control Panel\\Desktop\\MenuShowDelay"));
+    QCOMPARE(m_tweaks[0]->applies.load(), 0);
+
+    // With one of the two removed the batch runs.
+    m_page->dialogs.clear();
+    m_page->_run_apply({"fast", "a"});
+    QVERIFY(m_page->dialogs.isEmpty());
+    waitIdle();
+    QCOMPARE(m_tweaks[0]->applies.load(), 1);
 }
 
 QTEST_MAIN(TestTweaksPage)
