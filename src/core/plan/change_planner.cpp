@@ -66,7 +66,7 @@ TweakPlan ChangePlanner::plan_tweak(const BaseTweak &tweak) const
             // What a write stores is what a read gives back afterwards.
             value.then = platform::normalized_registry_data({v.type, v.value}).value_or(platform::RegistryData{v.type, v.value});
             value.now = platform::registry().read(value.hive, value.path, value.name);
-            const RecordedOriginal recorded = m_originals ? m_originals(value.key_text()) : RecordedOriginal{};
+            const RecordedOriginal recorded = m_originals ? m_originals(value.hive, value.path, value.name) : RecordedOriginal{};
             value.original_from_journal = recorded.known;
             value.original = recorded.known ? recorded.data : value.now;
             plan.values.append(value);

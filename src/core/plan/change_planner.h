@@ -24,8 +24,8 @@ struct RecordedOriginal
 class ChangePlanner
 {
 public:
-    /// Looks up a value by its key text ("HKCU\Path\Name").
-    using OriginalLookup = std::function<RecordedOriginal(const QString &key_text)>;
+    /// Looks up a value by hive ("HKCU", ...), key path and value name.
+    using OriginalLookup = std::function<RecordedOriginal(const QString &hive, const QString &path, const QString &name)>;
     /// Looks up a service's start type from before the first change (empty: none recorded).
     using ServiceOriginalLookup = std::function<QString(const QString &service)>;
 

@@ -205,9 +205,9 @@ void TestChangePlanner::selectionEdges()
 void TestChangePlanner::originalsComeFromTheJournalWhereItHasOne()
 {
     const QString recorded = QStringLiteral("HKCU\\Software\\Microsoft\\GameBar\\AllowAutoGameMode");
-    const ChangePlanner planner(*m_engine, [&](const QString &key) {
+    const ChangePlanner planner(*m_engine, [&](const QString &hive, const QString &path, const QString &name) {
         RecordedOriginal original;
-        if (key == recorded) {
+        if (hive + u'\\' + path + u'\\' + name == recorded) {
             original.known = true;
             original.data = platform::RegistryData{platform::RegDword, qulonglong(7)};
         }
