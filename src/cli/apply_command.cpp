@@ -20,9 +20,7 @@ public:
     }
     void describe(QCommandLineParser &parser) const override
     {
-        parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
-        parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
-                          QStringLiteral("FILE_OR_NAME")});
+        CliContext::add_selection_arguments(parser);
         parser.addOption({QStringLiteral("no-restore-point"), QStringLiteral("Creates no System Restore point first.")});
         parser.addOption({QStringLiteral("yes"), QStringLiteral("Applies without asking.")});
     }
@@ -37,14 +35,11 @@ public:
         if (plan.has_conflicts())
             return context.refuse(ExitUsage, QStringLiteral("refused, nothing applied: %1. Remove one of the two tweaks.")
                                                  .arg(ChangePlanner::conflict_messages(plan).join(QStringLiteral("; "))));
-        QStringList needs_admin;
+        QStringList planned_ids;
         for (const TweakPlan &tweak : plan.tweaks)
-            if (tweak.requires_admin)
-                needs_admin << tweak.tweak_id;
-        if (!needs_admin.isEmpty() && !context.is_admin())
-            return context.refuse(ExitNeedsAdmin, QStringLiteral("administrator rights are needed for %1; run the tool "
-                                                                 "as Administrator. Nothing was applied.")
-                                                      .arg(needs_admin.join(QStringLiteral(", "))));
+            planned_ids << tweak.tweak_id;
+        if (const QString missing = context.missing_admin(planned_ids, QStringLiteral("applied")); !missing.isEmpty())
+            return context.refuse(ExitNeedsAdmin, missing);
         if (!context.take_lock(&error))
             return context.refuse(ExitLocked, error + QStringLiteral(". Nothing was applied."));
 
@@ -66,9 +61,6 @@ public:
         const bool restore_point = !parser.isSet(QStringLiteral("no-restore-point"))
                                    && context.config().get_bool(QStringLiteral("auto_restore_point"), true);
         const bool backup = context.config().get_bool(QStringLiteral("auto_backup"), true);
-        QStringList planned_ids;
-        for (const TweakPlan &tweak : plan.tweaks)
-            planned_ids << tweak.tweak_id;
         const QList<TweakResult> results = engine.apply_tweaks(planned_ids, restore_point, backup);
 
         QList<TweakOutcome> outcomes;

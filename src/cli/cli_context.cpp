@@ -87,6 +87,13 @@ int CliContext::refuse(int code, const QString &text)
     return code;
 }
 
+void CliContext::add_selection_arguments(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
+    parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
+                      QStringLiteral("FILE_OR_NAME")});
+}
+
 bool CliContext::selection(const QCommandLineParser &parser, QStringList *ids, QString *preset_name, QString *error)
 {
     const QStringList positional = parser.positionalArguments();
@@ -138,6 +145,20 @@ bool CliContext::take_lock(QString *error)
 bool CliContext::is_admin() const
 {
     return admin::is_admin();
+}
+
+QString CliContext::missing_admin(const QStringList &ids, const QString &done)
+{
+    if (is_admin())
+        return {};
+    QStringList needing;
+    for (const QString &id : ids)
+        if (const TweakPtr tweak = engine().get(id); tweak && ChangePlanner::needs_admin(*tweak))
+            needing << id;
+    if (needing.isEmpty())
+        return {};
+    return QStringLiteral("administrator rights are needed for %1; run the tool as Administrator. Nothing was %2.")
+        .arg(needing.join(QStringLiteral(", ")), done);
 }
 
 CliContext::Consent CliContext::ask(const QString &question, bool yes)

@@ -45,6 +45,8 @@ public:
     /// Whether a document has been written.
     bool wrote_document() const { return m_wrote_document; }
 
+    /// The positional ids and --preset FILE_OR_NAME that selection() reads.
+    static void add_selection_arguments(QCommandLineParser &parser);
     /// The ids asked for: the positional ids, or the tweaks of --preset. An
     /// unknown id or a bad preset answers false with the reason.
     bool selection(const QCommandLineParser &parser, QStringList *ids, QString *preset_name, QString *error);
@@ -52,6 +54,9 @@ public:
     bool take_lock(QString *error);
     /// Whether the process has administrator rights.
     bool is_admin() const;
+    /// When some of the tweaks need administrator rights and the process has
+    /// none: the message naming them ("Nothing was <done>."); else empty.
+    QString missing_admin(const QStringList &ids, const QString &done);
 
     enum class Consent { Given, Declined, NoTerminal };
     /// yes given: Given. Otherwise asks on the terminal (question on standard

@@ -17,9 +17,7 @@ public:
     }
     void describe(QCommandLineParser &parser) const override
     {
-        parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
-        parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
-                          QStringLiteral("FILE_OR_NAME")});
+        CliContext::add_selection_arguments(parser);
     }
     int run(CliContext &context, const QCommandLineParser &parser) const override
     {

@@ -15,9 +15,7 @@ public:
     QString summary() const override { return QStringLiteral("Restores each tweak to its original."); }
     void describe(QCommandLineParser &parser) const override
     {
-        parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
-        parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
-                          QStringLiteral("FILE_OR_NAME")});
+        CliContext::add_selection_arguments(parser);
     }
     int run(CliContext &context, const QCommandLineParser &parser) const override
     {
@@ -26,14 +24,8 @@ public:
         if (!context.selection(parser, &ids, &preset, &error))
             return context.refuse(ExitUsage, error);
         TweakEngine &engine = context.engine();
-        QStringList needs_admin;
-        for (const QString &id : ids)
-            if (ChangePlanner::needs_admin(*engine.get(id)))
-                needs_admin << id;
-        if (!needs_admin.isEmpty() && !context.is_admin())
-            return context.refuse(ExitNeedsAdmin, QStringLiteral("administrator rights are needed for %1; run the tool "
-                                                                 "as Administrator. Nothing was restored.")
-                                                      .arg(needs_admin.join(QStringLiteral(", "))));
+        if (const QString missing = context.missing_admin(ids, QStringLiteral("restored")); !missing.isEmpty())
+            return context.refuse(ExitNeedsAdmin, missing);
         if (!context.take_lock(&error))
             return context.refuse(ExitLocked, error + QStringLiteral(". Nothing was restored."));
 
