@@ -22,6 +22,10 @@ PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("PresetList"));
     layout->addWidget(m_list, 1);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("PresetDescription"));
+    m_description->setWordWrap(true);
+    layout->addWidget(m_description);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("PresetStatus"));
     m_status->setWordWrap(true);
@@ -92,6 +96,7 @@ bool PresetsDialog::select(const QString &name)
 void PresetsDialog::update_buttons()
 {
     const std::optional<Preset> preset = current();
+    m_description->setText(preset ? preset->description : QString());
     m_load->setEnabled(bool(preset));
     m_export->setEnabled(bool(preset));
     m_rename->setEnabled(preset && !preset->built_in);

@@ -26,6 +26,7 @@ public:
 
     QListWidget *list() const { return m_list; }
     QLabel *status() const { return m_status; }
+    QLabel *description() const { return m_description; }
     /// The preset of the highlighted row, if any.
     std::optional<Preset> current() const;
     /// Highlights the row of that name; false when there is none.
@@ -59,6 +60,7 @@ private:
     QStringList m_selection;
     QList<Preset> m_presets;
     QListWidget *m_list = nullptr;
+    QLabel *m_description = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_load = nullptr;

@@ -74,6 +74,9 @@ PreviewDialog::PreviewDialog(const ChangePlan &plan, const QString &title, Mode 
     m_tree->setObjectName(QStringLiteral("PreviewTree"));
     m_tree->setHeaderLabels({QStringLiteral("Change"), QStringLiteral("Now"), QStringLiteral("Then")});
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
     layout->addWidget(m_tree, 1);
     fill_tree();
 

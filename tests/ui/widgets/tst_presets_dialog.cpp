@@ -120,6 +120,7 @@ void TestPresetsDialog::builtInPresetsStayPut()
     ScriptedPresets dialog(&store, {"x"});
     QCOMPARE(names(dialog.list()).mid(0, 4), QStringList({"Recommended", "Privacy", "Gaming", "Lean desktop"}));
     QVERIFY(dialog.select("Gaming"));
+    QVERIFY(dialog.description()->text().startsWith("For a PC used to play"));
     dialog.text = QStringLiteral("Mine");
     dialog.rename_current();
     dialog.delete_current();
