@@ -94,6 +94,10 @@ public:
         result_output::print_results(context, outcomes);
         CliContext::Json document = result_output::results_json(outcomes);
         document["preset"] = preset.isEmpty() ? CliContext::Json(nullptr) : CliContext::Json(preset.toStdString());
+        document["run"] = context.last_run_id();
+        document["restore_point"] = engine.last_restore_point_note().toStdString();
+        if (!engine.last_restore_point_note().isEmpty())
+            context.print(QStringLiteral("Restore point: ") + engine.last_restore_point_note());
         context.print_json(document);
         return result_output::exit_code(outcomes);
     }

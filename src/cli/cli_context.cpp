@@ -6,6 +6,7 @@
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
 #include "core/instance_lock.h"
+#include "core/journal/change_journal.h"
 #include "core/presets/preset_store.h"
 #include "platform/console.h"
 
@@ -33,6 +34,7 @@ TweakEngine &CliContext::engine()
     if (!m_engine) {
         m_engine = std::make_unique<TweakEngine>();
         m_engine->register_many(get_all_tweaks());
+        m_engine->set_user(QStringLiteral("toviks-cli"));
     }
     return *m_engine;
 }
@@ -55,7 +57,7 @@ PresetStore &CliContext::presets()
 
 ChangePlanner CliContext::planner()
 {
-    return ChangePlanner(engine());
+    return ChangePlanner::with_journal(engine());
 }
 
 void CliContext::print(const QString &text)
@@ -140,6 +142,12 @@ bool CliContext::take_lock(QString *error)
                               .arg(m_lock->lock_path)
                         : QStringLiteral("the lock %1 cannot be taken").arg(m_lock->lock_path);
     return false;
+}
+
+CliContext::Json CliContext::last_run_id()
+{
+    const QList<JournalRun> runs = engine().journal().runs(1);
+    return runs.isEmpty() ? Json(nullptr) : Json(runs.front().id);
 }
 
 bool CliContext::is_admin() const

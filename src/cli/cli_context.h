@@ -52,6 +52,8 @@ public:
     bool selection(const QCommandLineParser &parser, QStringList *ids, QString *preset_name, QString *error);
     /// Takes the program's lock for a command that writes; false with the reason.
     bool take_lock(QString *error);
+    /// The journal's newest run (the one a command just made), or null.
+    Json last_run_id();
     /// Whether the process has administrator rights.
     bool is_admin() const;
     /// When some of the tweaks need administrator rights and the process has

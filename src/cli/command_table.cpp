@@ -6,6 +6,9 @@ std::unique_ptr<CliCommand> make_status_command();
 std::unique_ptr<CliCommand> make_preview_command();
 std::unique_ptr<CliCommand> make_apply_command();
 std::unique_ptr<CliCommand> make_restore_command();
+std::unique_ptr<CliCommand> make_history_command();
+std::unique_ptr<CliCommand> make_undo_command();
+std::unique_ptr<CliCommand> make_drift_command();
 std::unique_ptr<CliCommand> make_preset_command();
 
 const std::vector<std::unique_ptr<CliCommand>> &cli_commands()
@@ -17,6 +20,9 @@ const std::vector<std::unique_ptr<CliCommand>> &cli_commands()
         list.push_back(make_preview_command());
         list.push_back(make_apply_command());
         list.push_back(make_restore_command());
+        list.push_back(make_history_command());
+        list.push_back(make_undo_command());
+        list.push_back(make_drift_command());
         list.push_back(make_preset_command());
         return list;
     }();

@@ -30,9 +30,11 @@ public:
             return context.refuse(ExitLocked, error + QStringLiteral(". Nothing was restored."));
 
         QList<TweakOutcome> outcomes;
-        for (const QString &id : ids) {
+        const QList<TweakResult> results = engine.restore_tweaks(ids); // one run for all of them
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QString &id = ids.at(i);
             const TweakPtr tweak = engine.get(id);
-            const TweakResult r = engine.restore_tweak(id);
+            const TweakResult r = i < results.size() ? results.at(i) : TweakResult(false, QStringLiteral("the engine gave no result"));
             TweakOutcome o{id, tweak->meta.name, QStringLiteral("failed"), 0, r.message, r.details};
             // Restored only when the tweak no longer reads as applied.
             if (r.success && tweak->get_current_state() != TweakStatus::APPLIED)
@@ -42,7 +44,9 @@ public:
             outcomes << o;
         }
         result_output::print_results(context, outcomes);
-        context.print_json(result_output::results_json(outcomes));
+        CliContext::Json document = result_output::results_json(outcomes);
+        document["run"] = context.last_run_id();
+        context.print_json(document);
         return result_output::exit_code(outcomes);
     }
 };

@@ -74,6 +74,7 @@ private slots:
     void jsonErrorsAreOneDocument();
     void applyWritesAndRestoreReturns();
     void presetRoundTrip();
+    void historyUndoDrift();
     void asksOnATerminal_data();
     void asksOnATerminal();
 
@@ -291,6 +292,70 @@ void TestToviksCli::presetRoundTrip()
     QCOMPARE(refused.exit_code, 2);
     QVERIFY(refused.err.contains(broken.toUtf8() + ": unknown id \"nope\""));
     QCOMPARE(registry_rows(), before);
+}
+
+void TestToviksCli::historyUndoDrift()
+{
+    QCOMPARE(run({"history"}).out, QByteArray("No runs yet.\n"));
+    QCOMPARE(run({"undo", "--yes"}).exit_code, 2);
+    QCOMPARE(run({"apply", "ui_show_extensions", "game_mode_enable", "--yes"}).exit_code, 0);
+    const auto game_mode = [] { return platform::registry().read("HKCU", "Software\\Microsoft\\GameBar", "AllowAutoGameMode").has_value(); };
+    QVERIFY(game_mode());
+
+    const Run history = run({"history", "--json"});
+    QCOMPARE(history.exit_code, 0);
+    const QJsonArray runs = QJsonDocument::fromJson(history.out).object().value("runs").toArray();
+    QCOMPARE(runs.size(), 1);
+    const QJsonObject first = runs.at(0).toObject();
+    QCOMPARE(first.value("kind").toString(), QStringLiteral("batch"));
+    QCOMPARE(first.value("who").toString(), QStringLiteral("toviks-cli"));
+    QCOMPARE(first.value("tweaks").toArray().size(), 2);
+    QCOMPARE(first.value("unfinished").toBool(), false);
+    const int run_id = first.value("id").toInt();
+    QVERIFY(run({"history"}).out.contains("ui_show_extensions, game_mode_enable"));
+
+    // Drift: something else puts a value back.
+    QCOMPARE(QJsonDocument::fromJson(run({"drift", "--json"}).out).object().value("drift").toArray().size(), 0);
+    QVERIFY(run({"drift"}).out.contains("still applied"));
+    QVERIFY(platform::registry().write("HKCU", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+                                       "HideFileExt", {platform::RegDword, qulonglong(5)}));
+    const QJsonArray drift = QJsonDocument::fromJson(run({"drift", "--json"}).out).object().value("drift").toArray();
+    QCOMPARE(drift.size(), 1);
+    QCOMPARE(drift.at(0).toObject().value("id").toString(), QStringLiteral("ui_show_extensions"));
+    QCOMPARE(drift.at(0).toObject().value("run").toInt(), run_id);
+    QVERIFY(run({"drift"}).out.contains("ui_show_extensions"));
+
+    // Undo asks first, leaves a value changed since alone unless forced.
+    const QStringList before = registry_rows();
+    QCOMPARE(run({"undo"}).exit_code, 2);
+    QCOMPARE(run({"undo", "abc", "--yes"}).exit_code, 2);
+    QCOMPARE(run({"undo", "999", "--yes"}).exit_code, 2);
+    InstanceLock lock;
+    QVERIFY(lock.try_lock());
+    QCOMPARE(run({"undo", "--yes"}).exit_code, 4);
+    lock.unlock();
+    QCOMPARE(registry_rows(), before);
+
+    const Run partly = run({"undo", "--yes", "--json"});
+    QCOMPARE(partly.exit_code, 1);
+    const QJsonObject report = QJsonDocument::fromJson(partly.out).object();
+    QCOMPARE(report.value("run").toInt(), run_id);
+    QCOMPARE(report.value("outcome").toString(), QStringLiteral("partly undone"));
+    QVERIFY(report.value("changed_by_others").toArray().at(0).toString().contains("HideFileExt"));
+    QVERIFY(!game_mode());
+
+    const Run forced = run({"undo", QString::number(run_id), "--yes", "--force"});
+    QCOMPARE(forced.exit_code, 0);
+    QVERIFY(forced.out.contains("was undone"));
+    QCOMPARE(hide_file_ext(), QStringLiteral("1"));
+    QCOMPARE(run({"undo", QString::number(run_id), "--yes"}).exit_code, 2); // already undone
+    QVERIFY(run({"history"}).out.contains("undone by run"));
+
+    // Undoing a machine-wide change needs the rights too.
+    platform::sim::SimulatedMachine::set_setting("elevated", "1");
+    QCOMPARE(run({"apply", "game_hags", "--yes"}).exit_code, 0);
+    platform::sim::SimulatedMachine::set_setting("elevated", "0");
+    QCOMPARE(run({"undo", "--yes"}).exit_code, 3);
 }
 
 void TestToviksCli::asksOnATerminal_data()

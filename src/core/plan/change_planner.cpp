@@ -1,6 +1,7 @@
 #include "core/plan/change_planner.h"
 
 #include "core/engine/tweak_engine.h"
+#include "core/journal/change_journal.h"
 #include "core/plan/plan_text.h"
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/preference_only.h"
@@ -45,6 +46,30 @@ ChangePlanner::ChangePlanner(const TweakEngine &engine, OriginalLookup originals
                              ServiceOriginalLookup service_originals)
     : m_engine(engine), m_originals(std::move(originals)), m_service_originals(std::move(service_originals))
 {
+}
+
+ChangePlanner ChangePlanner::with_journal(TweakEngine &engine)
+{
+    ChangeJournal *journal = &engine.journal();
+    journal->ensure_open();
+    auto originals = [journal](const QString &hive, const QString &path, const QString &name) {
+        RecordedOriginal recorded;
+        if (const std::optional<StoredValue> stored = journal->original_value({hive, path, name})) {
+            recorded.known = true;
+            if (stored->present)
+                recorded.data = platform::RegistryData{stored->type, stored->data};
+        }
+        return recorded;
+    };
+    // The journal keeps a service's start type under the hive "SERVICE", as sc spells it.
+    auto service_originals = [journal](const QString &service) {
+        const std::optional<StoredValue> stored = journal->original_value({QStringLiteral("SERVICE"), service, QStringLiteral("Start")});
+        if (!stored || !stored->present)
+            return QString();
+        const QString start = stored->data.toString();
+        return start == QLatin1String("demand") ? QStringLiteral("manual") : start;
+    };
+    return ChangePlanner(engine, originals, service_originals);
 }
 
 TweakPlan ChangePlanner::plan_tweak(const BaseTweak &tweak) const

@@ -31,6 +31,8 @@ public:
 
     explicit ChangePlanner(const TweakEngine &engine, OriginalLookup originals = {},
                            ServiceOriginalLookup service_originals = {});
+    /// A planner whose originals come from the engine's change journal.
+    static ChangePlanner with_journal(TweakEngine &engine);
 
     /// The plan of ids in their order; a repeated id is planned once, an id
     /// the engine does not know lands in unknown_ids.

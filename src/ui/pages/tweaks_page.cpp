@@ -406,7 +406,7 @@ void TweaksPage::_on_select(const QString &id, bool on)
 
 bool TweaksPage::_confirm(const QStringList &ids, bool always_preview)
 {
-    const ChangePlan plan = ChangePlanner(*engine).plan(ids);
+    const ChangePlan plan = ChangePlanner::with_journal(*engine).plan(ids);
     if (plan.has_conflicts()) {
         emit notify(QStringLiteral("Not applied: ") + ChangePlanner::conflict_messages(plan).join(QStringLiteral("; ")),
                     QStringLiteral("error"));
@@ -727,7 +727,7 @@ void TweaksPage::_show_info(const QString &id)
     const TweakPtr tweak = engine->get(id);
     if (!tweak)
         return;
-    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta) + plan_html(ChangePlanner(*engine).plan_tweak(*tweak)));
+    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta) + plan_html(ChangePlanner::with_journal(*engine).plan_tweak(*tweak)));
 }
 
 void TweaksPage::update_buttons()

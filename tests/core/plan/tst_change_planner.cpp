@@ -219,6 +219,17 @@ void TestChangePlanner::originalsComeFromTheJournalWhereItHasOne()
         QCOMPARE(v.original_from_journal, v.key_text() == recorded);
         QCOMPARE(plan_data_text(v.original), v.key_text() == recorded ? QStringLiteral("REG_DWORD 7") : plan_data_text(v.now));
     }
+
+    // The engine's journal keeps the value from before the first change, through later ones.
+    const ChangePlanner journal = ChangePlanner::with_journal(*m_engine);
+    QVERIFY(!journal.plan_tweak(*m_engine->get("ui_show_extensions")).values.front().original_from_journal);
+    QVERIFY(m_engine->apply_tweaks({"ui_show_extensions"}, false, false).front().success);
+    QVERIFY(platform::registry().write("HKCU", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+                                       "HideFileExt", {platform::RegDword, qulonglong(5)}));
+    const PlannedValue after = journal.plan_tweak(*m_engine->get("ui_show_extensions")).values.front();
+    QVERIFY(after.original_from_journal);
+    QCOMPARE(plan_data_text(after.original), QStringLiteral("REG_DWORD 1"));
+    QCOMPARE(plan_data_text(after.now), QStringLiteral("REG_DWORD 5"));
 }
 
 void TestChangePlanner::flags_data()
