@@ -99,7 +99,10 @@ int CliApp::run_arguments(const QStringList &arguments)
     if (!parser.parse(QStringList{arguments.first()} + rest.mid(1)))
         return context.refuse(ExitUsage, QStringLiteral("%1: %2").arg(command->name(), parser.errorText()));
     if (parser.isSet(help)) {
-        write_out(command_help(*command, parser));
+        if (json)
+            context.print_json(CliContext::Json{{"help", command_help(*command, parser).toStdString()}});
+        else
+            write_out(command_help(*command, parser));
         return ExitOk;
     }
     try {

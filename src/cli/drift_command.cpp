@@ -22,7 +22,7 @@ public:
                             {"name", item.name.toStdString()},
                             {"state", item.state.toStdString()},
                             {"run", item.run_id},
-                            {"applied_at", item.applied_at.toString(Qt::ISODate).toStdString()}});
+                            {"applied_at", item.applied_at.toUTC().toString(Qt::ISODate).toStdString()}});
             context.print(QStringLiteral("%1  %2  (applied in run %3, now %4)")
                               .arg(item.tweak_id.leftJustified(32), item.name)
                               .arg(item.run_id)

@@ -12,7 +12,7 @@ using Json = CliContext::Json;
 
 Json time_json(const QDateTime &when)
 {
-    return when.isValid() ? Json(when.toString(Qt::ISODate).toStdString()) : Json(nullptr);
+    return when.isValid() ? Json(when.toUTC().toString(Qt::ISODate).toStdString()) : Json(nullptr);
 }
 
 class HistoryCommand final : public CliCommand
