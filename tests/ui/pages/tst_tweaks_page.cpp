@@ -1,20 +1,23 @@
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
-#include "core/presets/preset.h"
+#include "core/presets/preset_store.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_tweak.h"
+#include "support/modal.h"
 #include "support/test_root.h"
 #include "ui/background_task.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/presets_dialog.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -94,6 +97,7 @@ private slots:
     void loadedPresetOpensThePreview_data();
     void loadedPresetOpensThePreview();
     void conflictingBatchIsRefused();
+    void presetsButtonSavesAndLoads();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -604,6 +608,30 @@ void TestTweaksPage::conflictingBatchIsRefused()
     QVERIFY(m_page->dialogs.isEmpty());
     waitIdle();
     QCOMPARE(m_tweaks[0]->applies.load(), 1);
+}
+
+void TestTweaksPage::presetsButtonSavesAndLoads()
+{
+    build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
+    QString error;
+    QVERIFY(!m_page->presets().save({QStringLiteral("Mine"), {}, {"c", "a"}}, false, &error).isEmpty());
+    m_page->_on_select("b", true);
+    QStringList offered;
+    when_modal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<PresetsDialog *>(modal);
+        QVERIFY(dialog);
+        offered << (dialog->findChild<QListWidget *>() ? QStringLiteral("list") : QString());
+        QVERIFY(dialog->select("mine"));
+        dialog->load_current();
+    });
+    m_page->presets_btn->click();
+    QCOMPARE(offered, QStringList{"list"});
+    QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
+    QCOMPARE(m_page->selected, QSet<QString>({"a", "c"}));
+    QCOMPARE(m_page->selected_ids(), QStringList({"a", "c"})); // engine order
+    waitIdle();
+    QCOMPARE(m_tweaks[0]->applies.load(), 1);
+    QCOMPARE(m_tweaks[1]->applies.load(), 0);
 }
 
 QTEST_MAIN(TestTweaksPage)
