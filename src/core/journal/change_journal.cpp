@@ -12,9 +12,39 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 Logger &log() { return get_logger(QStringLiteral("Journal")); }
+
+// Thread ids are reused once a thread ends, and a connection may only be used
+// by the thread that made it: every thread gets a number of its own, and its
+// connections are closed when it ends.
+std::atomic<quint64> g_thread_serial{0};
+
+struct ThreadConnections
+{
+    quint64 serial = ++g_thread_serial;
+    QStringList names;
+    ~ThreadConnections()
+    {
+        for (const QString &name : std::as_const(names)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                if (db.isOpen())
+                    db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+
+ThreadConnections &thread_connections()
+{
+    thread_local ThreadConnections connections;
+    return connections;
+}
 
 QString now_text() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -187,10 +217,12 @@ bool ChangeJournal::ensure_open()
 
 QSqlDatabase ChangeJournal::_connection() const
 {
-    const QString name = m_connection_prefix + QString::number(quintptr(QThread::currentThreadId()));
+    ThreadConnections &mine = thread_connections();
+    const QString name = m_connection_prefix + QString::number(mine.serial);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name, false);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    mine.names.append(name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     m_connections.append(name);
