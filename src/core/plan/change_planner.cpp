@@ -15,17 +15,10 @@
 
 namespace {
 
-// The start type sc reports ("auto", "manual", "disabled"), or empty when it gives none.
-QString start_type_of(const QString &query)
+// sc's start word as the plan names start types: "demand" is "manual".
+QString plan_start_type(const QString &sc_word)
 {
-    const QString upper = query.toUpper();
-    if (upper.contains(QLatin1String("AUTO_START")))
-        return QStringLiteral("auto");
-    if (upper.contains(QLatin1String("DEMAND_START")))
-        return QStringLiteral("manual");
-    if (upper.contains(QLatin1String("DISABLED")))
-        return QStringLiteral("disabled");
-    return {};
+    return sc_word == QLatin1String("demand") ? QStringLiteral("manual") : sc_word;
 }
 
 // The key as Windows compares it: hive canonical, path and name folded.
@@ -64,10 +57,7 @@ ChangePlanner ChangePlanner::with_journal(TweakEngine &engine)
     // The journal keeps a service's start type under the hive "SERVICE", as sc spells it.
     auto service_originals = [journal](const QString &service) {
         const std::optional<StoredValue> stored = journal->original_value({QStringLiteral("SERVICE"), service, QStringLiteral("Start")});
-        if (!stored || !stored->present)
-            return QString();
-        const QString start = stored->data.toString();
-        return start == QLatin1String("demand") ? QStringLiteral("manual") : start;
+        return stored && stored->present ? plan_start_type(stored->data.toString()) : QString();
     };
     return ChangePlanner(engine, originals, service_originals);
 }
@@ -99,8 +89,7 @@ TweakPlan ChangePlanner::plan_tweak(const BaseTweak &tweak) const
     } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
         PlannedService planned;
         planned.service = service->service_name;
-        const auto [ok, output] = ServiceTweak::_run_sc({QStringLiteral("qc"), service->service_name});
-        planned.start_type_now = ok ? start_type_of(output) : QString();
+        planned.start_type_now = plan_start_type(ServiceTweak::current_start(service->service_name));
         planned.start_type_then = service->desired_start_type;
         const QString recorded = m_service_originals ? m_service_originals(service->service_name) : QString();
         planned.start_type_original = recorded.isEmpty() ? planned.start_type_now : recorded;

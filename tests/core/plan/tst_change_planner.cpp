@@ -3,6 +3,7 @@
 #include "core/plan/change_planner.h"
 #include "core/plan/plan_text.h"
 #include "core/tweaks/powershell_tweak.h"
+#include "core/tweaks/service_tweak.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_system.h"
@@ -45,6 +46,16 @@ int tool_calls_with(const QString &text)
     return count;
 }
 
+TweakMeta service_meta(const QString &id)
+{
+    TweakMeta meta;
+    meta.id = id;
+    meta.name = id;
+    meta.category = QStringLiteral("Services");
+    meta.requires_admin = true;
+    return meta;
+}
+
 } // namespace
 
 class TestChangePlanner final : public QObject
@@ -72,6 +83,7 @@ private slots:
     void conflicts();
     void selectionEdges();
     void originalsComeFromTheJournalWhereItHasOne();
+    void servicesPlanTheirStartType();
     void flags_data();
     void flags();
 
@@ -230,6 +242,29 @@ void TestChangePlanner::originalsComeFromTheJournalWhereItHasOne()
     QVERIFY(after.original_from_journal);
     QCOMPARE(plan_data_text(after.original), QStringLiteral("REG_DWORD 1"));
     QCOMPARE(plan_data_text(after.now), QStringLiteral("REG_DWORD 5"));
+}
+
+void TestChangePlanner::servicesPlanTheirStartType()
+{
+    m_engine->register_tweak(std::make_shared<ServiceTweak>(service_meta("svc_sysmain"), "SysMain", "disabled"));
+    m_engine->register_tweak(std::make_shared<ServiceTweak>(service_meta("svc_missing"), "NoSuchService", "disabled"));
+    const ChangePlanner planner = ChangePlanner::with_journal(*m_engine);
+    const PlannedService before = planner.plan_tweak(*m_engine->get("svc_sysmain")).services.value(0);
+    QCOMPARE(before.service, QStringLiteral("SysMain"));
+    QCOMPARE(before.start_type_now, QStringLiteral("auto"));
+    QCOMPARE(before.start_type_then, QStringLiteral("disabled"));
+    QCOMPARE(before.start_type_original, QStringLiteral("auto"));
+    QVERIFY(before.changes());
+    QVERIFY(m_engine->apply_tweaks({"svc_sysmain"}, false, false).front().success);
+    const TweakPlan after = planner.plan_tweak(*m_engine->get("svc_sysmain"));
+    QCOMPARE(after.services.value(0).start_type_now, QStringLiteral("disabled"));
+    QCOMPARE(after.services.value(0).start_type_original, QStringLiteral("auto")); // from the journal
+    QCOMPARE(after.change_count(), 0);
+    QCOMPARE(planner.read_back_problem(*m_engine->get("svc_sysmain")), QString());
+
+    const PlannedService missing = planner.plan_tweak(*m_engine->get("svc_missing")).services.value(0);
+    QVERIFY(missing.start_type_now.isEmpty());
+    QVERIFY(missing.changes());
 }
 
 void TestChangePlanner::flags_data()
