@@ -59,6 +59,8 @@ int main(int argc, char **argv)
     planner.plan(all); // the machine is made from its seed on first use
 
     const double whole = median_ms(20, [&] { planner.plan(all); });
+    const ChangePlanner journal = ChangePlanner::with_journal(engine);
+    const double withJournal = median_ms(20, [&] { journal.plan(all); });
     const QStringList quick = quick_optimize_ids(engine);
     const double quickMs = median_ms(50, [&] { planner.plan(quick); });
     const double raw = median_ms(20, [&] {
@@ -69,6 +71,7 @@ int main(int argc, char **argv)
     });
     std::printf("plan of the whole catalog (%d tweaks, %d values): %.1f ms (raw reads alone %.1f ms)\n",
                 int(all.size()), values, whole, raw);
+    std::printf("the same with the journal's originals looked up: %.1f ms\n", withJournal);
     std::printf("plan of Quick Optimize (%d tweaks): %.2f ms\n", int(quick.size()), quickMs);
 
     // The tool, started as a user would, on the same machine.
