@@ -105,6 +105,9 @@ int CliApp::run_arguments(const QStringList &arguments)
             write_out(command_help(*command, parser));
         return ExitOk;
     }
+    if (!command->takes_arguments() && !parser.positionalArguments().isEmpty())
+        return context.refuse(ExitUsage, QStringLiteral("%1: unexpected argument \"%2\"")
+                                             .arg(command->name(), parser.positionalArguments().constFirst()));
     try {
         return command->run(context, parser);
     } catch (const std::exception &e) {

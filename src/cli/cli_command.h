@@ -18,6 +18,8 @@ public:
     virtual QString summary() const = 0;
     /// Adds the command's options and positional arguments (--help and --json exist already).
     virtual void describe(QCommandLineParser &parser) const = 0;
+    /// Whether positional arguments are taken (others refuse them as a usage error).
+    virtual bool takes_arguments() const { return true; }
     /// Runs the command; answers the exit code.
     virtual int run(CliContext &context, const QCommandLineParser &parser) const = 0;
 };

@@ -12,6 +12,7 @@ class DriftCommand final : public CliCommand
 public:
     QString name() const override { return QStringLiteral("drift"); }
     QString summary() const override { return QStringLiteral("Applied tweaks that this machine no longer shows applied."); }
+    bool takes_arguments() const override { return false; }
     void describe(QCommandLineParser &) const override {}
     int run(CliContext &context, const QCommandLineParser &) const override
     {

@@ -20,6 +20,7 @@ class HistoryCommand final : public CliCommand
 public:
     QString name() const override { return QStringLiteral("history"); }
     QString summary() const override { return QStringLiteral("The change journal's runs, newest first."); }
+    bool takes_arguments() const override { return false; }
     void describe(QCommandLineParser &parser) const override
     {
         parser.addOption({QStringLiteral("limit"), QStringLiteral("At most this many runs (200)."), QStringLiteral("N"),

@@ -30,6 +30,7 @@ class ListCommand final : public CliCommand
 public:
     QString name() const override { return QStringLiteral("list"); }
     QString summary() const override { return QStringLiteral("Lists every tweak: id, category, name, flags."); }
+    bool takes_arguments() const override { return false; }
     void describe(QCommandLineParser &parser) const override
     {
         parser.addOption({QStringLiteral("category"), QStringLiteral("Only the tweaks of this category."),

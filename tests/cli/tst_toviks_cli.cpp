@@ -148,6 +148,7 @@ void TestToviksCli::commands_data()
 
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << none << false << 2 << "unknown command" << "error";
     QTest::newRow("unknown option") << QStringList{"list", "--frob"} << none << false << 2 << "Unknown option" << "error";
+    QTest::newRow("unexpected argument") << QStringList{"list", "game_hags"} << none << false << 2 << "unexpected argument" << "error";
     QTest::newRow("unknown id") << QStringList{"status", "nope"} << none << false << 2 << "unknown tweak id: nope" << "error";
     QTest::newRow("unknown id in apply") << QStringList{"apply", "ui_show_extensions", "nope", "--yes"} << none << false << 2 << "nope" << "error";
     QTest::newRow("unknown category") << QStringList{"list", "--category", "nope"} << none << false << 2 << "unknown category" << "error";
