@@ -1,5 +1,7 @@
 #include "core/presets/preset_file.h"
 
+#include "core/json_file.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -12,32 +14,6 @@ using Json = nlohmann::ordered_json;
 QString fault(const QString &source, const QString &text)
 {
     return source + QStringLiteral(": ") + text;
-}
-
-// The deepest nesting of arrays and objects, counted outside strings, so that
-// a hostile file is refused before a parser walks it.
-int nesting_depth(const QByteArray &bytes)
-{
-    int depth = 0, deepest = 0;
-    bool in_string = false, escaped = false;
-    for (const char c : bytes) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == '"')
-            in_string = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
 }
 
 QString parse_error_text(const std::exception &e)
@@ -64,7 +40,7 @@ PresetRead PresetFile::parse(const QByteArray &bytes, const QString &source, con
         read.error = fault(source, QStringLiteral("larger than %1 bytes").arg(MaxBytes));
         return read;
     }
-    if (nesting_depth(bytes) > MaxDepth) {
+    if (json_file::nesting_depth(bytes, MaxDepth) > MaxDepth) {
         read.error = fault(source, QStringLiteral("nested deeper than %1 levels").arg(MaxDepth));
         return read;
     }
