@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const double whole = median_ms(20, [&] { planner.plan(all); });
     const ChangePlanner journal = ChangePlanner::with_journal(engine);
     const double withJournal = median_ms(20, [&] { journal.plan(all); });
-    const QStringList quick = quick_optimize_ids(engine);
+    const QStringList quick = quick_optimize_ids(engine.get_all(), 18);
     const double quickMs = median_ms(50, [&] { planner.plan(quick); });
     const double raw = median_ms(20, [&] {
         for (const TweakPtr &tweak : engine.get_all())

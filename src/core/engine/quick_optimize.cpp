@@ -1,14 +1,14 @@
 #include "core/engine/quick_optimize.h"
 
-#include "core/engine/tweak_engine.h"
+#include "core/tweaks/preference_only.h"
 
-QStringList quick_optimize_ids(const TweakEngine &engine)
+QStringList quick_optimize_ids(const QList<TweakPtr> &tweaks, int count)
 {
     QStringList ids;
-    for (const TweakPtr &tweak : engine.get_all()) {
-        if (ids.size() == QuickOptimizeCount)
+    for (const TweakPtr &tweak : tweaks) {
+        if (ids.size() >= count)
             break;
-        if (tweak->meta.recommended)
+        if (tweak->meta.recommended && !is_preference_only(*tweak))
             ids.append(tweak->meta.id);
     }
     return ids;
