@@ -79,6 +79,7 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("QScrollBar::handle:vertical:hover { background: %1; }").arg(c("text_muted"));
     rules << QStringLiteral("QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
     rules << QStringLiteral("QScrollBar:horizontal { height: 0; }");
+    rules << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
     rules << QStringLiteral("#SectionTitle { font-size: 24px; font-weight: 700; color: %1; letter-spacing: -0.4px; }")
                  .arg(c("text_primary"));
     rules << QStringLiteral("#SectionSubtitle { font-size: 13px; color: %1; }").arg(c("text_secondary"));

@@ -6,6 +6,11 @@ namespace {
 
 constexpr int PowerShellLimitMs = 60000;
 
+QString quoted(const QString &answer)
+{
+    return answer.isEmpty() ? QStringLiteral("nothing") : QLatin1Char('"') + answer + QLatin1Char('"');
+}
+
 } // namespace
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString restore_script,
@@ -49,14 +54,33 @@ RawValues PowerShellTweak::get_current_values() const
     return {{QStringLiteral("state"), ok ? answer : QStringLiteral("unknown")}};
 }
 
+std::optional<TweakStatus> PowerShellTweak::read_back(QString *answer) const
+{
+    const auto [ok, text] = _run_ps(state_check_script);
+    *answer = text;
+    if (!ok || text.isEmpty())
+        return std::nullopt; // no answer is no evidence either way
+    return text.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+}
+
 TweakResult PowerShellTweak::apply() const
 {
     RawValues originals = get_current_values();
     const auto [ok, answer] = _run_ps(apply_script);
-    if (ok)
-        return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), answer, meta.restart_required,
-                           std::move(originals));
-    return TweakResult(false, QStringLiteral("Apply failed: ") + answer, QString(), false, std::move(originals));
+    if (!ok)
+        return TweakResult(false, QStringLiteral("Apply failed: ") + answer, QString(), false, std::move(originals));
+    if (!state_check_script.isEmpty()) {
+        // A script that ends well has not necessarily changed anything.
+        QString check;
+        if (read_back(&check) != TweakStatus::APPLIED)
+            return TweakResult(false,
+                               QStringLiteral("Apply failed: the script ended without error, but the check "
+                                              "afterwards does not show the change (it answered %1).")
+                                   .arg(quoted(check)),
+                               answer, false, std::move(originals));
+    }
+    return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), answer, meta.restart_required,
+                       std::move(originals));
 }
 
 TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
@@ -64,7 +88,16 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
     if (restore_script.isEmpty())
         return TweakResult(false, QStringLiteral("No restore script defined for this tweak."));
     const auto [ok, answer] = _run_ps(restore_script);
-    if (ok)
-        return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), answer);
-    return TweakResult(false, QStringLiteral("Restore failed: ") + answer);
+    if (!ok)
+        return TweakResult(false, QStringLiteral("Restore failed: ") + answer);
+    if (!state_check_script.isEmpty()) {
+        QString check;
+        if (read_back(&check) != TweakStatus::DEFAULT)
+            return TweakResult(false,
+                               QStringLiteral("Restore failed: the script ended without error, but the check "
+                                              "afterwards does not show the original state (it answered %1).")
+                                   .arg(quoted(check)),
+                               answer);
+    }
+    return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), answer);
 }

@@ -1,0 +1,314 @@
+// Drives the cross-built Windows program under Wine as a user would: a fresh
+// Wine prefix and program root, the real .exe in this X server, real mouse and
+// keyboard events (xdotool), the program's widget probe to find where to click,
+// and every registry change read back with Wine's reg.exe. A screenshot of
+// every step lands in $TOVIK_E2E_SHOTS.
+
+#include "wine_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Widget = QJsonObject;
+using Match = std::function<bool(const Widget &)>;
+
+Match byText(const QString &text)
+{
+    return [=](const Widget &w) { return w.value("text").toString() == text; };
+}
+
+Match textContains(const QString &part)
+{
+    return [=](const Widget &w) { return w.value("text").toString().contains(part); };
+}
+
+Match byClass(const QString &cls)
+{
+    return [=](const Widget &w) { return w.value("class").toString() == cls; };
+}
+
+Match byName(const QString &name)
+{
+    return [=](const Widget &w) { return w.value("name").toString() == name; };
+}
+
+Match byTooltip(const QString &tip)
+{
+    return [=](const Widget &w) { return w.value("tooltip").toString() == tip; };
+}
+
+const QString GameBar = QStringLiteral("HKCU\\Software\\Microsoft\\GameBar");
+
+} // namespace
+
+class WineEndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void userJourney();
+    void commandLineTool();
+
+private:
+    QList<Widget> widgets() const;
+    bool waitFor(const Match &match, int timeoutMs, Widget *found = nullptr) const;
+    bool waitGone(const Match &match, int timeoutMs) const;
+    void click(const Widget &w) const;
+    void clickMatch(const Match &match, int timeoutMs = 30000) const;
+    void search(const QString &text) const;
+    void shot(const QString &name) const;
+    QString logText() const;
+
+    std::unique_ptr<WineSession> m_wine;
+    QString m_probe;
+    QString m_shots;
+    QProcess m_program;
+    QProcess m_wm;
+};
+
+void WineEndToEnd::initTestCase()
+{
+    const QString bin = qEnvironmentVariable("TOVIK_WINDOWS_BIN");
+    const QString wine64 = qEnvironmentVariable("TOVIK_WINE64");
+    if (!QFile::exists(bin + "/toviks-optimizer.exe"))
+        QSKIP("no Windows build: run scripts/build-windows.sh first");
+    if (wine64.isEmpty() || !QFile::exists(wine64))
+        QSKIP("wine64 is not installed");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    m_shots = qEnvironmentVariable("TOVIK_E2E_SHOTS", QDir::current().filePath("e2e-wine-screenshots"));
+    QDir(m_shots).removeRecursively();
+    QDir().mkpath(m_shots);
+
+    m_wine = std::make_unique<WineSession>(wine64, bin);
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(m_wine->prepare(&error), qPrintable(error));
+    qInfo("Wine prefix ready in %lld ms", clock.elapsed());
+
+    if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
+        m_wm.start("openbox", {});
+        QTest::qWait(500);
+    }
+
+    m_probe = QDir(m_wine->root()).filePath("probe.json");
+    QProcessEnvironment extra;
+    extra.insert("TOVIK_UI_PROBE", WineSession::windows_path(m_probe));
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_program.setStandardOutputFile(QDir(m_wine->root()).filePath("program-output.txt"));
+    m_wine->start(m_program, "toviks-optimizer.exe", {}, extra);
+    QVERIFY(m_program.waitForStarted(20000));
+}
+
+void WineEndToEnd::cleanupTestCase()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+    if (m_wine)
+        m_wine->stop();
+    if (m_wm.state() != QProcess::NotRunning) {
+        m_wm.kill();
+        m_wm.waitForFinished(2000);
+    }
+}
+
+QList<Widget> WineEndToEnd::widgets() const
+{
+    QFile file(m_probe);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Widget> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array())
+        out << v.toObject();
+    return out;
+}
+
+bool WineEndToEnd::waitFor(const Match &match, int timeoutMs, Widget *found) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (const Widget &w : widgets()) {
+            if (match(w) && w.value("w").toInt() > 0) {
+                if (found)
+                    *found = w;
+                return true;
+            }
+        }
+        if (m_program.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(150);
+    }
+    return false;
+}
+
+bool WineEndToEnd::waitGone(const Match &match, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        bool present = false;
+        for (const Widget &w : widgets())
+            present = present || match(w);
+        if (!present)
+            return true;
+        QTest::qWait(150);
+    }
+    return false;
+}
+
+void WineEndToEnd::click(const Widget &w) const
+{
+    const int x = w.value("x").toInt() + w.value("w").toInt() / 2;
+    const int y = w.value("y").toInt() + w.value("h").toInt() / 2;
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
+    QTest::qWait(200);
+    QProcess::execute("xdotool", {"click", "1"});
+    QTest::qWait(300);
+}
+
+void WineEndToEnd::clickMatch(const Match &match, int timeoutMs) const
+{
+    Widget w;
+    QVERIFY2(waitFor(match, timeoutMs, &w), "widget to click did not appear");
+    click(w);
+}
+
+void WineEndToEnd::search(const QString &text) const
+{
+    clickMatch(byName("TweakSearch"));
+    QProcess::execute("xdotool", {"key", "ctrl+a", "BackSpace"});
+    QProcess::execute("xdotool", {"type", "--delay", "40", text});
+    QTest::qWait(500);
+}
+
+void WineEndToEnd::shot(const QString &name) const
+{
+    QTest::qWait(200);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(m_shots).filePath(name + ".png"));
+}
+
+QString WineEndToEnd::logText() const
+{
+    QString text;
+    const QDir logs(QDir(m_wine->root()).filePath("logs"));
+    for (const QString &name : logs.entryList({"*.log"}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+void WineEndToEnd::userJourney()
+{
+    // Sign-in page (the first start of a Windows program under Wine is slow).
+    QVERIFY2(waitFor(byText("Continue as guest"), 120000), "the login page did not appear");
+    shot("01-login");
+    clickMatch(byText("Continue as guest"));
+
+    Widget openTweaks;
+    QVERIFY2(waitFor(byText("Open tweaks  →"), 30000, &openTweaks), "the welcome page did not appear");
+    shot("02-welcome");
+    click(openTweaks);
+    QVERIFY2(waitFor(byTooltip("Tweaks"), 60000), "the main window did not open");
+    QVERIFY2(waitFor(byText("Running as Administrator"), 10000), "the program does not see its rights");
+    QTest::qWait(800);
+    shot("03-main-window");
+
+    // A registry tweak on: both of its values land in Wine's registry.
+    clickMatch(byTooltip("Tweaks"));
+    QVERIFY(waitFor(byName("TweakSearch"), 30000));
+    const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
+    const std::optional<QString> beforeAllow = m_wine->reg_value(GameBar, "AllowAutoGameMode");
+    search("Enable Windows Game Mode");
+    QVERIFY2(waitGone(byText("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
+    shot("04-tweaks-search");
+    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(waitFor(byText("Applied"), 60000), "the card does not show Applied");
+    shot("05-applied");
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
+    QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), std::optional<QString>("0x1"));
+    QVERIFY(QDir(QDir(m_wine->root()).filePath("backups")).entryList({"*.json"}, QDir::Files).size() > 0);
+
+    // And off again: the registry is as it was.
+    waitGone(byClass("NotificationBanner"), 20000);
+    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(waitGone(byText("Applied"), 60000), "the card still shows Applied");
+    QTRY_COMPARE_WITH_TIMEOUT(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before, 20000);
+    QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), beforeAllow);
+    shot("06-restored");
+
+    // A PowerShell tweak: Wine's powershell.exe exits 0 and changes nothing,
+    // so the read-back must turn it into a failure with a clear reason.
+    search("Set High Performance Power Plan");
+    QVERIFY2(waitGone(byText("Enable Windows Game Mode"), 20000), "the search did not filter the cards");
+    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(waitFor(textContains("0 applied, 1 failed"), 120000), "no failure was reported for the PowerShell tweak");
+    shot("07-powershell-failed");
+    QVERIFY2(waitFor(textContains("does not show the change"), 10000), "the failure does not say why");
+    QVERIFY(!waitFor(byText("Applied"), 3000));
+    QVERIFY2(logText().contains("Apply failed for power_high_performance"), qPrintable(logText().right(2000)));
+
+    // Closing the window ends the program (no hang at exit).
+    QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
+    QVERIFY2(m_program.waitForFinished(30000), "the program did not end when its window closed");
+    QCOMPARE(m_program.exitCode(), 0);
+
+    // No error in the day's log beyond what Wine cannot do (restore points, PowerShell).
+    for (const QString &line : logText().split('\n')) {
+        if (line.contains(" | ERROR ") || line.contains(" | CRITICAL "))
+            qWarning().noquote() << "log:" << line;
+    }
+}
+
+void WineEndToEnd::commandLineTool()
+{
+    if (!QFile::exists(QDir(m_wine->root()).filePath("toviks-cli.exe")))
+        QSKIP("this build has no toviks-cli.exe");
+    const auto cli = [this](const QStringList &arguments) {
+        return m_wine->run(QStringList{WineSession::windows_path(QDir(m_wine->root()).filePath("toviks-cli.exe"))}
+                               + arguments,
+                           120000);
+    };
+    const WineSession::Run status = cli({"status", "--json"});
+    QVERIFY2(status.finished, "toviks-cli status did not end");
+    QCOMPARE(status.exit_code, 0);
+    const QString json = status.output.mid(status.output.indexOf(QRegularExpression("[\\[{]")));
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(json.toUtf8(), &parseError);
+    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(status.output.left(2000)));
+
+    // A round trip of registry tweaks, each value read back from Wine's registry.
+    const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
+    const WineSession::Run applied = cli({"apply", "game_mode_enable"});
+    QVERIFY2(applied.finished && applied.exit_code == 0, qPrintable(applied.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
+    const WineSession::Run restored = cli({"restore", "game_mode_enable"});
+    QVERIFY2(restored.finished && restored.exit_code == 0, qPrintable(restored.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before);
+}
+
+QTEST_MAIN(WineEndToEnd)
+#include "wine_end_to_end_test.moc"
