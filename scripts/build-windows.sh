@@ -154,6 +154,7 @@ QT_PREFIX=$CACHE_ROOT/$QT_UPSTREAM-$QT_HASH
 # One build of a given Qt at a time; a second caller waits and then reuses it.
 exec 9>"$CACHE_ROOT/.lock"
 flock 9
+rm -rf "$CACHE_ROOT"/work-* # what an interrupted build left
 if [ -f "$QT_PREFIX/.complete" ]; then
   say "Qt: cached $QT_PREFIX ($(du -sh "$QT_PREFIX" | cut -f1))"
 else
@@ -194,7 +195,7 @@ BIN=$OUT/bin
 # Anything a static build still loads at run time (a shared Qt, or mingw's
 # runtime when not linked in) is copied beside the programs.
 for dll in "$QT_PREFIX"/bin/Qt6*.dll; do
-  [ -e "$dll" ] && cp -u "$dll" "$BIN/"
+  if [ -e "$dll" ]; then cp -u "$dll" "$BIN/"; fi
 done
 for kind in platforms sqldrivers styles imageformats; do
   if ls "$QT_PREFIX/plugins/$kind/"*.dll >/dev/null 2>&1; then
@@ -203,7 +204,7 @@ for kind in platforms sqldrivers styles imageformats; do
   fi
 done
 needed=$(for exe in "$BIN"/*.exe "$BIN"/*.dll "$BIN"/*/*.dll; do
-           [ -e "$exe" ] && x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'
+           if [ -e "$exe" ]; then x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'; fi
          done | sort -u)
 for dll in $needed; do
   for dir in /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib; do

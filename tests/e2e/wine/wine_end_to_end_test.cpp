@@ -87,12 +87,13 @@ void WineEndToEnd::initTestCase()
 {
     const QString bin = qEnvironmentVariable("TOVIK_WINDOWS_BIN");
     const QString wine64 = qEnvironmentVariable("TOVIK_WINE64");
+    // CTest reports the test as skipped on this line's marker.
     if (!QFile::exists(bin + "/toviks-optimizer.exe"))
-        QSKIP("no Windows build: run scripts/build-windows.sh first");
+        QSKIP("Wine test not run: no Windows build (run scripts/build-windows.sh first)");
     if (wine64.isEmpty() || !QFile::exists(wine64))
-        QSKIP("wine64 is not installed");
+        QSKIP("Wine test not run: wine64 is not installed");
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        QSKIP("xdotool is not installed");
+        QSKIP("Wine test not run: xdotool is not installed");
     m_shots = qEnvironmentVariable("TOVIK_E2E_SHOTS", QDir::current().filePath("e2e-wine-screenshots"));
     QDir(m_shots).removeRecursively();
     QDir().mkpath(m_shots);
@@ -301,13 +302,17 @@ void WineEndToEnd::commandLineTool()
     QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(status.output.left(2000)));
 
     // A round trip of registry tweaks, each value read back from Wine's registry.
+    const QString effects = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\VisualEffects";
     const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
-    const WineSession::Run applied = cli({"apply", "game_mode_enable"});
+    const std::optional<QString> beforeEffects = m_wine->reg_value(effects, "VisualFXSetting");
+    const WineSession::Run applied = cli({"apply", "--no-restore-point", "game_mode_enable", "sys_visual_effects_best"});
     QVERIFY2(applied.finished && applied.exit_code == 0, qPrintable(applied.output));
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
-    const WineSession::Run restored = cli({"restore", "game_mode_enable"});
+    QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), std::optional<QString>("0x2"));
+    const WineSession::Run restored = cli({"restore", "game_mode_enable", "sys_visual_effects_best"});
     QVERIFY2(restored.finished && restored.exit_code == 0, qPrintable(restored.output));
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before);
+    QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), beforeEffects);
 }
 
 QTEST_MAIN(WineEndToEnd)
