@@ -9,6 +9,7 @@
 #
 #   bash scripts/build-windows.sh          # build-windows/bin/toviks-optimizer.exe
 #   TOVIK_QT_CACHE=/some/dir bash scripts/build-windows.sh
+#   TOVIK_QT_LINK=shared bash scripts/build-windows.sh   # Qt as DLLs (see below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO=$PWD
@@ -85,10 +86,16 @@ ensure_deb_src() {
 }
 
 # --- Qt for Windows -----------------------------------------------------------
-# Static: the shared build hangs at exit under Wine (libstdc++'s DLL detach),
-# the static one ends cleanly, and one .exe is simpler to ship.
+# Static by default: the shared build hangs at exit under Wine (libstdc++'s DLL
+# detach), the static one ends cleanly, and one .exe is simpler to ship.
+QT_LINK=${TOVIK_QT_LINK:-static}
+case "$QT_LINK" in
+  static) QT_SHARED=OFF; EXE_LINK_FLAGS="-static -static-libgcc -static-libstdc++" ;;
+  shared) QT_SHARED=ON; EXE_LINK_FLAGS="" ;;
+  *) say "TOVIK_QT_LINK must be static or shared" >&2; exit 1 ;;
+esac
 QT_OPTIONS=(
-  -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=$QT_SHARED -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=$HOST_QT_CMAKE
   -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_network=ON -DFEATURE_sql=ON
@@ -149,12 +156,11 @@ QT_HASH=$( {
   cat "$TOOLCHAIN"
   dpkg-query -W -f='${Version}\n' qt6-base-dev g++-mingw-w64-x86-64-posix
 } | sha256sum | cut -c1-12)
-QT_PREFIX=$CACHE_ROOT/$QT_UPSTREAM-$QT_HASH
+QT_PREFIX=$CACHE_ROOT/$QT_UPSTREAM-$QT_LINK-$QT_HASH
 
 # One build of a given Qt at a time; a second caller waits and then reuses it.
-exec 9>"$CACHE_ROOT/.lock"
+exec 9>"$QT_PREFIX.lock"
 flock 9
-rm -rf "$CACHE_ROOT"/work-* # what an interrupted build left
 if [ -f "$QT_PREFIX/.complete" ]; then
   say "Qt: cached $QT_PREFIX ($(du -sh "$QT_PREFIX" | cut -f1))"
 else
@@ -174,6 +180,13 @@ ln -sfn /usr/include/nlohmann "$DEPS/include/nlohmann"
 rm -rf "$DEPS/share/cmake/nlohmann_json"
 cp -r /usr/share/cmake/nlohmann_json "$DEPS/share/cmake/nlohmann_json"
 
+# A build folder configured against another Qt starts afresh.
+if [ -f "$OUT/CMakeCache.txt" ] && [ "$(cat "$OUT/.qt-prefix" 2>/dev/null)" != "$QT_PREFIX" ]; then
+  rm -rf "$OUT/CMakeCache.txt" "$OUT/CMakeFiles"
+fi
+mkdir -p "$OUT"
+echo "$QT_PREFIX" >"$OUT/.qt-prefix"
+
 LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -183,7 +196,7 @@ cmake -S "$REPO" -B "$OUT" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" "${LAUNCHER[@]}" \
       "-DCMAKE_FIND_ROOT_PATH=$QT_PREFIX;$DEPS" "-DCMAKE_PREFIX_PATH=$QT_PREFIX;$DEPS" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=$HOST_QT_CMAKE \
-      "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++" \
+      "-DCMAKE_EXE_LINKER_FLAGS=$EXE_LINK_FLAGS" \
       -DTOVIK_BUILD_TESTS=OFF -DTOVIK_BUILD_BENCH=OFF >"$OUT/configure.log" 2>&1 \
   || { tail -n 40 "$OUT/configure.log"; exit 1; }
 find "$OUT" -path '*_autogen/timestamp' -delete 2>/dev/null || true

@@ -272,6 +272,17 @@ void WineEndToEnd::userJourney()
     QVERIFY(!waitFor(byText("Applied"), 3000));
     QVERIFY2(logText().contains("Apply failed for power_high_performance"), qPrintable(logText().right(2000)));
 
+    // A DNS preset: Wine's netsh knows no adapters, so it fails and says why.
+    waitGone(byClass("NotificationBanner"), 20000);
+    clickMatch(byTooltip("Network / DNS"));
+    QVERIFY2(waitFor(byText("Active adapters: none detected"), 60000), "the network page did not finish looking");
+    const auto enabledApply = [](const Widget &w) {
+        return w.value("text").toString() == "Apply" && w.value("enabled").toBool();
+    };
+    clickMatch(enabledApply);
+    QVERIFY2(waitFor(byText("No active network adapters found."), 60000), "no clear failure for a DNS preset");
+    shot("08-dns-failed");
+
     // Closing the window ends the program (no hang at exit).
     QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
     QVERIFY2(m_program.waitForFinished(30000), "the program did not end when its window closed");
