@@ -4,53 +4,26 @@
 // and every registry change read back with Wine's reg.exe. A screenshot of
 // every step lands in $TOVIK_E2E_SHOTS.
 
+#include "support/probe_driver.h"
 #include "wine_session.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
-using Widget = QJsonObject;
-using Match = std::function<bool(const Widget &)>;
-
-Match byText(const QString &text)
-{
-    return [=](const Widget &w) { return w.value("text").toString() == text; };
-}
-
-Match textContains(const QString &part)
-{
-    return [=](const Widget &w) { return w.value("text").toString().contains(part); };
-}
-
-Match byClass(const QString &cls)
-{
-    return [=](const Widget &w) { return w.value("class").toString() == cls; };
-}
-
-Match byName(const QString &name)
-{
-    return [=](const Widget &w) { return w.value("name").toString() == name; };
-}
-
-Match byTooltip(const QString &tip)
-{
-    return [=](const Widget &w) { return w.value("tooltip").toString() == tip; };
-}
+using Widget = ProbeDriver::Widget;
+using D = ProbeDriver;
 
 const QString GameBar = QStringLiteral("HKCU\\Software\\Microsoft\\GameBar");
 
@@ -67,11 +40,6 @@ private slots:
     void commandLineTool();
 
 private:
-    QList<Widget> widgets() const;
-    bool waitFor(const Match &match, int timeoutMs, Widget *found = nullptr) const;
-    bool waitGone(const Match &match, int timeoutMs) const;
-    void click(const Widget &w) const;
-    void clickMatch(const Match &match, int timeoutMs = 30000) const;
     void search(const QString &text) const;
     void shot(const QString &name) const;
     QString logText() const;
@@ -81,6 +49,7 @@ private:
     QString m_shots;
     QProcess m_program;
     QProcess m_wm;
+    ProbeDriver m_ui{QString(), &m_program};
 };
 
 void WineEndToEnd::initTestCase()
@@ -111,6 +80,7 @@ void WineEndToEnd::initTestCase()
     }
 
     m_probe = QDir(m_wine->root()).filePath("probe.json");
+    m_ui = ProbeDriver(m_probe, &m_program);
     QProcessEnvironment extra;
     extra.insert("TOVIK_UI_PROBE", WineSession::windows_path(m_probe));
     m_program.setProcessChannelMode(QProcess::MergedChannels);
@@ -133,71 +103,9 @@ void WineEndToEnd::cleanupTestCase()
     }
 }
 
-QList<Widget> WineEndToEnd::widgets() const
-{
-    QFile file(m_probe);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<Widget> out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array())
-        out << v.toObject();
-    return out;
-}
-
-bool WineEndToEnd::waitFor(const Match &match, int timeoutMs, Widget *found) const
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        for (const Widget &w : widgets()) {
-            if (match(w) && w.value("w").toInt() > 0) {
-                if (found)
-                    *found = w;
-                return true;
-            }
-        }
-        if (m_program.state() == QProcess::NotRunning)
-            return false;
-        QTest::qWait(150);
-    }
-    return false;
-}
-
-bool WineEndToEnd::waitGone(const Match &match, int timeoutMs) const
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        bool present = false;
-        for (const Widget &w : widgets())
-            present = present || match(w);
-        if (!present)
-            return true;
-        QTest::qWait(150);
-    }
-    return false;
-}
-
-void WineEndToEnd::click(const Widget &w) const
-{
-    const int x = w.value("x").toInt() + w.value("w").toInt() / 2;
-    const int y = w.value("y").toInt() + w.value("h").toInt() / 2;
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
-    QTest::qWait(200);
-    QProcess::execute("xdotool", {"click", "1"});
-    QTest::qWait(300);
-}
-
-void WineEndToEnd::clickMatch(const Match &match, int timeoutMs) const
-{
-    Widget w;
-    QVERIFY2(waitFor(match, timeoutMs, &w), "widget to click did not appear");
-    click(w);
-}
-
 void WineEndToEnd::search(const QString &text) const
 {
-    clickMatch(byName("TweakSearch"));
+    QVERIFY(m_ui.click_match(D::by_name("TweakSearch"), 30000));
     QProcess::execute("xdotool", {"key", "ctrl+a", "BackSpace"});
     QProcess::execute("xdotool", {"type", "--delay", "40", text});
     QTest::qWait(500);
@@ -225,38 +133,38 @@ QString WineEndToEnd::logText() const
 void WineEndToEnd::userJourney()
 {
     // Sign-in page (the first start of a Windows program under Wine is slow).
-    QVERIFY2(waitFor(byText("Continue as guest"), 120000), "the login page did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Continue as guest"), 120000), "the login page did not appear");
     shot("01-login");
-    clickMatch(byText("Continue as guest"));
+    QVERIFY2(m_ui.click_match(D::by_text("Continue as guest"), 30000), "widget to click did not appear");
 
     Widget openTweaks;
-    QVERIFY2(waitFor(byText("Open tweaks  →"), 30000, &openTweaks), "the welcome page did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Open tweaks  →"), 30000, &openTweaks), "the welcome page did not appear");
     shot("02-welcome");
-    click(openTweaks);
-    QVERIFY2(waitFor(byTooltip("Tweaks"), 60000), "the main window did not open");
-    QVERIFY2(waitFor(byText("Running as Administrator"), 10000), "the program does not see its rights");
+    m_ui.click(openTweaks);
+    QVERIFY2(m_ui.wait_for(D::by_tooltip("Tweaks"), 60000), "the main window did not open");
+    QVERIFY2(m_ui.wait_for(D::by_text("Running as Administrator"), 10000), "the program does not see its rights");
     QTest::qWait(800);
     shot("03-main-window");
 
     // A registry tweak on: both of its values land in Wine's registry.
-    clickMatch(byTooltip("Tweaks"));
-    QVERIFY(waitFor(byName("TweakSearch"), 30000));
+    QVERIFY2(m_ui.click_match(D::by_tooltip("Tweaks"), 30000), "widget to click did not appear");
+    QVERIFY(m_ui.wait_for(D::by_name("TweakSearch"), 30000));
     const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
     const std::optional<QString> beforeAllow = m_wine->reg_value(GameBar, "AllowAutoGameMode");
     search("Enable Windows Game Mode");
-    QVERIFY2(waitGone(byText("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
     shot("04-tweaks-search");
-    clickMatch(byName("ToggleSwitch"));
-    QVERIFY2(waitFor(byText("Applied"), 60000), "the card does not show Applied");
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Applied"), 60000), "the card does not show Applied");
     shot("05-applied");
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
     QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), std::optional<QString>("0x1"));
     QVERIFY(QDir(QDir(m_wine->root()).filePath("backups")).entryList({"*.json"}, QDir::Files).size() > 0);
 
     // And off again: the registry is as it was.
-    waitGone(byClass("NotificationBanner"), 20000);
-    clickMatch(byName("ToggleSwitch"));
-    QVERIFY2(waitGone(byText("Applied"), 60000), "the card still shows Applied");
+    m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Applied"), 60000), "the card still shows Applied");
     QTRY_COMPARE_WITH_TIMEOUT(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before, 20000);
     QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), beforeAllow);
     shot("06-restored");
@@ -264,23 +172,23 @@ void WineEndToEnd::userJourney()
     // A PowerShell tweak: Wine's powershell.exe exits 0 and changes nothing,
     // so the read-back must turn it into a failure with a clear reason.
     search("Set High Performance Power Plan");
-    QVERIFY2(waitGone(byText("Enable Windows Game Mode"), 20000), "the search did not filter the cards");
-    clickMatch(byName("ToggleSwitch"));
-    QVERIFY2(waitFor(textContains("0 applied, 1 failed"), 120000), "no failure was reported for the PowerShell tweak");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Enable Windows Game Mode"), 20000), "the search did not filter the cards");
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::text_contains("0 applied, 1 failed"), 120000), "no failure was reported for the PowerShell tweak");
     shot("07-powershell-failed");
-    QVERIFY2(waitFor(textContains("does not show the change"), 10000), "the failure does not say why");
-    QVERIFY(!waitFor(byText("Applied"), 3000));
+    QVERIFY2(m_ui.wait_for(D::text_contains("does not show the change"), 10000), "the failure does not say why");
+    QVERIFY(!m_ui.wait_for(D::by_text("Applied"), 3000));
     QVERIFY2(logText().contains("Apply failed for power_high_performance"), qPrintable(logText().right(2000)));
 
     // A DNS preset: Wine's netsh knows no adapters, so it fails and says why.
-    waitGone(byClass("NotificationBanner"), 20000);
-    clickMatch(byTooltip("Network / DNS"));
-    QVERIFY2(waitFor(byText("Active adapters: none detected"), 60000), "the network page did not finish looking");
+    m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
+    QVERIFY2(m_ui.click_match(D::by_tooltip("Network / DNS"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Active adapters: none detected"), 60000), "the network page did not finish looking");
     const auto enabledApply = [](const Widget &w) {
         return w.value("text").toString() == "Apply" && w.value("enabled").toBool();
     };
-    clickMatch(enabledApply);
-    QVERIFY2(waitFor(byText("No active network adapters found."), 60000), "no clear failure for a DNS preset");
+    QVERIFY2(m_ui.click_match(enabledApply, 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("No active network adapters found."), 60000), "no clear failure for a DNS preset");
     shot("08-dns-failed");
 
     // Closing the window ends the program (no hang at exit).
