@@ -54,13 +54,17 @@ RawValues PowerShellTweak::get_current_values() const
     return {{QStringLiteral("state"), ok ? answer : QStringLiteral("unknown")}};
 }
 
-std::optional<TweakStatus> PowerShellTweak::read_back(QString *answer) const
+std::optional<QString> PowerShellTweak::unconfirmed(TweakStatus expected, const QString &what) const
 {
-    const auto [ok, text] = _run_ps(state_check_script);
-    *answer = text;
-    if (!ok || text.isEmpty())
-        return std::nullopt; // no answer is no evidence either way
-    return text.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+    if (state_check_script.isEmpty())
+        return std::nullopt;
+    // A script that ends well has not necessarily changed anything; no answer
+    // from the check is no evidence either way.
+    const auto [ok, answer] = _run_ps(state_check_script);
+    if (ok && !answer.isEmpty() && answer.contains(applied_indicator) == (expected == TweakStatus::APPLIED))
+        return std::nullopt;
+    return QStringLiteral("the script ended without error, but the check afterwards does not show %1 (it answered %2).")
+        .arg(what, quoted(answer));
 }
 
 TweakResult PowerShellTweak::apply() const
@@ -69,16 +73,8 @@ TweakResult PowerShellTweak::apply() const
     const auto [ok, answer] = _run_ps(apply_script);
     if (!ok)
         return TweakResult(false, QStringLiteral("Apply failed: ") + answer, QString(), false, std::move(originals));
-    if (!state_check_script.isEmpty()) {
-        // A script that ends well has not necessarily changed anything.
-        QString check;
-        if (read_back(&check) != TweakStatus::APPLIED)
-            return TweakResult(false,
-                               QStringLiteral("Apply failed: the script ended without error, but the check "
-                                              "afterwards does not show the change (it answered %1).")
-                                   .arg(quoted(check)),
-                               answer, false, std::move(originals));
-    }
+    if (const auto doubt = unconfirmed(TweakStatus::APPLIED, QStringLiteral("the change")))
+        return TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, answer, false, std::move(originals));
     return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), answer, meta.restart_required,
                        std::move(originals));
 }
@@ -90,14 +86,7 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
     const auto [ok, answer] = _run_ps(restore_script);
     if (!ok)
         return TweakResult(false, QStringLiteral("Restore failed: ") + answer);
-    if (!state_check_script.isEmpty()) {
-        QString check;
-        if (read_back(&check) != TweakStatus::DEFAULT)
-            return TweakResult(false,
-                               QStringLiteral("Restore failed: the script ended without error, but the check "
-                                              "afterwards does not show the original state (it answered %1).")
-                                   .arg(quoted(check)),
-                               answer);
-    }
+    if (const auto doubt = unconfirmed(TweakStatus::DEFAULT, QStringLiteral("the original state")))
+        return TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, answer);
     return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), answer);
 }

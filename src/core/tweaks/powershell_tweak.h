@@ -31,8 +31,9 @@ public:
     static std::pair<bool, QString> _run_ps(const QString &script);
 
 private:
-    /// The check's verdict, or nothing when it failed or answered nothing.
-    std::optional<TweakStatus> read_back(QString *answer) const;
+    /// Nothing when there is no check script or the check confirms expected;
+    /// otherwise why the outcome is not confirmed (what: what it should show).
+    std::optional<QString> unconfirmed(TweakStatus expected, const QString &what) const;
 
 public:
     const QString apply_script;
