@@ -157,7 +157,7 @@ void TestThemeManager::everyThemeFillsEverySheetValue()
     for (const auto &entry : THEMES()) {
         const QString sheet = ThemeManager(entry.first).build_stylesheet();
         QVERIFY2(!empty.match(sheet).hasMatch(), qPrintable(entry.first + ": " + empty.match(sheet).captured(0)));
-        QCOMPARE(sheet.count(QLatin1Char('{')), 45); // the 44 rules of the look, plus the combo box arrow
+        QCOMPARE(sheet.count(QLatin1Char('{')), 46); // the 44 rules of the look, the combo box arrow, the scroll bar page areas
     }
 }
 
