@@ -86,8 +86,9 @@ ensure_deb_src() {
 }
 
 # --- Qt for Windows -----------------------------------------------------------
-# Static by default: the shared build hangs at exit under Wine (libstdc++'s DLL
-# detach), the static one ends cleanly, and one .exe is simpler to ship.
+# Static by default: the shared build never exits under Wine once its window
+# has closed (the mingw runtime's DLL detach), the static one ends cleanly, and
+# one .exe is simpler to ship.
 QT_LINK=${TOVIK_QT_LINK:-static}
 case "$QT_LINK" in
   static) QT_SHARED=OFF; EXE_LINK_FLAGS="-static -static-libgcc -static-libstdc++" ;;
@@ -210,7 +211,7 @@ BIN=$OUT/bin
 for dll in "$QT_PREFIX"/bin/Qt6*.dll; do
   if [ -e "$dll" ]; then cp -u "$dll" "$BIN/"; fi
 done
-for kind in platforms sqldrivers styles imageformats; do
+for kind in platforms sqldrivers styles imageformats tls networkinformation; do
   if ls "$QT_PREFIX/plugins/$kind/"*.dll >/dev/null 2>&1; then
     mkdir -p "$BIN/$kind"
     cp -u "$QT_PREFIX/plugins/$kind/"*.dll "$BIN/$kind/"
