@@ -2,20 +2,27 @@
 
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/greeting.h"
 #include "core/i18n.h"
+#include "core/instance_lock.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
+#include "core/system/machine_state.h"
 #include "platform/program_root.h"
 #include "ui/background_task.h"
+#include "ui/instance_channel.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/resume_arguments.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
+#include "ui/window_fit.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,12 +33,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -50,9 +59,42 @@ void printLine(const QString &line)
 QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // the greeting carries the user's name
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// Another start holds this program root. It is asked to show its window; this
+// start then has nothing to do and answers the exit code. A holder that is
+// closing (the restart as Administrator) lets go of the lock instead: then
+// nothing is answered and this start goes on.
+std::optional<int> hand_over_to_holder(InstanceLock &lock, const QString &channel)
+{
+    const qint64 holder = lock.holder_pid();
+    lock.let_holder_come_forward();
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (lock.try_lock(0))
+            return std::nullopt;
+        if (InstanceChannel::ask_to_show(channel, 1000)) {
+            logger().info("TOVIK'S OPTIMIZER already runs on this folder (process %d); brought its window to the front",
+                          holder);
+            return 0;
+        }
+        QThread::msleep(100);
+    }
+    // A holder without a window: the command-line tool at work.
+    logger().warning("Another process (%d) holds %s and did not answer; not starting a second time", holder,
+                     QDir::toNativeSeparators(lock.lock_path));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("TOVIK'S OPTIMIZER"),
+                    QStringLiteral("TOVIK'S OPTIMIZER is already at work on this folder (process %1). "
+                                   "Try again when it has finished.")
+                        .arg(holder));
+    box.setTextFormat(Qt::PlainText);
+    QTimer::singleShot(15000, &box, &QMessageBox::accept);
+    box.exec();
+    return 0;
 }
 
 } // namespace
@@ -116,9 +158,7 @@ QWidget *StartupSequence::buildLoadingPage()
     layout->setAlignment(Qt::AlignCenter);
     layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
     layout->addSpacing(12);
-    QLabel *message = centredLabel(
-        QStringLiteral("The interface can take a moment to appear.\nSorry for the wait — loading system info and tweaks…"),
-        QStringLiteral("SectionSubtitle"), page);
+    QLabel *message = centredLabel(i18n::t(QStringLiteral("loading_message")), QStringLiteral("SectionSubtitle"), page);
     message->setWordWrap(true);
     layout->addWidget(message);
     return page;
@@ -133,13 +173,13 @@ QWidget *StartupSequence::buildWaitPage(const QString &displayName)
     layout->setContentsMargins(48, 48, 48, 48);
     layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
     layout->addSpacing(8);
-    layout->addWidget(centredLabel(QStringLiteral("Welcome, %1").arg(displayName), QStringLiteral("SectionSubtitle"), page));
+    QLabel *greetingLabel = centredLabel(greeting::line(displayName, returning()), QStringLiteral("SectionSubtitle"), page);
+    greetingLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(greetingLabel);
     if (!m_config->get_bool(QStringLiteral("show_loading_message"), true))
         return page; // the user asked for the greeting alone
     layout->addSpacing(16);
-    QLabel *message = centredLabel(
-        QStringLiteral("Please wait a moment — the interface is loading.\nThis can take a few seconds."),
-        QStringLiteral("SectionSubtitle"), page);
+    QLabel *message = centredLabel(i18n::t(QStringLiteral("wait_message")), QStringLiteral("SectionSubtitle"), page);
     message->setWordWrap(true);
     message->setStyleSheet(QStringLiteral("color: #A1A1AA; font-size: 14px;"));
     layout->addWidget(message);
@@ -154,7 +194,12 @@ UserPtr StartupSequence::sessionUser() const
 QString StartupSequence::sessionDisplayName() const
 {
     const UserPtr user = sessionUser();
-    return user ? user->display_name() : QStringLiteral("there");
+    return user ? user->display_name() : QString();
+}
+
+bool StartupSequence::returning() const
+{
+    return m_returning;
 }
 
 void StartupSequence::showInShell(QWidget *page)
@@ -177,17 +222,31 @@ void StartupSequence::replaceShellPages(QWidget *page)
 
 void StartupSequence::start()
 {
+    // Read once: the welcome of this start marks the tutorial done, yet the
+    // user is not "back" until the next start.
+    m_returning = m_config->get_bool(QStringLiteral("tutorial_done"), false);
     m_shell = new QStackedWidget;
     m_shell->setObjectName(QStringLiteral("MainWindow"));
     m_shell->setWindowTitle(QStringLiteral("TOVIK'S OPTIMIZER"));
-    m_shell->setMinimumSize(900, 600);
-    m_shell->resize(1100, 720);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        // Rounded down, also when the screen is smaller than the shell.
-        const auto halfDown = [](int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); };
-        m_shell->move(avail.left() + halfDown(avail.width() - m_shell->width()),
-                      avail.top() + halfDown(avail.height() - m_shell->height()));
+    m_shell->setMinimumSize(window_fit::MinimumSize);
+    // The size the main window will have, so that nothing jumps when it takes over.
+    const QRect available = window_fit::primary_available();
+    m_shell->resize(window_fit::restored_size(*m_config, available));
+    if (!available.isEmpty())
+        m_shell->move(window_fit::centred(m_shell->size(), available).topLeft());
+
+    if (!m_resume_page.isEmpty()) {
+        // An elevated restart: login and welcome were seen before it.
+        logger().info("Resuming on page %s after the restart", m_resume_page);
+        m_admin_offered = true;
+        try {
+            m_config->set(QStringLiteral("tutorial_done"), true); // its welcome was on screen
+        } catch (...) {
+        }
+        showInShell(buildLoadingPage());
+        QCoreApplication::processEvents();
+        QTimer::singleShot(80, this, [this] { show_main(sessionDisplayName()); });
+        return;
     }
 
     const bool showLogin = m_config->get_bool(QStringLiteral("show_login"), true);
@@ -235,8 +294,9 @@ void StartupSequence::start()
 
 WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
 {
-    auto *welcome = new WelcomePage(name);
+    auto *welcome = new WelcomePage(name, nullptr, returning());
     connect(welcome, &WelcomePage::finished, this, &StartupSequence::on_welcome_finished);
+    connect(welcome, &WelcomePage::admin_offered, this, [this] { m_admin_offered = true; });
     QPointer<WelcomePage> page(welcome);
     connect(welcome, &WelcomePage::create_restore, this, [page] {
         if (!page)
@@ -276,6 +336,20 @@ void StartupSequence::on_welcome_finished(bool)
     QTimer::singleShot(30, this, [this] { show_main(sessionDisplayName()); });
 }
 
+void StartupSequence::bring_to_front()
+{
+    QWidget *window = m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main) : m_shell;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    logger().info("A second start asked for the window; brought it to the front");
+}
+
 void StartupSequence::show_main(const QString &displayName)
 {
     if (m_opening)
@@ -293,8 +367,14 @@ void StartupSequence::_open()
     try {
         if (!m_main)
             m_main = new MainWindow(m_config, m_session, m_theme);
+        m_main->set_admin_offer_made(m_admin_offered);
         if (const UserPtr user = sessionUser())
             m_main->set_user_profile(user);
+        if (MainWindow::PAGE_IDS().contains(m_resume_page))
+            m_main->_on_bottom_nav(m_resume_page);
+        // Where the shell was, at the size it already had: the window does not jump.
+        if (m_shell->isVisible())
+            m_main->setGeometry(m_shell->geometry());
         m_shell->hide();
         if (m_config->get_bool(QStringLiteral("start_minimized"), false))
             m_main->showMinimized();
@@ -302,6 +382,7 @@ void StartupSequence::_open()
             m_main->show();
         m_main->raise();
         m_main->activateWindow();
+        show_machine_problems();
         report_when_ready();
     } catch (const std::exception &e) {
         logger().exception(QString::fromUtf8(e.what()), "Failed to open main window");
@@ -314,6 +395,20 @@ void StartupSequence::_open()
         QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
                               QStringLiteral("Could not open the main window:\n\nunknown failure"));
     }
+}
+
+void StartupSequence::show_machine_problems()
+{
+    const QStringList problems = machine_state::problems_at_open();
+    if (problems.isEmpty() || !m_main)
+        return;
+    // Not modal: the window works on the fresh machine meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Machine state"), problems.join(QStringLiteral("\n\n")),
+                                QMessageBox::Ok, m_main);
+    box->setObjectName(QStringLiteral("MachineProblems"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void StartupSequence::report_when_ready()
@@ -354,6 +449,34 @@ int StartupSequence::run(int argc, char *argv[])
         if (!initialize_logging(&logError))
             throw std::runtime_error(logError.toStdString());
         logger().info("Starting TOVIK'S OPTIMIZER");
+
+        // One running program per folder: two would overwrite each other's
+        // backups and settings.
+        InstanceLock lock;
+        const QString channelName = InstanceChannel::server_name(platform::program_root());
+        InstanceChannel channel;
+        bool locked = lock.try_lock(0);
+        if (!locked && lock.holder_pid() != 0) {
+            if (const std::optional<int> code = hand_over_to_holder(lock, channelName))
+                return *code;
+            locked = true;
+        }
+        if (locked) {
+            QString channelError;
+            if (!channel.listen(channelName, &channelError))
+                logger().warning("Later starts cannot reach this one: %s", channelError);
+            logger().info("Holding the instance lock %s", QDir::toNativeSeparators(lock.lock_path));
+            // Let go as soon as the window closes: a restart as Administrator
+            // must find the folder free.
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, &channel, [&lock, &channel] {
+                channel.close();
+                lock.unlock();
+            });
+        } else {
+            logger().warning("Cannot take the instance lock %s; starting without it",
+                             QDir::toNativeSeparators(lock.lock_path));
+        }
+
         QApplication::setApplicationName(QStringLiteral("TOVIK'S OPTIMIZER"));
         QApplication::setOrganizationName(QStringLiteral("Tovik"));
         QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
@@ -381,6 +504,8 @@ int StartupSequence::run(int argc, char *argv[])
         app.setStyleSheet(theme.build_stylesheet());
 
         StartupSequence sequence(&config, &session, &theme);
+        sequence.set_resume_page(resume_arguments::page_of(QCoreApplication::arguments().mid(1)));
+        connect(&channel, &InstanceChannel::show_requested, &sequence, &StartupSequence::bring_to_front);
         UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();

@@ -41,9 +41,14 @@ public:
     /// Builds the shell and takes the start route.
     void start();
 
-    void show_main(const QString &displayName = QStringLiteral("there"));
+    /// After an elevated restart: open the main window on this page at once.
+    void set_resume_page(const QString &pageId) { m_resume_page = pageId; }
+
+    void show_main(const QString &displayName = QString());
     void after_login(const UserPtr &user = {});
     void on_welcome_finished(bool didTutorial);
+    /// Shows the current window (the main window once it is open) in front.
+    void bring_to_front();
 
     QStackedWidget *shell() const { return m_shell; }
     MainWindow *main_window() const { return m_main; }
@@ -52,9 +57,11 @@ public:
 private:
     void _open();
     void report_when_ready();
+    void show_machine_problems();
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;
+    bool returning() const;
     UserPtr sessionUser() const;
     void showInShell(QWidget *page);
     void replaceShellPages(QWidget *page);
@@ -66,4 +73,7 @@ private:
     QStackedWidget *m_shell = nullptr;
     QPointer<MainWindow> m_main;
     bool m_opening = false;
+    bool m_admin_offered = false; // the welcome page made this start's offer
+    QString m_resume_page;
+    bool m_returning = false;
 };
