@@ -188,12 +188,18 @@ void WineEndToEnd::userJourney()
         return w.value("text").toString() == "Apply" && w.value("enabled").toBool();
     };
     QVERIFY2(m_ui.click_match(enabledApply, 30000), "widget to click did not appear");
-    QVERIFY2(m_ui.wait_for(D::by_text("No active network adapters found."), 60000), "no clear failure for a DNS preset");
+    QVERIFY2(m_ui.wait_for(D::text_contains("No active network adapters found."), 60000), "no clear failure for a DNS preset");
     shot("08-dns-failed");
 
     // Closing the window ends the program (no hang at exit).
     QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
-    QVERIFY2(m_program.waitForFinished(30000), "the program did not end when its window closed");
+    const bool ended = m_program.waitForFinished(30000);
+    if (!ended) {
+        shot("09-still-running");
+        qWarning().noquote() << "shown after closing:" << m_ui.widgets().size() << "widgets; log tail:\n"
+                             << logText().right(1500);
+    }
+    QVERIFY2(ended, "the program did not end when its window closed");
     QCOMPARE(m_program.exitCode(), 0);
 
     // No error in the day's log beyond what Wine cannot do (restore points, PowerShell).

@@ -76,6 +76,12 @@ bool WineSession::prepare(QString *error)
         *error = QStringLiteral("wineboot did not finish: ") + boot.output;
         return false;
     }
+    // A crash ends the program with its backtrace on standard error instead of
+    // waiting behind Wine's crash dialog.
+    run({QStringLiteral("reg"), QStringLiteral("add"), QStringLiteral("HKCU\\Software\\Wine\\WineDbg"),
+         QStringLiteral("/v"), QStringLiteral("ShowCrashDialog"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+         QStringLiteral("/d"), QStringLiteral("0"), QStringLiteral("/f")},
+        60000);
     return true;
 }
 
