@@ -5,6 +5,7 @@
 #include "platform/program_root.h"
 #include "platform/registry_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,10 @@ struct ThreadConnections
     QStringList names;
     ~ThreadConnections()
     {
+        // The main thread's copy ends at process exit, where mingw's runtime runs
+        // it after Qt's own statics (the connection list among them) are gone.
+        if (!QCoreApplication::instance())
+            return;
         for (const QString &name : std::as_const(names)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
