@@ -1,6 +1,5 @@
 #include "ui/widgets/tweak_card.h"
 
-#include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
 #include "ui/widgets/toggle_switch.h"
@@ -13,23 +12,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 const QString LabelStyle = QStringLiteral("background: transparent; %1");
-
-std::optional<TweakStatus> check_state(const BaseTweak *tweak)
-{
-    try {
-        return tweak->get_current_state();
-    } catch (const std::exception &e) {
-        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s: %s", tweak->meta.id, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s", tweak->meta.id);
-    }
-    return std::nullopt;
-}
 
 QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 {
@@ -40,7 +25,7 @@ QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 
 } // namespace
 
-TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
+TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
     : GlassCard(parent, false), m_tweak(std::move(tweak)), m_meta(m_tweak->meta)
 {
     // The content rows sit straight in the card's layout, its margins grown by
@@ -101,7 +86,12 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     setMinimumHeight(108);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    refresh_state();
+    if (check_now) {
+        refresh_state();
+    } else {
+        m_checking = true; // until show_checked() brings the answer
+        set_state(QStringLiteral("Checking\u2026"), QLatin1String(Muted));
+    }
 }
 
 bool TweakCard::is_selected() const
@@ -120,7 +110,7 @@ void TweakCard::refresh_state()
     m_user_moved = false;
     if (!state_check_starts_process(*m_tweak)) {
         m_checking = false;
-        show_state(check_state(m_tweak.get()), true);
+        show_state(read_tweak_state(*m_tweak), true);
         return;
     }
     m_checking = true;
@@ -128,7 +118,7 @@ void TweakCard::refresh_state()
     // The task holds its own reference, so the tweak outlives a check still out.
     TweakPtr tweak = m_tweak;
     ui::run_in_background<std::optional<TweakStatus>>(
-        ui::state_check_pool(), this, [tweak] { return check_state(tweak.get()); },
+        ui::state_check_pool(), this, [tweak] { return read_tweak_state(*tweak); },
         [this, generation](std::optional<TweakStatus> status) {
             if (generation != m_check_generation)
                 return; // a newer check or mark_applied superseded this one
@@ -136,6 +126,13 @@ void TweakCard::refresh_state()
             // A switch the user moved while the check ran stays where they put it.
             show_state(status, !m_user_moved);
         });
+}
+
+void TweakCard::show_checked(std::optional<TweakStatus> status)
+{
+    ++m_check_generation; // this answer supersedes a check of the card's own
+    m_checking = false;
+    show_state(status, !m_user_moved);
 }
 
 void TweakCard::mark_applied(bool applied)
@@ -161,6 +158,7 @@ QString TweakCard::state_text() const
 
 void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
 {
+    m_status = status;
     if (!status) {
         set_state(QStringLiteral("Error"), m_state_colour);
     } else if (*status == TweakStatus::APPLIED) {
