@@ -17,6 +17,7 @@
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,7 +316,7 @@ int TweaksPage::wanted_count() const
 
 void TweaksPage::schedule_grow()
 {
-    if (m_grow_pending || m_placed.size() >= wanted_count())
+    if (m_grow_pending)
         return;
     m_grow_pending = true;
     QTimer::singleShot(0, this, &TweaksPage::populate_some);
@@ -329,12 +330,14 @@ void TweaksPage::populate_some()
     QElapsedTimer budget;
     budget.start();
     QList<TweakCard *> wanted = m_placed;
-    const int target = wanted_count();
+    const bool above = restore_rows_above(wanted);
+    const int target = wanted_count() - m_first;
     while (wanted.size() < target && budget.elapsed() < PopulateBudgetMs)
-        wanted.append(make_card(m_matching.at(wanted.size())));
+        wanted.append(make_card(m_matching.at(m_first + wanted.size())));
     place(wanted);
+    drop_far_cards();
     schedule_header_update();
-    if (m_placed.size() < wanted_count()) {
+    if (above || m_first + m_placed.size() < wanted_count()) {
         m_grow_pending = true;
         QTimer::singleShot(1, this, &TweaksPage::populate_some);
         return;
@@ -346,16 +349,113 @@ void TweaksPage::populate_some()
     emit populated();
 }
 
-void TweaksPage::place(const QList<TweakCard *> &wanted)
+bool TweaksPage::restore_rows_above(QList<TweakCard *> &wanted)
+{
+    // Scrolled back within a screen of the dropped rows: the last of them returns.
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int height = m_grid_viewport->height();
+    if (m_first == 0 || m_rows_above.isEmpty())
+        return false;
+    int dropped = 0;
+    for (int h : std::as_const(m_rows_above))
+        dropped += h;
+    if (top >= dropped + height)
+        return false;
+    const int row_height = m_rows_above.takeLast();
+    m_first -= m_columns;
+    QList<TweakCard *> row;
+    for (int i = m_first; i < m_first + m_columns; ++i)
+        row.append(make_card(m_matching.at(i)));
+    wanted = row + wanted;
+    set_rows_above(dropped - row_height);
+    return true;
+}
+
+void TweaksPage::set_rows_above(int height)
+{
+    QMargins margins = grid_layout->contentsMargins();
+    margins.setTop(2 + height);
+    grid_layout->setContentsMargins(margins);
+}
+
+void TweaksPage::drop_card(TweakCard *card)
+{
+    const QString id = card->meta().id;
+    grid_layout->removeWidget(card);
+    cards.remove(id);
+    card_order.removeOne(card);
+    m_waiting.remove(id);
+    card->hide();
+    card->deleteLater();
+}
+
+void TweaksPage::drop_far_cards()
+{
+    // Far out of view, cards only cost memory and every restyle; their states
+    // stay in the model and they are made again when they come near.
+    const auto idle = [this](const TweakCard *c) {
+        return !c->is_checking() && c->toggle->isEnabled() && !m_waiting.contains(c->meta().id) && !c->graphicsEffect();
+    };
+    const int screen = screen_capacity();
+    // Cards the filter hides, beyond a screen of them.
+    const QSet<TweakCard *> placed(m_placed.cbegin(), m_placed.cend());
+    int hidden = card_order.size() - m_placed.size();
+    for (int i = card_order.size() - 1; i >= 0 && hidden > screen; --i) {
+        TweakCard *card = card_order.at(i);
+        if (!placed.contains(card) && idle(card)) {
+            drop_card(card);
+            --hidden;
+        }
+    }
+    if (!list_widget->isVisible() || m_placed.size() < 2 * m_columns)
+        return;
+    // Whole rows more than a screen above the view; a margin keeps their room.
+    const int top = m_scroll->verticalScrollBar()->value() - m_grid_viewport->height();
+    QList<TweakCard *> kept = m_placed;
+    int dropped_rows = 0;
+    while (kept.size() > 2 * m_columns) {
+        const QList<TweakCard *> row = kept.mid(0, m_columns);
+        const int next_top = kept.at(m_columns)->y();
+        if (next_top >= top || row.first()->height() <= 0 || !std::all_of(row.cbegin(), row.cend(), idle))
+            break;
+        m_rows_above.append(next_top - row.first()->y());
+        for (TweakCard *card : row)
+            drop_card(card);
+        kept = kept.mid(m_columns);
+        m_first += m_columns;
+        ++dropped_rows;
+    }
+    // And what lies beyond a screen past what the view wants.
+    const int keep = wanted_count() - m_first + screen;
+    while (kept.size() > std::max(keep, 2 * m_columns) && idle(kept.last())) {
+        drop_card(kept.last());
+        kept.removeLast();
+    }
+    if (kept.size() == m_placed.size())
+        return;
+    if (dropped_rows > 0) {
+        int height = 0;
+        for (int h : std::as_const(m_rows_above))
+            height += h;
+        set_rows_above(height);
+        m_placed.clear(); // every remaining card moves up its rows
+    } else {
+        m_placed = m_placed.mid(0, kept.size());
+    }
+    place(kept);
+}
+
+void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
 {
     // Only cards that leave, arrive or move touch the grid; the ones that stay
     // keep their place and their layout.
     const QSet<TweakCard *> staying(wanted.cbegin(), wanted.cend());
+    const auto stays = [&](int i) { return !moved_all && i < wanted.size() && i < m_placed.size() && wanted.at(i) == m_placed.at(i); };
     int changes = 0;
     for (int i = 0; i < m_placed.size(); ++i)
-        changes += i >= wanted.size() || wanted.at(i) != m_placed.at(i) ? 1 : 0;
+        changes += stays(i) ? 0 : 1;
     changes += std::max<int>(0, wanted.size() - m_placed.size());
-    if (changes == 0)
+    if (changes == 0 && !moved_all)
         return;
     // Many cards shown or hidden one by one each mark their own area dirty;
     // behind a hidden list the lot costs one layout and one paint.
@@ -365,14 +465,14 @@ void TweaksPage::place(const QList<TweakCard *> &wanted)
     grid_layout->setEnabled(false);
     for (int i = 0; i < m_placed.size(); ++i) {
         TweakCard *card = m_placed.at(i);
-        if (i < wanted.size() && wanted.at(i) == card)
+        if (stays(i))
             continue;
         grid_layout->removeWidget(card);
         if (!staying.contains(card))
             card->hide();
     }
     for (int i = 0; i < wanted.size(); ++i) {
-        if (i < m_placed.size() && m_placed.at(i) == wanted.at(i))
+        if (stays(i))
             continue;
         grid_layout->addWidget(wanted.at(i), i / m_columns, i % m_columns);
         wanted.at(i)->show();
@@ -520,6 +620,15 @@ void TweaksPage::_filter(const QString &category)
         if (in_category(m_tweaks.at(i)->meta, category) && matches_search(m_tweaks.at(i)->meta))
             m_matching.append(i);
     }
+    show_from_top(m_first > 0); // dropped rows above: every card moves
+    _active_category = previous;
+}
+
+void TweaksPage::show_from_top(bool moved_all)
+{
+    m_first = 0;
+    m_rows_above.clear();
+    set_rows_above(0);
     // The first screen at once (those made already and, once the page is up,
     // the rest); a screen ahead follows a few cards at a time.
     QList<TweakCard *> wanted;
@@ -530,8 +639,7 @@ void TweaksPage::_filter(const QString &category)
             break;
         wanted.append(card ? card : make_card(m_matching.at(i)));
     }
-    place(wanted);
-    _active_category = previous;
+    place(wanted, moved_all);
     if (m_populated)
         schedule_grow();
 }
@@ -830,12 +938,14 @@ void TweaksPage::set_grid_columns(int columns)
     if (columns == m_columns)
         return;
     m_columns = columns;
+    if (m_first > 0) {
+        // Rows dropped above had the old width: the grid starts again at its top.
+        show_from_top(true);
+        m_scroll->verticalScrollBar()->setValue(0);
+        return;
+    }
     // Every card moves: the grid is laid anew with the same cards.
-    const QList<TweakCard *> shown = m_placed;
-    for (TweakCard *card : shown)
-        grid_layout->removeWidget(card);
-    m_placed.clear();
-    place(shown);
+    place(m_placed, true);
     schedule_grow();
 }
 

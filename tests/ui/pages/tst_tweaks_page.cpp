@@ -216,15 +216,35 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     QTRY_VERIFY(m_page->all_states_known());
     QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
     checkGridHasNoGaps();
-    // Scrolled to its end, the grid holds every card of the category, in order.
+    // Scrolled to its end, the grid reaches the category's last card, the rows
+    // in between in order; the ones far above are let go again.
     auto *bar = qobject_cast<QScrollArea *>(m_page->list_widget->parentWidget()->parentWidget())->verticalScrollBar();
-    for (int i = 0; i < 200 && m_page->visible_cards().size() < 101; ++i) {
-        bar->setValue(bar->maximum());
+    const auto window_in_order = [this] {
+        const QList<TweakCard *> shown = m_page->visible_cards();
+        for (int i = 1; i < shown.size(); ++i) {
+            if (shown[i]->meta().id.mid(1).toInt() != shown[i - 1]->meta().id.mid(1).toInt() + 3)
+                return false;
+        }
+        return !shown.isEmpty();
+    };
+    for (int i = 0; i < 400 && m_page->visible_cards().last()->meta().id != QLatin1String("t300"); ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
         QTest::qWait(5);
+        QVERIFY(window_in_order());
     }
-    QCOMPARE(m_page->visible_cards().size(), 101);
     QCOMPARE(m_page->visible_cards().last()->meta().id, QStringLiteral("t300"));
+    QVERIFY(m_page->card_order.size() < 101);
     checkGridHasNoGaps();
+    // And back at the top, the first card is there again.
+    for (int i = 0; i < 400 && bar->value() > 0; ++i) {
+        bar->setValue(bar->value() - bar->pageStep());
+        QTest::qWait(5);
+        QVERIFY(window_in_order());
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    QCOMPARE(m_page->grid_layout->contentsMargins().top(), 2); // no room kept for rows let go
+    QCOMPARE(m_page->visible_cards().first()->y(), 2);
     // A card not made yet is made when asked for, off the grid until it scrolls in.
     m_page->_select_category("All");
     TweakCard *last = m_page->card("t299");
