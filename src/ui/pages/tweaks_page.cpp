@@ -350,14 +350,13 @@ void TweaksPage::populate_some()
     QElapsedTimer budget;
     budget.start();
     QList<TweakCard *> wanted = m_placed;
-    const bool above = restore_rows_above(wanted);
-    const int target = wanted_count() - m_first;
+    const int target = wanted_count();
     while (wanted.size() < target && budget.elapsed() < PopulateBudgetMs)
-        wanted.append(make_card(m_matching.at(m_first + wanted.size())));
+        wanted.append(make_card(m_matching.at(wanted.size())));
     place(wanted);
     drop_far_cards();
     schedule_header_update();
-    if (above || m_first + m_placed.size() < wanted_count()) {
+    if (m_placed.size() < wanted_count()) {
         m_grow_pending = true;
         QTimer::singleShot(1, this, &TweaksPage::populate_some);
         return;
@@ -367,35 +366,6 @@ void TweaksPage::populate_some()
     m_populated = true;
     update_buttons();
     emit populated();
-}
-
-bool TweaksPage::restore_rows_above(QList<TweakCard *> &wanted)
-{
-    // Scrolled back within a screen of the dropped rows: the last of them returns.
-    const int top = m_scroll->verticalScrollBar()->value();
-    const int height = m_grid_viewport->height();
-    if (m_first == 0 || m_rows_above.isEmpty())
-        return false;
-    int dropped = 0;
-    for (int h : std::as_const(m_rows_above))
-        dropped += h;
-    if (top >= dropped + height)
-        return false;
-    const int row_height = m_rows_above.takeLast();
-    m_first -= m_columns;
-    QList<TweakCard *> row;
-    for (int i = m_first; i < m_first + m_columns; ++i)
-        row.append(make_card(m_matching.at(i)));
-    wanted = row + wanted;
-    set_rows_above(dropped - row_height);
-    return true;
-}
-
-void TweaksPage::set_rows_above(int height)
-{
-    QMargins margins = grid_layout->contentsMargins();
-    margins.setTop(2 + height);
-    grid_layout->setContentsMargins(margins);
 }
 
 void TweaksPage::drop_card(TweakCard *card)
@@ -427,42 +397,15 @@ void TweaksPage::drop_far_cards()
             --hidden;
         }
     }
-    if (!list_widget->isVisible() || m_placed.size() < 2 * m_columns)
-        return;
-    // Whole rows more than a screen above the view; a margin keeps their room.
-    const int top = m_scroll->verticalScrollBar()->value() - m_grid_viewport->height();
-    QList<TweakCard *> kept = m_placed;
-    int dropped_rows = 0;
-    while (kept.size() > 2 * m_columns) {
-        const QList<TweakCard *> row = kept.mid(0, m_columns);
-        const int next_top = kept.at(m_columns)->y();
-        if (next_top >= top || row.first()->height() <= 0 || !std::all_of(row.cbegin(), row.cend(), idle))
-            break;
-        m_rows_above.append(next_top - row.first()->y());
-        for (TweakCard *card : row)
-            drop_card(card);
-        kept = kept.mid(m_columns);
-        m_first += m_columns;
-        ++dropped_rows;
-    }
     // And what lies beyond a screen past what the view wants.
-    const int keep = wanted_count() - m_first + screen;
+    QList<TweakCard *> kept = m_placed;
+    const int keep = wanted_count() + screen;
     while (kept.size() > std::max(keep, 2 * m_columns) && idle(kept.last())) {
         drop_card(kept.last());
         kept.removeLast();
     }
-    if (kept.size() == m_placed.size())
-        return;
-    if (dropped_rows > 0) {
-        int height = 0;
-        for (int h : std::as_const(m_rows_above))
-            height += h;
-        set_rows_above(height);
-        m_placed.clear(); // every remaining card moves up its rows
-    } else {
-        m_placed = m_placed.mid(0, kept.size());
-    }
-    place(kept);
+    if (kept.size() != m_placed.size())
+        m_placed = kept;
 }
 
 void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
@@ -495,6 +438,10 @@ void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
         if (stays(i))
             continue;
         grid_layout->addWidget(wanted.at(i), i / m_columns, i % m_columns);
+        // Until the posted layout places it, a card coming into the grid waits
+        // out of sight rather than over another card at its last place.
+        if (!wanted.at(i)->isVisible())
+            wanted.at(i)->move(0, OutOfSight);
         wanted.at(i)->show();
     }
     m_placed = wanted;
@@ -648,15 +595,12 @@ void TweaksPage::_filter(const QString &category)
         if (is_listed(m_tweaks.at(i)->meta, category))
             m_matching.append(i);
     }
-    show_from_top(m_first > 0); // dropped rows above: every card moves
+    show_from_top();
     _active_category = previous;
 }
 
-void TweaksPage::show_from_top(bool moved_all)
+void TweaksPage::show_from_top()
 {
-    m_first = 0;
-    m_rows_above.clear();
-    set_rows_above(0);
     // The first screen at once (those made already and, once the page is up,
     // the rest); a screen ahead follows a few cards at a time.
     QList<TweakCard *> wanted;
@@ -667,7 +611,7 @@ void TweaksPage::show_from_top(bool moved_all)
             break;
         wanted.append(card ? card : make_card(m_matching.at(i)));
     }
-    place(wanted, moved_all);
+    place(wanted);
     if (m_populated)
         schedule_grow();
 }
@@ -981,12 +925,6 @@ void TweaksPage::set_grid_columns(int columns)
     if (columns == m_columns)
         return;
     m_columns = columns;
-    if (m_first > 0) {
-        // Rows dropped above had the old width: the grid starts again at its top.
-        show_from_top(true);
-        m_scroll->verticalScrollBar()->setValue(0);
-        return;
-    }
     // Every card moves: the grid is laid anew with the same cards.
     place(m_placed, true);
     schedule_grow();

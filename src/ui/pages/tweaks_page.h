@@ -99,6 +99,7 @@ public:
     static constexpr int PopulateBudgetMs = 8;
     /// A grid row is at least this tall (the smallest card and the spacing).
     static constexpr int MinRowHeight = 122;
+    static constexpr int OutOfSight = -1000000;
 
 signals:
     void notify(const QString &message, const QString &level);
@@ -159,11 +160,9 @@ private:
     int wanted_count() const;
     void schedule_grow();
     void place(QList<TweakCard *> wanted, bool moved_all = false);
-    void show_from_top(bool moved_all = false);
-    bool restore_rows_above(QList<TweakCard *> &wanted);
+    void show_from_top();
     void drop_far_cards();
     void drop_card(TweakCard *card);
-    void set_rows_above(int height);
     void on_state_changed(const QString &id);
     void refresh_card_state(const QString &id);
 
@@ -177,9 +176,7 @@ private:
     TweakStateModel *m_states = nullptr;
     QHash<QString, int> m_index;  // id -> engine order
     QList<int> m_matching;        // what the category and search let through
-    QList<TweakCard *> m_placed;  // the grid's cards: m_matching from m_first on
-    int m_first = 0;              // rows above it were dropped, far out of view
-    QList<int> m_rows_above;      // their heights (with the spacing), top first
+    QList<TweakCard *> m_placed;  // the grid's cards: the first of m_matching
     QSet<QString> m_waiting;      // made while their state was still out
     QScrollArea *m_scroll = nullptr;
     bool m_grow_pending = false;
