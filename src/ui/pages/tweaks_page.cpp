@@ -6,6 +6,9 @@
 #include "core/engine/tweak_engine.h"
 #include "core/tweaks/preference_only.h"
 #include "core/logger.h"
+#include "core/plan/change_planner.h"
+#include "core/plan/plan_text.h"
+#include "core/presets/preset_store.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/count_words.h"
@@ -16,6 +19,8 @@
 #include "ui/pages/tweak_state_model.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/presets_dialog.h"
+#include "ui/widgets/preview_dialog.h"
 #include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
@@ -31,6 +36,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +80,7 @@ struct RestoreOutcome
     bool raised = false;
     bool success = false;
     QString error;
+    QString message;
 };
 
 } // namespace
@@ -203,6 +211,12 @@ QWidget *TweaksPage::build_header()
     quick_btn->setToolTip(QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
     connect(quick_btn, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
     row->addWidget(quick_btn);
+
+    presets_btn = new ModernButton(QStringLiteral("Presets"), header, false);
+    presets_btn->setFixedHeight(40);
+    presets_btn->setToolTip(QStringLiteral("Save, load, import and export selections of tweaks"));
+    connect(presets_btn, &QPushButton::clicked, this, &TweaksPage::_show_presets);
+    row->addWidget(presets_btn);
     return header;
 }
 
@@ -624,9 +638,16 @@ void TweaksPage::_on_select(const QString &id, bool on)
         selected.remove(id);
 }
 
-bool TweaksPage::_confirm(int count)
+bool TweaksPage::_confirm(const QStringList &ids, bool always_preview)
 {
-    if (count <= 1)
+    const ChangePlan plan = ChangePlanner::with_journal(*engine).plan(ids);
+    if (plan.has_conflicts()) {
+        emit notify(QStringLiteral("Not applied: ") + ChangePlanner::conflict_messages(plan).join(QStringLiteral("; ")),
+                    QStringLiteral("error"));
+        _preview(plan, QStringLiteral("Conflicting tweaks"));
+        return false;
+    }
+    if (ids.size() <= 1 && !always_preview)
         return true;
     if (!admin::is_admin()) {
         _warn(QStringLiteral("Administrator required"),
@@ -634,18 +655,68 @@ bool TweaksPage::_confirm(int count)
                              "Administrator.\n\nUse the Run as Administrator button at the top, then try again.\n\n"
                              "You can still continue, but registry/service changes that need elevation will fail."));
     }
-    if (!config->get_bool(QStringLiteral("confirm_before_apply"), true))
+    if (!always_preview && !config->get_bool(QStringLiteral("confirm_before_apply"), true))
         return true;
-    return _ask(QStringLiteral("Confirm Apply"),
-                QStringLiteral("Do you really want to apply %1 tweak(s)?\n\nA backup will be created automatically.\n"
-                               "A System Restore Point is created when running as Administrator.\n"
-                               "Some changes may require a restart.\n\nContinue?")
-                    .arg(count));
+    return _preview(plan, QStringLiteral("Confirm Apply"));
+}
+
+QStringList TweaksPage::selected_ids() const
+{
+    QStringList ids;
+    for (const TweakPtr &tweak : m_tweaks)
+        if (selected.contains(tweak->meta.id))
+            ids << tweak->meta.id;
+    return ids;
+}
+
+PresetStore &TweaksPage::presets()
+{
+    if (!m_presets) {
+        TweakEngine *tweaks = engine;
+        m_presets = std::make_unique<PresetStore>([tweaks](const QString &id) { return bool(tweaks->get(id)); });
+    }
+    return *m_presets;
+}
+
+void TweaksPage::_show_presets()
+{
+    PresetsDialog dialog(&presets(), selected_ids(), this);
+    Preset chosen;
+    bool load = false;
+    connect(&dialog, &PresetsDialog::load_requested, this, [&](const Preset &preset) {
+        chosen = preset;
+        load = true;
+    });
+    dialog.exec();
+    if (load)
+        load_preset(chosen);
+}
+
+void TweaksPage::load_preset(const Preset &preset)
+{
+    if (is_busy()) {
+        emit notify(QStringLiteral("Another change is still running; load the preset again when it has finished."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    QStringList ids;
+    for (const QString &id : preset.tweaks)
+        if (engine->get(id))
+            ids << id;
+    const QSet<QString> chosen(ids.cbegin(), ids.cend());
+    for (TweakCard *card : std::as_const(card_order))
+        card->set_selected(chosen.contains(card->meta().id));
+    selected = chosen;
+    if (ids.isEmpty()) {
+        emit notify(QStringLiteral("The preset \u201c%1\u201d holds no tweak.").arg(preset.name), QStringLiteral("warning"));
+        return;
+    }
+    start_batch(ids, true, RunKind::Batch);
 }
 
 void TweaksPage::_apply_one(const QString &id)
 {
-    _run_apply({id});
+    _run_apply({id}, RunKind::Switch);
 }
 
 void TweaksPage::_apply_selected()
@@ -654,7 +725,7 @@ void TweaksPage::_apply_selected()
         emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
         return;
     }
-    _run_apply(QStringList(selected.cbegin(), selected.cend()));
+    _run_apply(selected_ids());
 }
 
 void TweaksPage::_apply_recommended()
@@ -668,7 +739,7 @@ void TweaksPage::_apply_recommended()
     for (TweakCard *card : card_order)
         card->sync_switch();
     selected = QSet<QString>(ids.cbegin(), ids.cend());
-    _run_apply(ids);
+    _run_apply(ids, RunKind::Quick);
 }
 
 void TweaksPage::_clear_card_effects()
@@ -679,11 +750,31 @@ void TweaksPage::_clear_card_effects()
     }
 }
 
-void TweaksPage::_run_apply(const QStringList &ids)
+void TweaksPage::_run_apply(const QStringList &ids, RunKind kind)
+{
+    if (ids.isEmpty())
+        return;
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Another apply is still running; try again when it has finished."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    if (m_restores_pending > 0) {
+        for (const QString &id : ids)
+            if (!m_waiting_ids.contains(id))
+                m_waiting_ids.append(id);
+        m_waiting_kind = m_waiting_ids.size() > 1 && kind == RunKind::Switch ? RunKind::Batch : kind;
+        emit notify(QStringLiteral("Waiting for the restore to finish, then applying."), QStringLiteral("info"));
+        return;
+    }
+    start_batch(ids, false, kind);
+}
+
+void TweaksPage::start_batch(const QStringList &ids, bool always_preview, RunKind kind)
 {
     if (ids.isEmpty() || is_busy())
         return;
-    if (!_confirm(ids.size()))
+    if (!_confirm(ids, always_preview))
         return;
     _clear_card_effects();
 
@@ -698,7 +789,7 @@ void TweaksPage::_run_apply(const QStringList &ids)
 
     auto *thread = new QThread;
     auto *worker = new ApplyWorker(engine, ids, config->get_bool(QStringLiteral("auto_restore_point"), true),
-                                   config->get_bool(QStringLiteral("auto_backup"), true));
+                                   config->get_bool(QStringLiteral("auto_backup"), true), kind);
     worker->moveToThread(thread);
     _thread = thread;
     _worker = worker;
@@ -811,8 +902,11 @@ void TweaksPage::_restore_one(const QString &id)
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
-    if (_apply_busy)
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Wait for the apply to finish, then switch '%1' off.").arg(tweak->meta.name),
+                    QStringLiteral("warning"));
         return;
+    }
 
     ++m_restores_pending;
     update_buttons();
@@ -825,7 +919,9 @@ void TweaksPage::_restore_one(const QString &id)
         [engine_, id, tweak] {
             RestoreOutcome outcome;
             try {
-                outcome.success = engine_->restore_tweak(id).success;
+                const TweakResult result = engine_->restore_tweak(id);
+                outcome.success = result.success;
+                outcome.message = result.message;
             } catch (const std::exception &e) {
                 outcome.raised = true;
                 outcome.error = QString::fromLocal8Bit(e.what());
@@ -841,13 +937,38 @@ void TweaksPage::_restore_one(const QString &id)
             if (outcome.raised) {
                 emit notify(QStringLiteral("Restore error: ") + outcome.error, QStringLiteral("error"));
             } else if (outcome.success) {
-                emit notify(QStringLiteral("Restored: ") + name, QStringLiteral("success"));
+                emit notify(QStringLiteral("Restored: ") + name
+                                + (outcome.message.contains(QLatin1String("still needs"))
+                                       ? QStringLiteral(" (") + outcome.message + u')'
+                                       : QString()),
+                            QStringLiteral("success"));
             } else {
-                emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
+                emit notify(QStringLiteral("Restore failed: ") + name + QStringLiteral(" — ") + outcome.message,
+                            QStringLiteral("error"));
             }
             // The cards show what the tweaks report now, whatever the result.
             refresh_after_change({id});
+            if (m_restores_pending == 0 && !m_waiting_ids.isEmpty()) {
+                const QStringList waiting = std::exchange(m_waiting_ids, {});
+                _run_apply(waiting, m_waiting_kind);
+            }
         });
+}
+
+QString TweaksPage::plan_html(const TweakPlan &plan)
+{
+    QString html = QStringLiteral("<br><br><b>On this machine:</b> %1").arg(PreviewDialog::heading_text(plan).toHtmlEscaped());
+    for (const PlannedValue &value : plan.values)
+        html += QStringLiteral("<br>%1: %2 \u2192 %3")
+                    .arg(value.key_text().toHtmlEscaped(), plan_data_text(value.now).toHtmlEscaped(),
+                         value.changes() ? plan_data_text(value.then).toHtmlEscaped() : QStringLiteral("unchanged"));
+    for (const PlannedService &service : plan.services)
+        html += QStringLiteral("<br>Service %1: %2 \u2192 %3")
+                    .arg(service.service.toHtmlEscaped(), service.start_type_now.toHtmlEscaped(),
+                         service.changes() ? service.start_type_then.toHtmlEscaped() : QStringLiteral("unchanged"));
+    for (const PlannedScript &script : plan.scripts)
+        html += QStringLiteral("<br>Runs a PowerShell script: <code>%1</code>").arg(script.apply_script.trimmed().toHtmlEscaped());
+    return html;
 }
 
 void TweaksPage::refresh_after_change(const QStringList &ids)
@@ -892,7 +1013,13 @@ void TweaksPage::_show_info(const QString &id)
     const TweakPtr tweak = engine->get(id);
     if (!tweak)
         return;
-    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta));
+    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta) + plan_html(ChangePlanner::with_journal(*engine).plan_tweak(*tweak)));
+}
+
+void TweaksPage::refresh_cards()
+{
+    for (TweakCard *card : std::as_const(card_order))
+        card->refresh_state();
 }
 
 void TweaksPage::update_buttons()
@@ -900,6 +1027,7 @@ void TweaksPage::update_buttons()
     const bool idle = !is_busy() && m_populated;
     apply_selected_btn->setEnabled(idle);
     quick_btn->setEnabled(idle);
+    presets_btn->setEnabled(idle);
 }
 
 void TweaksPage::_warn(const QString &title, const QString &text)
@@ -910,6 +1038,12 @@ void TweaksPage::_warn(const QString &title, const QString &text)
 bool TweaksPage::_ask(const QString &title, const QString &text)
 {
     return ThemedMessageBox::ask(this, title, text);
+}
+
+bool TweaksPage::_preview(const ChangePlan &plan, const QString &title)
+{
+    PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TweaksPage::_inform(const QString &title, const QString &rich_text)

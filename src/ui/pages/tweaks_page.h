@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/engine/base_tweak.h"
+#include "core/engine/quick_optimize.h"
 #include "core/engine/tweak_result.h"
+#include "core/plan/change_plan.h"
+#include "core/presets/preset.h"
 #include "core/tweaks/shared_values.h"
+#include "core/journal/journal_types.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +20,7 @@
 #include <memory>
 
 class ApplyWorker;
+class PresetStore;
 class ConfigManager;
 class ModernButton;
 class ProgressDialog;
@@ -67,6 +72,7 @@ public:
     QLineEdit *search_edit = nullptr;
     ModernButton *apply_selected_btn = nullptr;
     ModernButton *quick_btn = nullptr;
+    ModernButton *presets_btn = nullptr;
     QWidget *list_widget = nullptr;
     QGridLayout *grid_layout = nullptr;
     QGridLayout *list_layout = nullptr; // the same grid
@@ -117,7 +123,12 @@ public slots:
     void _apply_one(const QString &id);
     void _apply_selected();
     void _apply_recommended();
-    void _run_apply(const QStringList &ids);
+    /// Runs the batch; asked for while a restore runs, it waits for the
+    /// restores and then runs; asked for during another apply, it is refused
+    /// with a message.
+    void _run_apply(const QStringList &ids, RunKind kind = RunKind::Batch);
+    /// Every card reads its tweak's state again.
+    void refresh_cards();
     void _on_progress_tick(const QString &message, int current, int total);
     void _force_close_progress();
     void _on_apply_failed(const QString &message);
@@ -126,12 +137,23 @@ public slots:
     /// Checks again the cards of these tweaks and of every tweak sharing a value with them.
     void refresh_after_change(const QStringList &ids);
     void _show_info(const QString &id);
+    void _show_presets();
+    /// A loaded preset becomes the selection, and its plan is shown before it runs.
+    void load_preset(const Preset &preset);
 
 public:
-    bool _confirm(int count);
+    /// The administrator warning, then the plan of the batch to confirm; a
+    /// single tweak is applied without either unless always_preview. A plan
+    /// with a conflict is shown and refused.
+    bool _confirm(const QStringList &ids, bool always_preview = false);
+    /// The selection in engine order.
+    QStringList selected_ids() const;
+    PresetStore &presets();
     void _clear_card_effects();
     /// The rich text of the information dialog.
     QString info_text(const TweakMeta &meta) const;
+    /// The tweak's own plan against this machine, as rich text for the information dialog.
+    static QString plan_html(const TweakPlan &plan);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -139,6 +161,8 @@ protected:
     virtual void _warn(const QString &title, const QString &text);
     virtual bool _ask(const QString &title, const QString &text);
     virtual void _inform(const QString &title, const QString &rich_text);
+    /// Shows the plan and answers whether the user chose to apply it.
+    virtual bool _preview(const ChangePlan &plan, const QString &title);
 
 private:
     void _populate();
@@ -155,6 +179,7 @@ private:
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
+    void start_batch(const QStringList &ids, bool always_preview, RunKind kind);
     void set_grid_columns(int columns);
     TweakCard *make_card(int index);
     int wanted_count() const;
@@ -184,8 +209,11 @@ private:
     int m_restores_pending = 0;
     int m_columns = 2;
     QWidget *m_grid_viewport = nullptr;
+    QStringList m_waiting_ids; // an apply asked for while restores ran
+    RunKind m_waiting_kind = RunKind::Batch;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
+    std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<SharedValues> m_shared;
     QSet<QString> m_preference_ids;
 };
