@@ -14,7 +14,7 @@ void TweakStateModel::check_all(const QList<TweakPtr> &tweaks)
         if (state_check_starts_process(*tweak))
             check(tweak); // to the pool at once: it waits on processes, not on us
         else
-            m_queue.append(tweak);
+            m_queue.append({tweak, m_entries.value(tweak->meta.id).generation});
     }
     if (!m_queue.isEmpty() && !m_turn_pending) {
         m_turn_pending = true;
@@ -28,10 +28,9 @@ void TweakStateModel::check_queued()
     QElapsedTimer budget;
     budget.start();
     while (!m_queue.isEmpty() && budget.elapsed() < IdleBudgetMs) {
-        const TweakPtr tweak = m_queue.takeFirst();
-        const Entry entry = m_entries.value(tweak->meta.id);
-        if (!entry.known && !entry.checking)
-            check(tweak);
+        const Queued next = m_queue.takeFirst();
+        if (m_entries.value(next.tweak->meta.id).generation == next.generation)
+            check(next.tweak);
     }
     if (!m_queue.isEmpty()) {
         m_turn_pending = true;

@@ -20,7 +20,7 @@ class TweakStateModel : public QObject
 public:
     explicit TweakStateModel(QObject *parent = nullptr);
 
-    /// Checks every tweak, in the order given (what is shown first goes first).
+    /// Checks every tweak again, in the order given (what is shown first goes first).
     void check_all(const QList<TweakPtr> &tweaks);
     /// Checks one tweak now: a registry read answers before this returns.
     void check(const TweakPtr &tweak);
@@ -56,7 +56,12 @@ private:
     void answer(const QString &id, std::optional<TweakStatus> status);
 
     QHash<QString, Entry> m_entries;
-    QList<TweakPtr> m_queue; // registry reads still to do, in order
+    struct Queued
+    {
+        TweakPtr tweak;
+        quint64 generation = 0; // a newer one means it was checked meanwhile
+    };
+    QList<Queued> m_queue; // registry reads still to do, in order
     int m_outstanding = 0;   // process-backed checks out
     bool m_turn_pending = false;
 };

@@ -1018,8 +1018,16 @@ void TweaksPage::_show_info(const QString &id)
 
 void TweaksPage::refresh_cards()
 {
-    for (TweakCard *card : std::as_const(card_order))
-        card->refresh_state();
+    // Cards made check again themselves; the other tweaks in the model, the
+    // registry reads a few at a time.
+    QList<TweakPtr> others;
+    for (const TweakPtr &tweak : std::as_const(m_tweaks)) {
+        if (TweakCard *card = cards.value(tweak->meta.id))
+            card->refresh_state();
+        else
+            others.append(tweak);
+    }
+    m_states->check_all(others);
 }
 
 void TweaksPage::update_buttons()
