@@ -1,12 +1,18 @@
-// Start-up cost of the program against a bare Qt Widgets floor.
+// Start-up cost of the program against a fair floor.
 //
 // Runs build/bin/toviks-optimizer on a fresh program root and simulated
-// machine until its main window is shown with every tweak card in its state,
-// then the same measurement for a bare program (this benchmark started with
-// --floor N) that shows one window holding N plain widgets. Prints wall time
-// from process start and peak resident memory for both, and their ratios.
+// machine until every tweak's state is known; the program reports when the
+// first screen of tweak cards showed their states, when every state was known,
+// and how many widgets that first screen holds. The floor is this benchmark
+// started with --floor N: the same 450 ms of waits the start-up sequence
+// prescribes (100 ms on the loading page, 350 ms on the greeting), then one
+// window holding N plain widgets. Prints both and their ratios, then the
+// longest interface stall bench_tweaks_page reports, and ends with one line:
+//   first-screen 1.42x, all-states 1.87x, memory 1.31x, longest-stall 38 ms
 //
-// Usage: bench_startup [runs]   (needs a display: run under xvfb-run)
+// Usage: bench_startup [runs] [program]   (needs a display: run under xvfb-run)
+//   BENCH_FLOOR_WIDGETS=N fixes the floor's widget count (for a program that
+//   does not report its first screen).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +22,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -36,12 +43,44 @@ extern char **environ;
 
 namespace {
 
+qint64 monotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
 struct Run
 {
-    double ms = 0;
+    double ms = 0;          // until the report appeared
+    double firstScreenMs = 0;
+    double allStatesMs = 0;
+    int widgets = 0;
     long peakKiB = 0;
     bool ok = false;
 };
+
+// The report's "key value" lines; a report without them (an older program
+// writes "ready N") counts its appearance as both moments.
+void readReport(const QString &path, qint64 spawnedAt, Run &run)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    run.firstScreenMs = run.allStatesMs = run.ms;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() != 2)
+            continue;
+        const qint64 value = words.at(1).toLongLong();
+        if (words.at(0) == "first-screen")
+            run.firstScreenMs = double(value - spawnedAt);
+        else if (words.at(0) == "all-states")
+            run.allStatesMs = double(value - spawnedAt);
+        else if (words.at(0) == "widgets" || words.at(0) == "ready")
+            run.widgets = int(value);
+    }
+}
 
 Run measure(const QString &program, const QStringList &args, const QStringList &extraEnv, const QString &reportPath)
 {
@@ -67,6 +106,7 @@ Run measure(const QString &program, const QStringList &args, const QStringList &
     Run run;
     QElapsedTimer clock;
     clock.start();
+    const qint64 spawnedAt = monotonicMs();
     pid_t pid = 0;
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -88,6 +128,7 @@ Run measure(const QString &program, const QStringList &args, const QStringList &
     wait4(pid, &status, 0, &usage);
     run.peakKiB = usage.ru_maxrss;
     run.ok = QFile::exists(reportPath);
+    readReport(reportPath, spawnedAt, run);
     return run;
 }
 
@@ -95,37 +136,33 @@ int floorProgram(int argc, char *argv[], int widgets)
 {
     QApplication app(argc, argv);
     QWidget window;
-    auto *scroll = new QScrollArea(&window);
-    auto *content = new QWidget;
-    auto *grid = new QGridLayout(content);
-    for (int i = 0; i < widgets; ++i) {
-        if (i % 2)
-            grid->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)), i / 4, i % 4);
-        else
-            grid->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i)), i / 4, i % 4);
-    }
-    scroll->setWidget(content);
-    auto *layout = new QGridLayout(&window);
-    layout->addWidget(scroll);
-    window.resize(1280, 800);
-    window.show();
-    QTimer::singleShot(0, &app, [] {
-        QFile file(qEnvironmentVariable("TOVIK_STARTUP_REPORT"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("ready\n");
-        file.close();
-        QCoreApplication::exit(0);
+    // The start-up sequence's own waits come first, as in the program.
+    QTimer::singleShot(100, &app, [&] {
+        QTimer::singleShot(350, &app, [&] {
+            auto *scroll = new QScrollArea(&window);
+            auto *content = new QWidget;
+            auto *grid = new QGridLayout(content);
+            for (int i = 0; i < widgets; ++i) {
+                if (i % 2)
+                    grid->addWidget(new QLabel(QStringLiteral("Label %1").arg(i)), i / 4, i % 4);
+                else
+                    grid->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i)), i / 4, i % 4);
+            }
+            scroll->setWidget(content);
+            auto *layout = new QGridLayout(&window);
+            layout->addWidget(scroll);
+            window.resize(1280, 800);
+            window.show();
+            QTimer::singleShot(0, &app, [] {
+                QFile file(qEnvironmentVariable("TOVIK_STARTUP_REPORT"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("ready\n");
+                file.close();
+                QCoreApplication::exit(0);
+            });
+        });
     });
     return app.exec();
-}
-
-int readWidgetCount(const QString &report)
-{
-    QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1000;
-    const QList<QByteArray> words = file.readAll().split(' ');
-    return words.size() > 1 ? std::max(1, words.at(1).trimmed().toInt()) : 1000;
 }
 
 double median(std::vector<double> v)
@@ -136,6 +173,23 @@ double median(std::vector<double> v)
 
 } // namespace
 
+// The longest stall bench_tweaks_page prints on its last line ("longest-stall N ms").
+double tweaksPageStall(const QString &benchDir)
+{
+    QProcess bench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    bench.setProcessEnvironment(env);
+    bench.start(QDir(benchDir).filePath(QStringLiteral("bench_tweaks_page")), {});
+    if (!bench.waitForFinished(600000))
+        return -1;
+    const QByteArray out = bench.readAllStandardOutput();
+    std::fputs(out.constData(), stdout);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    const QList<QByteArray> words = lines.isEmpty() ? QList<QByteArray>() : lines.last().split(' ');
+    return words.size() >= 2 && words.at(0) == "longest-stall" ? words.at(1).toDouble() : -1;
+}
+
 int main(int argc, char *argv[])
 {
     if (argc >= 3 && qstrcmp(argv[1], "--floor") == 0)
@@ -144,15 +198,16 @@ int main(int argc, char *argv[])
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     QCoreApplication app(argc, argv);
     const QString benchDir = QCoreApplication::applicationDirPath();
-    const QString program = QDir(benchDir).filePath(QStringLiteral("../bin/toviks-optimizer"));
+    const QString program = argc >= 3 ? QString::fromLocal8Bit(argv[2])
+                                      : QDir(benchDir).filePath(QStringLiteral("../bin/toviks-optimizer"));
     const QString self = QCoreApplication::applicationFilePath();
     if (!QFile::exists(program)) {
         std::fprintf(stderr, "program not found: %s\n", qPrintable(program));
         return 1;
     }
 
-    int widgetCount = 0;
-    std::vector<double> appMs, floorMs, appMem, floorMem;
+    int widgetCount = qEnvironmentVariableIntValue("BENCH_FLOOR_WIDGETS");
+    std::vector<double> firstMs, allMs, floorMs, appMem, floorMem;
     for (int i = 0; i < runs; ++i) {
         // A fresh program root each run: a copy of the program beside links to
         // its assets and tools, settings that skip the sign-in and welcome
@@ -179,21 +234,28 @@ int main(int argc, char *argv[])
             return 1;
         }
         if (widgetCount == 0)
-            widgetCount = readWidgetCount(report);
+            widgetCount = std::max(1, a.widgets);
         const Run f = measure(self, {QStringLiteral("--floor"), QString::number(widgetCount)},
                               {QStringLiteral("TOVIK_STARTUP_REPORT=") + report}, report);
         if (!f.ok) {
             std::fprintf(stderr, "run %d: the floor program did not get ready\n", i);
             return 1;
         }
-        appMs.push_back(a.ms);
+        firstMs.push_back(a.firstScreenMs);
+        allMs.push_back(a.allStatesMs);
         floorMs.push_back(f.ms);
         appMem.push_back(a.peakKiB / 1024.0);
         floorMem.push_back(f.peakKiB / 1024.0);
     }
-    const double am = median(appMs), fm = median(floorMs), amem = median(appMem), fmem = median(floorMem);
-    std::printf("start-up to ready (median of %d): program %.0f ms, floor %.0f ms, ratio %.2f\n", runs, am, fm, am / fm);
-    std::printf("peak memory (median of %d):      program %.1f MiB, floor %.1f MiB, ratio %.2f\n", runs, amem, fmem, amem / fmem);
-    std::printf("floor widgets: %d\n", widgetCount);
+    const double first = median(firstMs), all = median(allMs), fm = median(floorMs);
+    const double amem = median(appMem), fmem = median(floorMem);
+    std::printf("floor: %d widgets shown after the start-up waits (450 ms)\n", widgetCount);
+    std::printf("first screen of cards in their state (median of %d): program %.0f ms, floor %.0f ms\n", runs, first, fm);
+    std::printf("every state known (median of %d):                    program %.0f ms, floor %.0f ms\n", runs, all, fm);
+    std::printf("peak memory (median of %d):                          program %.1f MiB, floor %.1f MiB\n", runs, amem, fmem);
+    std::fflush(stdout);
+    const double stall = tweaksPageStall(benchDir);
+    std::printf("first-screen %.2fx, all-states %.2fx, memory %.2fx, longest-stall %.0f ms\n", first / fm, all / fm,
+                amem / fmem, stall);
     return 0;
 }

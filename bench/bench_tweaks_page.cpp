@@ -1,7 +1,10 @@
 // Builds the tweaks page offscreen with the whole catalog on a fresh simulated
 // machine whose command-line tools take 500 ms per process, and prints how long
-// the interface thread was blocked at most and how long until every card shows
-// its state; then the same for one apply and one restore of a PowerShell tweak.
+// the interface thread was blocked at most while building the page and until
+// every tweak's state is known, then while filtering, searching, clearing the
+// search, scrolling from the first card to the last and switching themes; then
+// the same for one apply and one restore of a PowerShell tweak. The last line
+// is the longest of the stalls: "longest-stall N ms".
 
 #include "catalog/tweak_catalog.h"
 #include "core/config_manager.h"
@@ -11,6 +14,8 @@
 #include "ui/background_task.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/state_check_policy.h"
+#include "ui/theme_contrast.h"
+#include "ui/theme_manager.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
@@ -19,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -80,6 +87,32 @@ bool any_checking(const TweaksPage &page)
                        [](const TweakCard *c) { return c->is_checking(); });
 }
 
+// Every tweak's state known: asked of the page when it can say so (its cards
+// may not all exist), else every card made and none checking.
+bool states_known(TweaksPage &page)
+{
+    bool known = false;
+    if (QMetaObject::invokeMethod(&page, "all_states_known", Qt::DirectConnection, Q_RETURN_ARG(bool, known)))
+        return known;
+    return page.is_populated() && !any_checking(page);
+}
+
+// The first process-backed reversible tweak's card that is off.
+TweakCard *process_card(TweaksPage &page, const QList<TweakPtr> &tweaks)
+{
+    for (const TweakPtr &t : tweaks) {
+        if (!state_check_starts_process(*t) || !t->meta.reversible)
+            continue;
+        TweakCard *c = nullptr;
+        if (!QMetaObject::invokeMethod(&page, "card", Qt::DirectConnection, Q_RETURN_ARG(TweakCard *, c),
+                                       Q_ARG(QString, t->meta.id)))
+            c = page.cards.value(t->meta.id);
+        if (c && !c->is_selected())
+            return c;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,20 +139,24 @@ int main(int argc, char *argv[])
     std::printf("catalog: %d tweaks, %d with process-backed state checks; tools take %d ms per process\n",
                 int(tweaks.size()), slow, delay);
 
+    ThemeManager theme;
     StallMonitor monitor;
+    double longest = 0;
     QElapsedTimer total;
+    monitor.start();
     total.start();
     TweaksPage page(&engine, &config);
+    page.setStyleSheet(theme.build_stylesheet());
     page.resize(1280, 800);
     const double build_ms = total.nsecsElapsed() / 1e6;
-    monitor.start();
     page.show();
-    run_until([&page] { return page.is_populated() && !any_checking(page); });
+    run_until([&page] { return states_known(page); });
     const double states_ms = total.nsecsElapsed() / 1e6;
     const double load_stall = monitor.longest_ms();
+    longest = std::max(longest, load_stall);
     std::printf("page construction: %.1f ms\n", build_ms);
-    std::printf("every card made and showing its state after: %.1f ms\n", states_ms);
-    std::printf("longest interface stall meanwhile: %.1f ms\n", load_stall);
+    std::printf("every tweak's state known after: %.1f ms (%d cards made)\n", states_ms, int(page.card_order.size()));
+    std::printf("longest interface stall while building the page: %.1f ms\n", load_stall);
 
     // What a user does one event at a time: each step, then the event loop.
     run_until([] { return false; }, 300);
@@ -135,19 +172,66 @@ int main(int argc, char *argv[])
         monitor.start();
         step.second();
         run_until([] { return false; }, 100);
-        std::printf("  %-44s longest stall %.1f ms\n", step.first, monitor.longest_ms());
+        const double stall = monitor.longest_ms();
+        longest = std::max(longest, stall);
+        std::printf("  %-44s longest stall %.1f ms\n", step.first, stall);
     }
 
-    // One PowerShell tweak applied and restored through its switch.
-    TweakCard *card = nullptr;
-    for (TweakCard *c : page.card_order) {
-        if (state_check_starts_process(*c->tweak()) && c->meta().reversible && !c->is_selected()) {
-            card = c;
-            break;
+    // Themes as the window switches them: a new sheet, then the colours mended.
+    const auto switch_themes = [&](const char *when) {
+        for (const char *id : {"light", "dark"}) {
+            monitor.start();
+            QElapsedTimer parts;
+            parts.start();
+            theme.set_theme(QString::fromLatin1(id));
+            page.setStyleSheet(theme.build_stylesheet());
+            const double sheet_ms = parts.nsecsElapsed() / 1e6;
+            theme_contrast::apply(&page, theme);
+            const double mend_ms = parts.nsecsElapsed() / 1e6 - sheet_ms;
+            run_until([] { return false; }, 100);
+            const double stall = monitor.longest_ms();
+            longest = std::max(longest, stall);
+            std::printf("  %-44s longest stall %.1f ms (sheet %.1f ms, colours %.1f ms; %d cards)\n",
+                        qPrintable(QStringLiteral("to the %1 theme, %2:").arg(id, when)), stall, sheet_ms, mend_ms,
+                        int(page.card_order.size()));
         }
+    };
+    switch_themes("at the top");
+
+    // A user's scroll from the first card to the last: a screen per frame
+    // until the end stays put.
+    QScrollArea *grid = nullptr;
+    for (QScrollArea *area : page.findChildren<QScrollArea *>()) {
+        if (area->widget() == page.list_widget)
+            grid = area;
     }
+    if (grid) {
+        QScrollBar *bar = grid->verticalScrollBar();
+        monitor.start();
+        QElapsedTimer still;
+        still.start();
+        int frames = 0;
+        while (still.elapsed() < 300 && frames < 5000) {
+            const int before = bar->maximum();
+            bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+            run_until([] { return false; }, 16);
+            ++frames;
+            if (bar->value() < bar->maximum() || bar->maximum() != before)
+                still.restart();
+        }
+        const double stall = monitor.longest_ms();
+        longest = std::max(longest, stall);
+        std::printf("  %-44s longest stall %.1f ms (%d frames, %d cards made)\n", "scrolling from the first card to the last:",
+                    stall, frames, int(page.card_order.size()));
+    }
+
+    switch_themes("at the end");
+
+    // One PowerShell tweak applied and restored through its switch.
+    TweakCard *card = process_card(page, tweaks);
     if (!card) {
         std::printf("no process-backed reversible tweak to apply\n");
+        std::printf("longest-stall %.1f ms\n", longest);
         return 0;
     }
     monitor.start();
@@ -166,5 +250,6 @@ int main(int argc, char *argv[])
                 op.nsecsElapsed() / 1e6, monitor.longest_ms());
 
     ui::state_check_pool()->waitForDone();
+    std::printf("longest-stall %.1f ms\n", longest);
     return 0;
 }

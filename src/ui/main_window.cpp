@@ -31,6 +31,7 @@
 #include "ui/widgets/notification_manager.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/sidebar.h"
+#include "ui/widgets/tweak_card.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -198,6 +199,9 @@ void MainWindow::_build_pages()
             auto *tweaks = new TweaksPage(m_engine.get(), m_config);
             connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
             connect(tweaks, &TweaksPage::populated, this, [this] { theme_contrast::apply(stack, *m_theme); });
+            // Cards made later, as the grid scrolls, get the theme's colours too.
+            connect(tweaks, &TweaksPage::card_made, this,
+                    [this](TweakCard *card) { theme_contrast::apply(card, *m_theme); });
             page = tweaks;
         } else if (id == QLatin1String("information")) {
             page = new InformationPage(m_engine.get());

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -413,27 +414,35 @@ void StartupSequence::show_machine_problems()
 
 void StartupSequence::report_when_ready()
 {
-    // For the start-up benchmark: note when every tweak card knows its state.
+    // For the start-up benchmark: the moments the first screen of tweak cards
+    // shows its states and every tweak's state is known (monotonic clock, ms),
+    // and how many widgets that first screen holds.
     const QString reportPath = qEnvironmentVariable("TOVIK_STARTUP_REPORT");
     if (reportPath.isEmpty())
         return;
     auto *timer = new QTimer(this);
     timer->setInterval(5);
-    connect(timer, &QTimer::timeout, this, [this, timer, reportPath] {
+    auto first_screen = std::make_shared<qint64>(0);
+    auto widgets = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, reportPath, first_screen, widgets] {
         if (!m_main || !m_main->isVisible())
             return;
-        const auto *tweaks = m_main->findChild<TweaksPage *>();
-        if (tweaks && !tweaks->is_populated())
+        auto *tweaks = m_main->findChild<TweaksPage *>();
+        if (!tweaks)
             return;
-        for (const TweakCard *card : m_main->findChildren<TweakCard *>()) {
-            if (card->is_checking())
+        if (*first_screen == 0) {
+            if (!tweaks->first_screen_ready())
                 return;
+            *first_screen = UiProbe::monotonic_ms();
+            *widgets = UiProbe::first_screen_widgets(m_main, tweaks);
         }
+        if (!tweaks->all_states_known())
+            return;
         timer->stop();
-        QFile file(reportPath);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("ready " + QByteArray::number(m_main->findChildren<QWidget *>().size() + 1) + "\n");
-        file.close();
+        const QByteArray text = "first-screen " + QByteArray::number(*first_screen) + "\nall-states "
+                                + QByteArray::number(UiProbe::monotonic_ms()) + "\nwidgets "
+                                + QByteArray::number(*widgets) + "\n";
+        UiProbe::write_report(reportPath, text);
         if (qEnvironmentVariable("TOVIK_EXIT_WHEN_READY") == QLatin1String("1"))
             QCoreApplication::exit(0);
     });

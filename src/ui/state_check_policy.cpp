@@ -1,8 +1,23 @@
 #include "ui/state_check_policy.h"
 
+#include "core/logger.h"
 #include "core/tweaks/registry_tweak.h"
+
+#include <exception>
 
 bool state_check_starts_process(const BaseTweak &tweak)
 {
     return dynamic_cast<const RegistryTweak *>(&tweak) == nullptr;
+}
+
+std::optional<TweakStatus> read_tweak_state(const BaseTweak &tweak)
+{
+    try {
+        return tweak.get_current_state();
+    } catch (const std::exception &e) {
+        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s: %s", tweak.meta.id, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s", tweak.meta.id);
+    }
+    return std::nullopt;
 }

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QStackedWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +15,9 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
+
+#include "ui/pages/tweaks_page.h"
+#include "ui/widgets/tweak_card.h"
 
 namespace {
 
@@ -88,4 +94,47 @@ void UiProbe::write()
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         m_last = bytes;
+}
+
+qint64 UiProbe::monotonic_ms()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+int UiProbe::first_screen_widgets(QWidget *window, TweaksPage *tweaks)
+{
+    const QList<TweakCard *> shown = tweaks->visible_cards().mid(0, tweaks->screen_capacity());
+    const QSet<QWidget *> first(shown.cbegin(), shown.cend());
+    int count = 1; // the window
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (tweaks->isAncestorOf(widget)) {
+            if (!widget->isVisibleTo(tweaks))
+                continue;
+            TweakCard *card = qobject_cast<TweakCard *>(widget);
+            for (QWidget *up = widget; !card && up && up != tweaks; up = up->parentWidget())
+                card = qobject_cast<TweakCard *>(up);
+            if (card && !first.contains(card))
+                continue;
+            ++count;
+        } else if (widget != tweaks && widget->isVisibleTo(window)) {
+            // Other pages: only the window's own parts (pages are not seen with the tweaks).
+            bool in_other_page = false;
+            for (QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+                if (qobject_cast<QStackedWidget *>(up) && up->isAncestorOf(tweaks)) {
+                    in_other_page = true;
+                    break;
+                }
+            }
+            count += in_other_page ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+bool UiProbe::write_report(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }

@@ -222,9 +222,19 @@ void TestThemeContrastPages::everyTextReadsInEveryTheme()
             take(read_texts(&window, window.grab().toImage(), theme + "/" + page, chrome), 6, theme + "/" + page);
             // And what the page shows once scrolled to its end.
             const auto scrolls = window.page(page)->findChildren<QScrollArea *>();
-            for (QScrollArea *area : scrolls)
-                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-            wait_ms(30);
+            // Lists that make their rows as they come near grow as they scroll:
+            // the end is where scrolling to the end no longer moves it.
+            for (int tries = 0; tries < 100; ++tries) {
+                bool moved = false;
+                for (QScrollArea *area : scrolls) {
+                    QScrollBar *bar = area->verticalScrollBar();
+                    moved = moved || bar->value() != bar->maximum();
+                    bar->setValue(bar->maximum());
+                }
+                wait_ms(30);
+                if (!moved && tries > 0)
+                    break;
+            }
             take(read_texts(&window, window.grab().toImage(), theme + "/" + page + " (end)", chrome), 3,
                  theme + "/" + page + " (end)");
             for (QScrollArea *area : scrolls)

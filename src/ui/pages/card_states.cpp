@@ -11,16 +11,19 @@
 CardCounts CardCounts::of(const QList<TweakCard *> &cards)
 {
     CardCounts counts;
-    for (const TweakCard *card : cards) {
-        const bool on = card->is_active() || card->is_selected();
-        if (card->is_preference_only()) {
-            ++counts.preference_cards;
-            counts.preferences += on ? 1 : 0;
-        } else {
-            counts.active += on ? 1 : 0;
-        }
-    }
+    for (const TweakCard *card : cards)
+        counts.add(card->is_preference_only(), card->is_active() || card->is_selected());
     return counts;
+}
+
+void CardCounts::add(bool preference_only, bool on)
+{
+    if (preference_only) {
+        ++preference_cards;
+        preferences += on ? 1 : 0;
+    } else {
+        active += on ? 1 : 0;
+    }
 }
 
 QString CardCounts::text() const
@@ -31,8 +34,8 @@ QString CardCounts::text() const
     return out;
 }
 
-void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const SharedValues &shared,
-                           const QStringList &changed_ids)
+void refresh_changed_cards(const SharedValues &shared, const QStringList &changed_ids,
+                           const std::function<void(const QString &)> &refresh)
 {
     QSet<QString> done;
     for (const QString &id : changed_ids) {
@@ -40,8 +43,7 @@ void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const Share
             if (done.contains(each))
                 continue;
             done.insert(each);
-            if (TweakCard *card = cards.value(each))
-                card->refresh_state();
+            refresh(each);
         }
     }
 }

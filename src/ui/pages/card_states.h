@@ -20,14 +20,16 @@ struct CardCounts
     int preference_cards = 0; // preference-only tweaks shown, on or off
 
     static CardCounts of(const QList<TweakCard *> &cards);
+    /// Counts one more tweak.
+    void add(bool preference_only, bool on);
     /// "7 active, 2 preferences"; "7 active" when no preference-only tweak is shown.
     QString text() const;
 };
 
-/// Checks again the card of every changed tweak and of every tweak that sets
-/// one of the same registry values, each once.
-void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const SharedValues &shared,
-                           const QStringList &changed_ids);
+/// Checks again every changed tweak and every tweak that sets one of the same
+/// registry values, each once, through refresh (its card, or the page's states).
+void refresh_changed_cards(const SharedValues &shared, const QStringList &changed_ids,
+                           const std::function<void(const QString &)> &refresh);
 
 /// Whether this program applied the tweak, or one writing the same value: a
 /// card's origin check. The engine and the index outlive the card.

@@ -16,6 +16,7 @@
 #include "ui/pages/card_states.h"
 #include "ui/pages/card_columns.h"
 #include "ui/pages/progress_dialog.h"
+#include "ui/pages/tweak_state_model.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/presets_dialog.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +40,7 @@
 #include <utility>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -86,6 +89,8 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     : QWidget(parent), engine(engine), config(config)
 {
     m_restore_pool.setMaxThreadCount(1);
+    m_states = new TweakStateModel(this);
+    connect(m_states, &TweakStateModel::changed, this, &TweaksPage::on_state_changed);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +111,7 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     hide_preferences_box->setToolTip(QString::fromLatin1(TweakCard::PreferenceDetail));
     hide_preferences_box->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;")); // the theme colours it
     connect(hide_preferences_box, &QCheckBox::toggled, this, [this] {
-        m_laid_out_count = -1; // the grid must be laid out again
+        m_relist = true; // the grid must be laid out again
         _select_category(_active_category);
     });
     auto *stats_row = new QHBoxLayout;
@@ -136,6 +141,9 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->installEventFilter(this); // its width sets the number of columns
     m_grid_viewport = scroll->viewport();
+    m_scroll = scroll;
+    // Cards further down are made as the grid scrolls toward them.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TweaksPage::schedule_grow);
     right->addWidget(scroll, 1);
     body->addLayout(right, 1);
     root->addLayout(body, 1);
@@ -263,66 +271,237 @@ QWidget *TweaksPage::build_sidebar()
 
 void TweaksPage::_populate()
 {
-    while (QLayoutItem *item = grid_layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+    while (QLayoutItem *item = grid_layout->takeAt(0))
         delete item;
-    }
+    for (TweakCard *card : std::as_const(card_order))
+        card->deleteLater();
     cards.clear();
     card_order.clear();
+    m_placed.clear();
+    m_waiting.clear();
     m_tweaks = engine->get_all();
+    m_index.clear();
+    for (int i = 0; i < m_tweaks.size(); ++i)
+        m_index.insert(m_tweaks.at(i)->meta.id, i);
+    m_laid_out = false;
+    // Every state is asked for now, in grid order, whether or not its card is ever made.
+    m_states->check_all(m_tweaks);
     set_grid_columns(m_columns);
     m_populated = m_tweaks.isEmpty();
     if (!m_populated)
         QTimer::singleShot(0, this, &TweaksPage::populate_some);
 }
 
+TweakCard *TweaksPage::make_card(int index)
+{
+    const TweakPtr &tweak = m_tweaks.at(index);
+    const QString id = tweak->meta.id;
+    if (TweakCard *made = cards.value(id))
+        return made;
+    auto *card = new TweakCard(tweak, list_widget, false);
+    card->setMinimumWidth(280);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
+    connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
+    connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
+    connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
+    connect(card, &TweakCard::state_refreshed, this, [this, card](const QString &checked) {
+        m_states->record(checked, card->status());
+    });
+    connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
+    card->set_origin_check(applied_by_program_check(engine, m_shared.get(), id));
+    cards.insert(id, card);
+    const auto at = std::lower_bound(card_order.begin(), card_order.end(), index,
+                                     [this](TweakCard *c, int i) { return m_index.value(c->meta().id) < i; });
+    card_order.insert(at, card);
+    card->hide();
+    card->ensurePolished();
+    if (selected.contains(id))
+        card->set_selected(true);
+    if (!m_states->is_known(id) && !m_states->is_checking(id))
+        m_states->check(tweak); // a registry read not reached yet answers at once
+    if (m_states->is_checking(id))
+        m_waiting.insert(id);
+    else
+        card->show_checked(m_states->status(id));
+    emit card_made(card);
+    return card;
+}
+
+TweakCard *TweaksPage::card(const QString &id)
+{
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? nullptr : make_card(found.value());
+}
+
+int TweaksPage::screen_capacity() const
+{
+    // Hidden, the grid has no height yet: a window's worth is assumed.
+    const int height = std::max(m_grid_viewport->height(), 600);
+    return m_columns * ((height + MinRowHeight - 1) / MinRowHeight);
+}
+
+int TweaksPage::wanted_count() const
+{
+    // What is scrolled past, what shows, and one screen ahead.
+    const int scrolled = m_scroll->verticalScrollBar()->value() / MinRowHeight * m_columns;
+    return std::min<int>(m_matching.size(), scrolled + 2 * screen_capacity());
+}
+
+void TweaksPage::schedule_grow()
+{
+    if (m_grow_pending)
+        return;
+    m_grow_pending = true;
+    QTimer::singleShot(0, this, &TweaksPage::populate_some);
+}
+
 void TweaksPage::populate_some()
 {
     // Creating, styling and laying out a card costs about a millisecond; a few
-    // dozen per turn of the event loop keep the interface answering meanwhile.
+    // per turn of the event loop keep the interface answering meanwhile.
+    m_grow_pending = false;
     QElapsedTimer budget;
     budget.start();
-    int shown = visible_cards().size();
-    QList<TweakCard *> made;
-    while (card_order.size() < m_tweaks.size() && budget.elapsed() < PopulateBudgetMs) {
-        const TweakPtr &tweak = m_tweaks.at(card_order.size());
-        auto *card = new TweakCard(tweak, list_widget);
-        card->setMinimumWidth(280);
-        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
-        connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
-        connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
-        connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
-        connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
-        connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
-        card->set_origin_check(applied_by_program_check(engine, m_shared.get(), tweak->meta.id));
-        cards.insert(tweak->meta.id, card);
-        card_order.append(card);
-        card->hide();
-        card->ensurePolished();
-        made.append(card);
-    }
-    // Showing a child of a visible widget lays its whole grid out at once; with
-    // the grid switched off, the chunk costs one layout pass (posted) instead.
-    grid_layout->setEnabled(false);
-    for (TweakCard *card : std::as_const(made)) {
-        if (is_listed(card->meta(), _active_category)) {
-            grid_layout->addWidget(card, shown / m_columns, shown % m_columns);
-            ++shown;
-            card->show();
-        }
-    }
-    grid_layout->setEnabled(true);
-    grid_layout->invalidate();
+    QList<TweakCard *> wanted = m_placed;
+    const int target = wanted_count();
+    while (wanted.size() < target && budget.elapsed() < PopulateBudgetMs)
+        wanted.append(make_card(m_matching.at(wanted.size())));
+    place(wanted);
+    drop_far_cards();
     schedule_header_update();
-    if (card_order.size() < m_tweaks.size()) {
+    if (m_placed.size() < wanted_count()) {
+        m_grow_pending = true;
         QTimer::singleShot(1, this, &TweaksPage::populate_some);
         return;
     }
+    if (m_populated)
+        return;
     m_populated = true;
     update_buttons();
     emit populated();
+}
+
+void TweaksPage::drop_card(TweakCard *card)
+{
+    const QString id = card->meta().id;
+    grid_layout->removeWidget(card);
+    cards.remove(id);
+    card_order.removeOne(card);
+    m_waiting.remove(id);
+    card->hide();
+    card->deleteLater();
+}
+
+void TweaksPage::drop_far_cards()
+{
+    // Far out of view, cards only cost memory and every restyle; their states
+    // stay in the model and they are made again when they come near.
+    const auto idle = [this](const TweakCard *c) {
+        return !c->is_checking() && c->toggle->isEnabled() && !m_waiting.contains(c->meta().id) && !c->graphicsEffect();
+    };
+    const int screen = screen_capacity();
+    // Cards the filter hides, beyond a screen of them.
+    const QSet<TweakCard *> placed(m_placed.cbegin(), m_placed.cend());
+    int hidden = card_order.size() - m_placed.size();
+    for (int i = card_order.size() - 1; i >= 0 && hidden > screen; --i) {
+        TweakCard *card = card_order.at(i);
+        if (!placed.contains(card) && idle(card)) {
+            drop_card(card);
+            --hidden;
+        }
+    }
+    // And what lies beyond a screen past what the view wants.
+    QList<TweakCard *> kept = m_placed;
+    const int keep = wanted_count() + screen;
+    while (kept.size() > std::max(keep, 2 * m_columns) && idle(kept.last())) {
+        drop_card(kept.last());
+        kept.removeLast();
+    }
+    if (kept.size() != m_placed.size())
+        m_placed = kept;
+}
+
+void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
+{
+    // Only cards that leave, arrive or move touch the grid; the ones that stay
+    // keep their place and their layout.
+    const QSet<TweakCard *> staying(wanted.cbegin(), wanted.cend());
+    const auto stays = [&](int i) { return !moved_all && i < wanted.size() && i < m_placed.size() && wanted.at(i) == m_placed.at(i); };
+    int changes = 0;
+    for (int i = 0; i < m_placed.size(); ++i)
+        changes += stays(i) ? 0 : 1;
+    changes += std::max<int>(0, wanted.size() - m_placed.size());
+    if (changes == 0 && !moved_all)
+        return;
+    // Many cards shown or hidden one by one each mark their own area dirty;
+    // behind a hidden list the lot costs one layout and one paint.
+    const bool many = changes > 2 * screen_capacity() && list_widget->isVisible();
+    if (many)
+        list_widget->hide();
+    grid_layout->setEnabled(false);
+    for (int i = 0; i < m_placed.size(); ++i) {
+        TweakCard *card = m_placed.at(i);
+        if (stays(i))
+            continue;
+        grid_layout->removeWidget(card);
+        if (!staying.contains(card))
+            card->hide();
+    }
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (stays(i))
+            continue;
+        grid_layout->addWidget(wanted.at(i), i / m_columns, i % m_columns);
+        // Until the posted layout places it, a card coming into the grid waits
+        // out of sight rather than over another card at its last place.
+        if (!wanted.at(i)->isVisible())
+            wanted.at(i)->move(0, OutOfSight);
+        wanted.at(i)->show();
+    }
+    m_placed = wanted;
+    grid_layout->setEnabled(true);
+    grid_layout->invalidate();
+    if (many)
+        list_widget->show();
+}
+
+void TweaksPage::on_state_changed(const QString &id)
+{
+    if (m_waiting.contains(id) && !m_states->is_checking(id)) {
+        m_waiting.remove(id);
+        if (TweakCard *card = cards.value(id))
+            card->show_checked(m_states->status(id));
+    }
+    schedule_header_update();
+    if (!m_states_reported && all_states_known()) {
+        m_states_reported = true;
+        emit states_known();
+    }
+}
+
+void TweaksPage::refresh_card_state(const QString &id)
+{
+    if (TweakCard *card = cards.value(id)) {
+        card->refresh_state();
+    } else if (const TweakPtr tweak = engine->get(id)) {
+        m_states->check(tweak);
+    }
+}
+
+bool TweaksPage::all_states_known() const
+{
+    if (!m_states->all_known() || !m_waiting.isEmpty())
+        return false;
+    return std::none_of(card_order.cbegin(), card_order.cend(), [](const TweakCard *c) { return c->is_checking(); });
+}
+
+bool TweaksPage::first_screen_ready() const
+{
+    if (!m_populated)
+        return false;
+    const int screen = std::min<int>(m_placed.size(), screen_capacity());
+    return std::none_of(m_placed.cbegin(), m_placed.cbegin() + screen,
+                        [](const TweakCard *c) { return c->is_checking(); });
 }
 
 bool TweaksPage::in_category(const TweakMeta &meta, const QString &category) const
@@ -357,16 +536,6 @@ int TweaksPage::count_matching(const QString &category) const
     return count;
 }
 
-QList<TweakCard *> TweaksPage::visible_cards() const
-{
-    QList<TweakCard *> out;
-    for (TweakCard *card : card_order) {
-        if (is_listed(card->meta(), _active_category))
-            out.append(card);
-    }
-    return out;
-}
-
 void TweaksPage::_select_category(const QString &key)
 {
     _active_category = key;
@@ -375,11 +544,15 @@ void TweaksPage::_select_category(const QString &key)
     title_lbl->setText(key == All ? QStringLiteral("Tune system") : key);
     // Re-selecting what is shown (after a batch) only recounts: the grid stays.
     const QString search = search_edit->text().trimmed();
-    if (key != m_laid_out_category || search != m_laid_out_search || m_laid_out_count != card_order.size()) {
+    if (!m_laid_out || m_relist || key != m_laid_out_category || search != m_laid_out_search) {
+        const bool changed = m_laid_out;
+        m_relist = false;
         _filter(key);
+        m_laid_out = true;
         m_laid_out_category = key;
         m_laid_out_search = search;
-        m_laid_out_count = card_order.size();
+        if (changed)
+            m_scroll->verticalScrollBar()->setValue(0); // a new list starts at its top
     }
     update_header();
     update_category_counts();
@@ -390,11 +563,22 @@ void TweaksPage::update_header()
     m_header_update_pending = false;
     // Totals come from the catalog, so they hold while the cards are still being made.
     const int total = count_matching(_active_category);
+    // Every listed tweak counts, its card made or not: the model knows its state.
+    CardCounts counts;
+    for (const TweakPtr &tweak : std::as_const(m_tweaks)) {
+        const TweakMeta &meta = tweak->meta;
+        if (!is_listed(meta, _active_category))
+            continue;
+        const TweakCard *card = cards.value(meta.id);
+        const bool on = card ? card->is_active() || card->is_selected()
+                             : selected.contains(meta.id) || m_states->status(meta.id) == TweakStatus::APPLIED;
+        counts.add(m_preference_ids.contains(meta.id), on);
+    }
     const QString where = _active_category == All ? QStringLiteral("in all categories")
                                                   : QStringLiteral("in this category");
     subtitle_lbl->setText(QStringLiteral("%1 %2, %3. Every change reversible "
                                          "from your backup history.")
-                              .arg(tweak_count(total), where, CardCounts::of(visible_cards()).text()));
+                              .arg(tweak_count(total), where, counts.text()));
     stats_lbl->setText(tweak_count(total) + QStringLiteral(" shown"));
     // Cards not made yet may still match: the note waits for the whole catalog.
     const QString needle = search_edit->text().trimmed();
@@ -420,27 +604,30 @@ void TweaksPage::_filter(const QString &category)
 {
     const QString previous = _active_category;
     _active_category = category;
-    const QList<TweakCard *> shown = visible_cards();
-    _active_category = previous;
-
-    // Cards shown or hidden one by one each lay out the grid and mark their own
-    // area dirty; behind a hidden list the lot costs one layout and one paint.
-    list_widget->hide();
-    grid_layout->setEnabled(false);
-    for (TweakCard *card : card_order)
-        grid_layout->removeWidget(card);
-    int index = 0;
-    for (TweakCard *card : card_order) {
-        const bool show = shown.contains(card);
-        if (show) {
-            grid_layout->addWidget(card, index / m_columns, index % m_columns);
-            ++index;
-        }
-        card->setVisible(show);
+    m_matching.clear();
+    for (int i = 0; i < m_tweaks.size(); ++i) {
+        if (is_listed(m_tweaks.at(i)->meta, category))
+            m_matching.append(i);
     }
-    grid_layout->setEnabled(true);
-    grid_layout->invalidate();
-    list_widget->show();
+    show_from_top();
+    _active_category = previous;
+}
+
+void TweaksPage::show_from_top()
+{
+    // The first screen at once (those made already and, once the page is up,
+    // the rest); a screen ahead follows a few cards at a time.
+    QList<TweakCard *> wanted;
+    const int now = std::min<int>(m_matching.size(), screen_capacity());
+    for (int i = 0; i < now; ++i) {
+        TweakCard *card = cards.value(m_tweaks.at(m_matching.at(i))->meta.id);
+        if (!card && !m_populated)
+            break;
+        wanted.append(card ? card : make_card(m_matching.at(i)));
+    }
+    place(wanted);
+    if (m_populated)
+        schedule_grow();
 }
 
 void TweaksPage::_on_select(const QString &id, bool on)
@@ -786,7 +973,8 @@ QString TweaksPage::plan_html(const TweakPlan &plan)
 
 void TweaksPage::refresh_after_change(const QStringList &ids)
 {
-    refresh_changed_cards(cards, *m_shared, ids);
+    // Cards not made yet are rechecked in the model; they show its answer when made.
+    refresh_changed_cards(*m_shared, ids, [this](const QString &id) { refresh_card_state(id); });
 }
 
 void TweaksPage::_nothing_to_undo(const QString &id)
@@ -830,8 +1018,16 @@ void TweaksPage::_show_info(const QString &id)
 
 void TweaksPage::refresh_cards()
 {
-    for (TweakCard *card : std::as_const(card_order))
-        card->refresh_state();
+    // Cards made check again themselves; the other tweaks in the model, the
+    // registry reads a few at a time.
+    QList<TweakPtr> others;
+    for (const TweakPtr &tweak : std::as_const(m_tweaks)) {
+        if (TweakCard *card = cards.value(tweak->meta.id))
+            card->refresh_state();
+        else
+            others.append(tweak);
+    }
+    m_states->check_all(others);
 }
 
 void TweaksPage::update_buttons()
@@ -871,8 +1067,9 @@ void TweaksPage::set_grid_columns(int columns)
     if (columns == m_columns)
         return;
     m_columns = columns;
-    if (!card_order.isEmpty())
-        _filter(_active_category);
+    // Every card moves: the grid is laid anew with the same cards.
+    place(m_placed, true);
+    schedule_grow();
 }
 
 bool TweaksPage::eventFilter(QObject *watched, QEvent *event)
@@ -881,6 +1078,7 @@ bool TweaksPage::eventFilter(QObject *watched, QEvent *event)
         const QMargins margins = grid_layout->contentsMargins();
         const int width = m_grid_viewport->width() - margins.left() - margins.right();
         set_grid_columns(card_columns::for_width(width, grid_layout->horizontalSpacing()));
+        schedule_grow(); // a taller grid shows more
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -31,9 +31,11 @@ class QLabel;
 class QLineEdit;
 class SearchMissNote;
 class QPushButton;
+class QScrollArea;
 class QThread;
 class TweakCard;
 class TweakEngine;
+class TweakStateModel;
 
 /// The catalog by category: a side bar of categories, a two-column grid of
 /// tweak cards, a search field and the "Apply selected" and "⚡ Quick Optimize"
@@ -50,6 +52,7 @@ public:
     TweakEngine *engine;
     ConfigManager *config;
     QSet<QString> selected;
+    // Cards are made as they come into view: these hold the ones made so far.
     QHash<QString, TweakCard *> cards;
     QList<TweakCard *> card_order; // engine order
     QMap<QString, QPushButton *> _cat_buttons;
@@ -77,22 +80,41 @@ public:
     /// A batch or a restore is under way.
     bool is_busy() const { return _apply_busy || m_restores_pending > 0; }
     int restores_pending() const { return m_restores_pending; }
-    /// The cards shown now, in grid order.
-    QList<TweakCard *> visible_cards() const;
+    /// The cards shown now, in grid order: the first of those the category
+    /// and the search let through; more are made and placed as the grid scrolls.
+    QList<TweakCard *> visible_cards() const { return m_placed; }
+    /// A tweak's card, made now when it was not yet (nullptr: no such tweak).
+    Q_INVOKABLE TweakCard *card(const QString &id);
+    /// The state of every tweak, whether or not its card exists.
+    const TweakStateModel *states() const { return m_states; }
+    /// Every tweak's state is known and no card is still checking.
+    Q_INVOKABLE bool all_states_known() const;
+    /// The cards of the grid's first screen exist and show their states.
+    bool first_screen_ready() const;
+    /// The cards a screen of the grid holds at most (from the smallest card height).
+    int screen_capacity() const;
     /// Whether a tweak passes the search field's text (always, when it is empty).
     bool matches_search(const TweakMeta &meta) const;
-    /// The cards are made a few at a time after construction; true once all exist.
+    /// The first screens of cards are made a few at a time after construction;
+    /// true once they exist.
     bool is_populated() const { return m_populated; }
     /// Columns of the card grid now (as many as the width holds).
     int grid_columns() const { return m_columns; }
 
     static constexpr int QuickOptimizeCount = 18;
     static constexpr int PopulateBudgetMs = 8;
+    /// A grid row is at least this tall (the smallest card and the spacing).
+    static constexpr int MinRowHeight = 122;
+    static constexpr int OutOfSight = -1000000;
 
 signals:
     void notify(const QString &message, const QString &level);
-    /// Every card exists.
+    /// The first screens of cards exist.
     void populated();
+    /// A card was made (the window mends its colours for the theme).
+    void card_made(TweakCard *card);
+    /// all_states_known() has just become true.
+    void states_known();
 
 public slots:
     void _select_category(const QString &key);
@@ -159,13 +181,31 @@ private:
     void add_history(const QString &line);
     void start_batch(const QStringList &ids, bool always_preview, RunKind kind);
     void set_grid_columns(int columns);
+    TweakCard *make_card(int index);
+    int wanted_count() const;
+    void schedule_grow();
+    void place(QList<TweakCard *> wanted, bool moved_all = false);
+    void show_from_top();
+    void drop_far_cards();
+    void drop_card(TweakCard *card);
+    void on_state_changed(const QString &id);
+    void refresh_card_state(const QString &id);
 
     QList<TweakPtr> m_tweaks;    // engine order
     QStringList m_category_keys; // side bar order
     bool m_populated = false;
     QString m_laid_out_category; // what the grid shows now
     QString m_laid_out_search;
-    qsizetype m_laid_out_count = -1;
+    bool m_laid_out = false;
+    bool m_relist = false; // a filter changed: lay the grid out again
+    TweakStateModel *m_states = nullptr;
+    QHash<QString, int> m_index;  // id -> engine order
+    QList<int> m_matching;        // what the category and search let through
+    QList<TweakCard *> m_placed;  // the grid's cards: the first of m_matching
+    QSet<QString> m_waiting;      // made while their state was still out
+    QScrollArea *m_scroll = nullptr;
+    bool m_grow_pending = false;
+    bool m_states_reported = false;
     int m_restores_pending = 0;
     int m_columns = 2;
     QWidget *m_grid_viewport = nullptr;

@@ -14,23 +14,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 const QString LabelStyle = QStringLiteral("background: transparent; %1");
-
-std::optional<TweakStatus> check_state(const BaseTweak *tweak)
-{
-    try {
-        return tweak->get_current_state();
-    } catch (const std::exception &e) {
-        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s: %s", tweak->meta.id, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s", tweak->meta.id);
-    }
-    return std::nullopt;
-}
 
 QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 {
@@ -42,7 +28,7 @@ QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 
 } // namespace
 
-TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
+TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
     : GlassCard(parent, false), m_tweak(std::move(tweak)), m_meta(m_tweak->meta)
 {
     // The content rows sit straight in the card's layout, its margins grown by
@@ -118,7 +104,12 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     setMinimumHeight(108);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    refresh_state();
+    if (check_now) {
+        refresh_state();
+    } else {
+        m_checking = true; // until show_checked() brings the answer
+        set_state(QStringLiteral("Checking\u2026"), QLatin1String(Muted));
+    }
 }
 
 bool TweakCard::is_selected() const
@@ -150,7 +141,7 @@ void TweakCard::refresh_state()
     m_user_moved = false;
     if (!state_check_starts_process(*m_tweak)) {
         m_checking = false;
-        show_state(check_state(m_tweak.get()), true);
+        show_state(read_tweak_state(*m_tweak), true);
         return;
     }
     m_checking = true;
@@ -158,7 +149,7 @@ void TweakCard::refresh_state()
     // The task holds its own reference, so the tweak outlives a check still out.
     TweakPtr tweak = m_tweak;
     ui::run_in_background<std::optional<TweakStatus>>(
-        ui::state_check_pool(), this, [tweak] { return check_state(tweak.get()); },
+        ui::state_check_pool(), this, [tweak] { return read_tweak_state(*tweak); },
         [this, generation](std::optional<TweakStatus> status) {
             if (generation != m_check_generation)
                 return; // a newer check or mark_applied superseded this one
@@ -166,6 +157,13 @@ void TweakCard::refresh_state()
             // A switch the user moved while the check ran stays where they put it.
             show_state(status, !m_user_moved);
         });
+}
+
+void TweakCard::show_checked(std::optional<TweakStatus> status)
+{
+    ++m_check_generation; // this answer supersedes a check of the card's own
+    m_checking = false;
+    show_state(status, !m_user_moved);
 }
 
 void TweakCard::mark_applied(bool applied)

@@ -27,13 +27,18 @@ class TweakCard : public GlassCard
     Q_OBJECT
 
 public:
-    explicit TweakCard(TweakPtr tweak, QWidget *parent = nullptr);
+    /// Without check_now the card shows "Checking…" until show_checked().
+    explicit TweakCard(TweakPtr tweak, QWidget *parent = nullptr, bool check_now = true);
 
     bool is_selected() const;
     /// Moves the switch without any signal; the state text stays.
     void set_selected(bool selected);
     /// Asks the tweak for its state and shows it.
     void refresh_state();
+    /// Shows the answer of a check made elsewhere, as refresh_state() would.
+    void show_checked(std::optional<TweakStatus> status);
+    /// The last state shown from a check (nullopt: none, or it failed).
+    std::optional<TweakStatus> status() const { return m_shown; }
     /// Shows "Applied"/"Off" without asking the tweak.
     void mark_applied(bool applied);
     /// Shows work on the tweak under way ("Restoring…") with the switch held

@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -91,6 +93,7 @@ private slots:
 
     void categoriesWithCounts();
     void cardsArriveAfterConstruction();
+    void countsKnowStatesOfCardsNotMade();
     void categoryAndBackKeepsOrderWithoutGaps();
     void search_data();
     void search();
@@ -195,9 +198,13 @@ void TestTweaksPage::build(const QList<FakePtr> &tweaks, bool admin)
     m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
     m_notes = std::make_unique<QSignalSpy>(m_page.get(), &TweaksPage::notify);
     QTRY_VERIFY(m_page->is_populated());
+    // Cards further down are made as the grid scrolls: these tests want them all.
+    for (const FakePtr &t : tweaks)
+        QVERIFY(m_page->card(t->meta.id));
     QCOMPARE(m_page->card_order.size(), tweaks.size());
+    QTRY_VERIFY(m_page->all_states_known());
     for (TweakCard *card : m_page->card_order)
-        QTRY_VERIFY(!card->is_checking());
+        QVERIFY(!card->is_checking());
 }
 
 void TestTweaksPage::build_tweaks(const QList<TweakPtr> &tweaks)
@@ -248,12 +255,73 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     QSignalSpy done(m_page.get(), &TweaksPage::populated);
     QVERIFY(done.wait(10000));
     QVERIFY(m_page->quick_btn->isEnabled());
-    QCOMPARE(m_page->card_order.size(), 301);
-    QCOMPARE(m_page->card_order.at(300)->meta().id, QStringLiteral("t300"));
+    // Only the first screens are made; every state is known all the same.
+    const int first = m_page->visible_cards().size();
+    QVERIFY(first > 0 && first < 101);
+    QVERIFY(m_page->card_order.size() < 301);
+    QTRY_VERIFY(m_page->all_states_known());
+    QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    checkGridHasNoGaps();
+    // Scrolled to its end, the grid reaches the category's last card, every
+    // card in between in order.
+    auto *bar = qobject_cast<QScrollArea *>(m_page->list_widget->parentWidget()->parentWidget())->verticalScrollBar();
+    const auto window_in_order = [this] {
+        const QList<TweakCard *> shown = m_page->visible_cards();
+        for (int i = 1; i < shown.size(); ++i) {
+            if (shown[i]->meta().id.mid(1).toInt() != shown[i - 1]->meta().id.mid(1).toInt() + 3)
+                return false;
+        }
+        return !shown.isEmpty();
+    };
+    for (int i = 0; i < 400 && m_page->visible_cards().last()->meta().id != QLatin1String("t300"); ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
+        QTest::qWait(5);
+        QVERIFY(window_in_order());
+    }
+    QCOMPARE(m_page->visible_cards().last()->meta().id, QStringLiteral("t300"));
     QCOMPARE(m_page->visible_cards().size(), 101);
     checkGridHasNoGaps();
+    // And back at the top, the first card is there again.
+    for (int i = 0; i < 400 && bar->value() > 0; ++i) {
+        bar->setValue(bar->value() - bar->pageStep());
+        QTest::qWait(5);
+        QVERIFY(window_in_order());
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    QCOMPARE(m_page->visible_cards().first()->y(), 2);
+    // A card not made yet is made when asked for, off the grid until it scrolls in.
     m_page->_select_category("All");
+    TweakCard *last = m_page->card("t299");
+    QVERIFY(last && m_page->cards.value("t299") == last);
+    QCOMPARE(last->state_text(), QStringLiteral("Off"));
+    QVERIFY(!m_page->visible_cards().contains(last));
+    QCOMPARE(m_page->card("nope"), nullptr);
     checkGridHasNoGaps();
+}
+
+void TestTweaksPage::countsKnowStatesOfCardsNotMade()
+{
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    QList<FakePtr> fakes;
+    for (int i = 0; i < 80; ++i)
+        fakes << make_fake(QStringLiteral("t%1").arg(i), "Gaming");
+    fakes[78]->state = static_cast<int>(TweakStatus::APPLIED); // far below the first screen
+    for (const FakePtr &t : fakes)
+        m_engine->register_tweak(t);
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_page->show();
+    QTRY_VERIFY(m_page->is_populated());
+    QTRY_VERIFY(m_page->all_states_known());
+    QVERIFY(!m_page->cards.contains("t78"));
+    QTRY_COMPARE(m_page->subtitle_lbl->text(),
+                 QStringLiteral("80 tweaks in all categories, 1 active. Every change reversible from your backup history."));
+    // Made later, the card shows what was checked without asking again.
+    const int checks = fakes[78]->checks.load();
+    TweakCard *card = m_page->card("t78");
+    QVERIFY(card->is_active());
+    QVERIFY(card->is_selected());
+    QCOMPARE(fakes[78]->checks.load(), checks);
 }
 
 void TestTweaksPage::categoryAndBackKeepsOrderWithoutGaps()

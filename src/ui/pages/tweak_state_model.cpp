@@ -1,0 +1,102 @@
+#include "ui/pages/tweak_state_model.h"
+
+#include "ui/background_task.h"
+#include "ui/state_check_policy.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+TweakStateModel::TweakStateModel(QObject *parent) : QObject(parent) {}
+
+void TweakStateModel::check_all(const QList<TweakPtr> &tweaks)
+{
+    for (const TweakPtr &tweak : tweaks) {
+        if (state_check_starts_process(*tweak))
+            check(tweak); // to the pool at once: it waits on processes, not on us
+        else
+            m_queue.append({tweak, m_entries.value(tweak->meta.id).generation});
+    }
+    if (!m_queue.isEmpty() && !m_turn_pending) {
+        m_turn_pending = true;
+        QTimer::singleShot(0, this, &TweakStateModel::check_queued);
+    }
+}
+
+void TweakStateModel::check_queued()
+{
+    m_turn_pending = false;
+    QElapsedTimer budget;
+    budget.start();
+    while (!m_queue.isEmpty() && budget.elapsed() < IdleBudgetMs) {
+        const Queued next = m_queue.takeFirst();
+        if (m_entries.value(next.tweak->meta.id).generation == next.generation)
+            check(next.tweak);
+    }
+    if (!m_queue.isEmpty()) {
+        m_turn_pending = true;
+        QTimer::singleShot(0, this, &TweakStateModel::check_queued);
+    } else if (all_known()) {
+        emit all_checked();
+    }
+}
+
+void TweakStateModel::check(const TweakPtr &tweak)
+{
+    const QString id = tweak->meta.id;
+    Entry &entry = m_entries[id];
+    const quint64 generation = ++entry.generation;
+    if (!state_check_starts_process(*tweak)) {
+        if (entry.checking) {
+            entry.checking = false;
+            --m_outstanding;
+        }
+        answer(id, read_tweak_state(*tweak));
+        return;
+    }
+    if (!entry.checking) {
+        entry.checking = true;
+        ++m_outstanding;
+    }
+    TweakPtr held = tweak; // the task holds its own reference to the tweak
+    ui::run_in_background<std::optional<TweakStatus>>(
+        ui::state_check_pool(), this, [held] { return read_tweak_state(*held); },
+        [this, id, generation](std::optional<TweakStatus> status) {
+            if (m_entries.value(id).generation == generation)
+                answer(id, status);
+        });
+}
+
+void TweakStateModel::record(const QString &id, std::optional<TweakStatus> status)
+{
+    ++m_entries[id].generation; // a check still out would bring an older answer
+    answer(id, status);
+}
+
+void TweakStateModel::answer(const QString &id, std::optional<TweakStatus> status)
+{
+    Entry &entry = m_entries[id];
+    const bool was_out = entry.checking;
+    entry.status = status;
+    entry.known = true;
+    entry.checking = false;
+    if (was_out)
+        --m_outstanding;
+    emit changed(id);
+    if (was_out && all_known())
+        emit all_checked();
+}
+
+bool TweakStateModel::is_known(const QString &id) const
+{
+    return m_entries.value(id).known;
+}
+
+bool TweakStateModel::is_checking(const QString &id) const
+{
+    return m_entries.value(id).checking;
+}
+
+std::optional<TweakStatus> TweakStateModel::status(const QString &id) const
+{
+    return m_entries.value(id).status;
+}
