@@ -35,6 +35,20 @@ QString removalCall(const PlannedValue &value)
         .arg(Ps::quoted(RegFileWriter::hive_name(value.hive)), Ps::quoted(value.path), Ps::quoted(value.name));
 }
 
+// A comment naming the tweak before its lines, unless the lines above are its own.
+void nameTweak(QStringList &lines, const QString &tweak)
+{
+    const QString comment = QStringLiteral("    # ") + Ps::comment(tweak);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->startsWith(QLatin1String("    # "))) {
+            if (*line == comment)
+                return;
+            break;
+        }
+    }
+    lines << comment;
+}
+
 // The data as the script writes it, or nothing with the reason.
 std::optional<platform::RegistryData> scriptData(const platform::RegistryData &data, QString *why)
 {
@@ -72,9 +86,10 @@ void PowerShellExporter::add_values(QStringList &apply, QStringList &undo, QStri
             omitted << ExportSelection::omission(value, planned.key_text() + QStringLiteral(": ") + why);
             continue;
         }
-        const QString comment = QStringLiteral("    # ") + Ps::comment(value.tweak_id);
-        apply << comment << valueCall(planned, *then);
-        undo << comment << (original ? valueCall(planned, *original) : removalCall(planned));
+        nameTweak(apply, value.tweak_id);
+        nameTweak(undo, value.tweak_id);
+        apply << valueCall(planned, *then);
+        undo << (original ? valueCall(planned, *original) : removalCall(planned));
     }
 }
 
@@ -89,15 +104,14 @@ void PowerShellExporter::add_services(QStringList &apply, QStringList &undo, QSt
             continue;
         }
         const QString name = Ps::quoted(service.part.service);
-        const QString comment = QStringLiteral("    # ") + Ps::comment(service.tweak_id);
-        apply << comment << QStringLiteral("    Set-TovikService -Name %1 -StartType %2").arg(name, Ps::quoted(*then));
+        nameTweak(apply, service.tweak_id);
+        nameTweak(undo, service.tweak_id);
+        apply << QStringLiteral("    Set-TovikService -Name %1 -StartType %2").arg(name, Ps::quoted(*then));
         const auto original = Ps::start_type(service.part.start_type_original);
         if (original) {
-            undo << comment
-                 << QStringLiteral("    Set-TovikService -Name %1 -StartType %2").arg(name, Ps::quoted(*original));
+            undo << QStringLiteral("    Set-TovikService -Name %1 -StartType %2").arg(name, Ps::quoted(*original));
         } else {
-            undo << comment
-                 << QStringLiteral("    Write-Warning %1")
+            undo << QStringLiteral("    Write-Warning %1")
                         .arg(Ps::quoted(QStringLiteral("service %1: its original start type is not known, so it stays")
                                             .arg(service.part.service)));
             omitted << ExportSelection::omission(service, QStringLiteral("service %1: its original start type is not "
@@ -111,20 +125,20 @@ void PowerShellExporter::add_scripts(QStringList &apply, QStringList &undo, QStr
 {
     for (const auto &script : m_selection.scripts()) {
         const PlannedScript &planned = script.part;
-        const QString comment = QStringLiteral("    # ") + Ps::comment(script.tweak_id);
+        nameTweak(apply, script.tweak_id);
+        nameTweak(undo, script.tweak_id);
         const QString check = QStringLiteral("    ") + Ps::assignment(QStringLiteral("check"), planned.check_script);
         const QString call = QStringLiteral("    Invoke-TovikScript -Tweak %1 -Run $run -Check $check -Indicator %2")
                                  .arg(Ps::quoted(script.tweak_id), Ps::quoted(planned.applied_indicator));
-        apply << comment << QStringLiteral("    ") + Ps::assignment(QStringLiteral("run"), planned.apply_script)
+        apply << QStringLiteral("    ") + Ps::assignment(QStringLiteral("run"), planned.apply_script)
               << check << call + QStringLiteral(" -Applied $true");
         if (planned.restore_script.trimmed().isEmpty()) {
-            undo << comment
-                 << QStringLiteral("    Write-Warning %1")
+            undo << QStringLiteral("    Write-Warning %1")
                         .arg(Ps::quoted(QStringLiteral("%1 has no undo script, so it stays").arg(script.tweak_id)));
             omitted << ExportSelection::omission(script, QStringLiteral("has no undo script, so -Undo leaves it"));
             continue;
         }
-        undo << comment << QStringLiteral("    ") + Ps::assignment(QStringLiteral("run"), planned.restore_script)
+        undo << QStringLiteral("    ") + Ps::assignment(QStringLiteral("run"), planned.restore_script)
              << check << call + QStringLiteral(" -Applied $false");
     }
 }
