@@ -3,13 +3,19 @@
 // Change plans built by hand for the export tests: every registry value type,
 // texts that quoting gets wrong, and one tweak of each kind.
 
+#include "catalog/tweak_catalog.h"
 #include "core/plan/change_plan.h"
+#include "core/tweaks/powershell_tweak.h"
+#include "core/tweaks/preference_only.h"
+#include "core/tweaks/registry_tweak.h"
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QSet>
 #include <QStringList>
 
 Q_DECLARE_METATYPE(platform::RegistryData)
+Q_DECLARE_METATYPE(ChangePlan)
 
 namespace plan_fixture {
 
@@ -134,6 +140,34 @@ inline ChangePlan plan(const QList<TweakPlan> &tweaks)
 inline ChangePlan everyKind()
 {
     return plan({everyTypeTweak(), machineTweak(), serviceTweak(), scriptTweak(), preferenceTweak()});
+}
+
+/// The catalog as a plan that was never applied (with its scripts when
+/// withScripts). A value that two tweaks write is kept with the first: the
+/// planner reports such a pair as a conflict, which the export refuses.
+inline ChangePlan catalogPlan(bool withScripts)
+{
+    ChangePlan plan;
+    QSet<QString> seen;
+    for (const TweakPtr &tweak : get_all_tweaks()) {
+        TweakPlan t = plan_fixture::tweak(tweak->meta.id, tweak->meta.name, tweak->meta.requires_admin);
+        t.preference_only = is_preference_only(*tweak);
+        if (const auto *registry = dynamic_cast<const RegistryTweak *>(tweak.get())) {
+            for (const RegistryValue &v : registry->values_to_set) {
+                const QString identity = v.hive + u'\\' + v.path.toUpper() + u'\\' + v.name.toUpper();
+                if (!seen.contains(identity))
+                    t.values << value(v.hive, v.path, v.name, RegistryData{v.type, v.value});
+                seen.insert(identity);
+            }
+        } else if (const auto *script = dynamic_cast<const PowerShellTweak *>(tweak.get())) {
+            if (!withScripts)
+                continue;
+            t.scripts << PlannedScript{script->apply_script, script->restore_script, script->state_check_script,
+                                       script->applied_indicator};
+        }
+        plan.tweaks << t;
+    }
+    return plan;
 }
 
 } // namespace plan_fixture

@@ -2,10 +2,7 @@
 // "reg import", and reads every value back with the Win32 registry code built
 // for Windows (tests/platform/wine): the file must say exactly what the plan says.
 
-#include "catalog/tweak_catalog.h"
 #include "core/export/export_format.h"
-#include "core/tweaks/preference_only.h"
-#include "core/tweaks/registry_tweak.h"
 #include "platform/registry_convert.h"
 #include "support/plan_fixture.h"
 
@@ -93,30 +90,6 @@ QList<PlannedValue> valuesOf(const ChangePlan &plan)
             values += t.values;
     }
     return values;
-}
-
-// The catalog's registry tweaks as a plan that was never applied. A value
-// that two tweaks write is kept with the first (the planner would report the
-// pair as a conflict, which the export refuses).
-ChangePlan catalogPlan()
-{
-    ChangePlan plan;
-    QSet<QString> seen;
-    for (const TweakPtr &tweak : get_all_tweaks()) {
-        const auto *registry = dynamic_cast<const RegistryTweak *>(tweak.get());
-        if (!registry)
-            continue;
-        TweakPlan t = plan_fixture::tweak(tweak->meta.id, tweak->meta.name);
-        t.preference_only = is_preference_only(*tweak);
-        for (const RegistryValue &v : registry->values_to_set) {
-            const QString identity = v.hive + u'\\' + v.path.toUpper() + u'\\' + v.name.toUpper();
-            if (!seen.contains(identity))
-                t.values << value(v.hive, v.path, v.name, RegistryData{v.type, v.value});
-            seen.insert(identity);
-        }
-        plan.tweaks << t;
-    }
-    return plan;
 }
 
 } // namespace
@@ -270,6 +243,8 @@ void TestRegImportWine::fixtureImportsAndUndoes()
     }
     QVERIFY(import(before, ExportFormat::Reg));
     compareEach(values, readBack(values), [](const PlannedValue &v) { return v.original; });
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(import(plan, ExportFormat::Reg));
     compareEach(values, readBack(values), [](const PlannedValue &v) { return std::optional(v.then); });
@@ -283,7 +258,7 @@ void TestRegImportWine::fixtureImportsAndUndoes()
 
 void TestRegImportWine::catalogImportsAndUndoes()
 {
-    ChangePlan plan = catalogPlan();
+    ChangePlan plan = catalogPlan(false);
     const QList<PlannedValue> values = valuesOf(plan);
     QVERIFY(values.size() > 100); // each distinct value once
 
