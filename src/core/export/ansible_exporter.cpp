@@ -85,8 +85,9 @@ YamlNode regeditTask(const PlannedValue &value, const QString &tweak, const Regi
         // Without this an absent default value would take its whole key along.
         arguments.add(QStringLiteral("delete_key"), YamlNode::boolean(false));
     }
-    const QString verb = data ? QStringLiteral("set") : QStringLiteral("delete");
-    return task(QStringLiteral("%1: %2 %3").arg(tweak, verb, value.key_text()),
+    const QString verb = data ? QStringLiteral("Set") : QStringLiteral("Delete");
+    const QString shown = value.name.isEmpty() ? value.key_text() + QStringLiteral("(default)") : value.key_text();
+    return task(QStringLiteral("%1 %2 (%3)").arg(verb, shown, tweak),
                 QStringLiteral("ansible.windows.win_regedit"), std::move(arguments));
 }
 
@@ -146,18 +147,18 @@ void AnsibleExporter::add_services(YamlNode &apply, YamlNode &undo, QStringList 
         const QString name = service.part.service;
         YamlNode lookup = YamlNode::map();
         lookup.add(QStringLiteral("name"), YamlNode::outside_text(name));
-        YamlNode first = task(QStringLiteral("%1: look up service %2").arg(tweak, name),
+        YamlNode first = task(QStringLiteral("Look up service %1 (%2)").arg(name, tweak),
                               QStringLiteral("ansible.windows.win_service_info"), std::move(lookup));
         tasks.append(std::move(first.add(QStringLiteral("register"), YamlNode::text(found))));
         YamlNode message = YamlNode::map();
         message.add(QStringLiteral("msg"), YamlNode::outside_text(QStringLiteral("service %1 is not on this host: skipped").arg(name)));
-        YamlNode missing = task(QStringLiteral("%1: report a missing service %2").arg(tweak, name),
+        YamlNode missing = task(QStringLiteral("Report that service %1 is missing (%2)").arg(name, tweak),
                                 QStringLiteral("ansible.builtin.debug"), std::move(message));
         tasks.append(std::move(missing.add(QStringLiteral("when"), YamlNode::text(QStringLiteral("not ") + found + QStringLiteral(".exists")))));
         YamlNode arguments = YamlNode::map();
         arguments.add(QStringLiteral("name"), YamlNode::outside_text(name));
         arguments.add(QStringLiteral("start_mode"), YamlNode::text(mode));
-        YamlNode set = task(QStringLiteral("%1: start type %2 for service %3").arg(tweak, mode, name),
+        YamlNode set = task(QStringLiteral("Set start type %1 for service %2 (%3)").arg(mode, name, tweak),
                             QStringLiteral("ansible.windows.win_service"), std::move(arguments));
         tasks.append(std::move(set.add(QStringLiteral("when"), YamlNode::text(found + QStringLiteral(".exists")))));
     };
@@ -205,9 +206,9 @@ void AnsibleExporter::add_scripts(YamlNode &apply, YamlNode &undo) const
             return node;
         };
         const bool checked = !script.part.check_script.trimmed().isEmpty();
-        YamlNode runTask = powershell(QStringLiteral("%1: run its script").arg(tweak), run);
+        YamlNode runTask = powershell(QStringLiteral("Run the script (%1)").arg(tweak), run);
         if (checked) {
-            YamlNode check = powershell(QStringLiteral("%1: check").arg(tweak), script.part.check_script);
+            YamlNode check = powershell(QStringLiteral("Check the state (%1)").arg(tweak), script.part.check_script);
             check.add(QStringLiteral("register"), YamlNode::text(before));
             check.add(QStringLiteral("changed_when"), YamlNode::boolean(false));
             check.add(QStringLiteral("check_mode"), YamlNode::boolean(false));
@@ -217,7 +218,7 @@ void AnsibleExporter::add_scripts(YamlNode &apply, YamlNode &undo) const
         tasks.append(std::move(runTask));
         if (!checked)
             return;
-        YamlNode verify = powershell(QStringLiteral("%1: read back").arg(tweak), script.part.check_script);
+        YamlNode verify = powershell(QStringLiteral("Read the state back (%1)").arg(tweak), script.part.check_script);
         verify.add(QStringLiteral("register"), YamlNode::text(after));
         verify.add(QStringLiteral("changed_when"), YamlNode::boolean(false));
         verify.add(QStringLiteral("check_mode"), YamlNode::boolean(false));

@@ -11,6 +11,61 @@ bool printable(char32_t c)
            || (c >= 0xE000 && c <= 0xFFFD && c != 0xFEFF) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+const int LineLimit = 120; // linters ask for at most 160 columns
+
+// A double-quoted scalar written from column on, broken into lines of at most
+// LineLimit columns: an escaped line break ("\" at the end) joins the parts
+// without a space, and each part after it starts with no blank, so YAML
+// strips nothing from it.
+QString folded(const QString &scalar, int column, int indent)
+{
+    if (column + scalar.size() <= LineLimit)
+        return scalar;
+    const int open = int(scalar.indexOf(u'"'));
+    if (open < 0)
+        return scalar;
+    QString out = scalar.left(open + 1);
+    column += open + 1;
+    int i = open + 1;
+    while (i < scalar.size()) {
+        int size = 1;
+        if (scalar[i] == u'\\')
+            size = scalar[i + 1] == u'x' ? 4 : scalar[i + 1] == u'u' ? 6 : 2;
+        else if (scalar[i].isHighSurrogate())
+            size = 2;
+        if (column + size > LineLimit - 1 && scalar[i] != u' ' && i + 1 < scalar.size()) {
+            out += QStringLiteral("\\\n") + QString(indent, u' ');
+            column = indent;
+        }
+        out += scalar.mid(i, size);
+        column += size;
+        i += size;
+    }
+    return out;
+}
+
+// A comment, broken at blanks into lines of at most LineLimit columns; the
+// lines after the first are indented by two more blanks.
+void addComment(QString &out, QString line)
+{
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    int lead = 0;
+    while (lead < line.size() && line[lead] == u' ')
+        ++lead;
+    QString current = QStringLiteral("# ") + QString(lead, u' ');
+    bool empty = true;
+    for (const QString &word : line.split(u' ', Qt::SkipEmptyParts)) {
+        if (!empty && current.size() + 1 + word.size() > LineLimit) {
+            out += current + u'\n';
+            current = QStringLiteral("# ") + QString(lead + 2, u' ');
+            empty = true;
+        }
+        current += (empty ? QString() : QStringLiteral(" ")) + word;
+        empty = false;
+    }
+    out += (empty ? current.trimmed() : current) + u'\n';
+}
+
 } // namespace
 
 YamlNode YamlNode::text(const QString &text)
@@ -96,7 +151,8 @@ void YamlNode::write_lines(QString &out, int indent) const
     const QString pad(indent, u' ');
     for (const auto &[key, value] : m_entries) {
         if (value.m_kind == Kind::Scalar || value.is_empty()) {
-            out += pad + key + QStringLiteral(": ") + value.scalar() + u'\n';
+            const int column = indent + int(key.size()) + 2;
+            out += pad + key + QStringLiteral(": ") + folded(value.scalar(), column, indent + 2) + u'\n';
         } else {
             out += pad + key + QStringLiteral(":\n");
             value.write_lines(out, indent + 2);
@@ -104,7 +160,7 @@ void YamlNode::write_lines(QString &out, int indent) const
     }
     for (const YamlNode &item : m_items) {
         if (item.m_kind == Kind::Scalar || item.is_empty()) {
-            out += pad + QStringLiteral("- ") + item.scalar() + u'\n';
+            out += pad + QStringLiteral("- ") + folded(item.scalar(), indent + 2, indent + 2) + u'\n';
             continue;
         }
         // The item's first line follows the dash; the rest line up with it.
@@ -117,8 +173,8 @@ void YamlNode::write_lines(QString &out, int indent) const
 QString YamlNode::document(const QStringList &comments) const
 {
     QString out = QStringLiteral("---\n");
-    for (QString line : comments)
-        out += QStringLiteral("# ") + line.replace(u'\r', u' ').replace(u'\n', u' ') + u'\n';
+    for (const QString &line : comments)
+        addComment(out, line);
     if (m_kind == Kind::Scalar || is_empty())
         return out + scalar() + u'\n';
     write_lines(out, 0);
