@@ -132,8 +132,8 @@ void TestCatalogRoundTrip::restoreWithoutBackup()
     QFETCH(QString, name);
     QFETCH(QVariant, after);
 
-    const QList<TweakResult> applied = m_engine->apply_tweaks({id}, false, false);
-    QVERIFY(applied.front().success);
+    // Applied behind the engine's back: neither the journal nor a backup knows it.
+    QVERIFY(m_engine->get(id)->apply().success);
     QCOMPARE(m_engine->get(id)->get_current_state(), TweakStatus::APPLIED);
 
     const TweakResult restored = m_engine->restore_tweak(id);
@@ -212,7 +212,7 @@ void TestCatalogRoundTrip::classicMenuBacksUpTheDefaultValue()
     QCOMPARE(written->data, QVariant(QString()));
 
     QCOMPARE(m_engine->restore_tweak("ui_classic_context_menu").message,
-             QStringLiteral("'Classic Context Menu (Windows 11)' restored from backup."));
+             QStringLiteral("'Classic Context Menu (Windows 11)' restored to its original values."));
     QVERIFY(!platform::registry().read("HKCU", key, QString()).has_value());
     // The bulk twin sees the same value.
     QCOMPARE(m_engine->get("ui_classic_menu")->get_current_state(), TweakStatus::DEFAULT);

@@ -239,8 +239,9 @@ void TestRegistryTweak::restoreFallsBack_data()
     QTest::addColumn<bool>("withDefaults");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
-    QTest::newRow("null, defaults") << true << true << true << "'Game Mode' restored to defaults.";
-    QTest::newRow("empty, defaults") << false << true << true << "'Game Mode' restored to defaults.";
+    const QString refused = "Could not restore the defaults: ['HKLM\\\\SOFTWARE\\\\Tovik\\\\Refused']";
+    QTest::newRow("null, defaults") << true << true << false << refused;
+    QTest::newRow("empty, defaults") << false << true << false << refused;
     QTest::newRow("null, no defaults") << true << false << false
                                        << "No backup or default values available to restore.";
     QTest::newRow("empty, no defaults") << false << false << false
@@ -253,7 +254,7 @@ void TestRegistryTweak::restoreFallsBack()
     QFETCH(bool, withDefaults);
     QFETCH(bool, success);
     QFETCH(QString, message);
-    // The defaults reset one of the two values; a refused HKLM default does not make it fail.
+    // The defaults reset one of the two values; a refused HKLM default makes it fail.
     QList<RegistryValue> defaults;
     if (withDefaults)
         defaults = {{"HKCU", GameBar, "AutoGameModeEnabled", 0, RegDword},

@@ -80,9 +80,11 @@ void TestRestorePointManager::fixedDescriptionRunsTheExactScript()
         "            Write-Output \"ERROR: $($_.Exception.Message)\"\n"
         "        }\n"
         "        ";
+    // The newest restore point is read before and after.
     const QList<QStringList> calls = SimulatedSystem::tool_calls();
-    QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls.first(), (QStringList{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}));
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.at(1), (QStringList{"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script}));
+    QCOMPARE(calls.at(0), (QStringList{"powershell", "-NoProfile", "-Command", RestorePointManager::NewestPointScript}));
 
     const auto points = SimulatedSystem::restore_points();
     QCOMPARE(points.size(), 1);
@@ -133,10 +135,9 @@ void TestRestorePointManager::failureAnswers_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<int>("pointsMade");
-    QTest::newRow("cmdlet fails")
+    QTest::newRow("System Protection off")
         << QStringList{"system_restore_enabled", "0"}
-        << "Could not create restore point: ERROR: The service cannot be started, either because it is disabled or "
-           "because it has no enabled devices associated with it. (Exception from HRESULT: 0x80070422)"
+        << "System Protection is off: Windows made no restore point."
         << "| WARNING  | RestorePoint | Restore point creation failed: ERROR: The service cannot be started" << 0;
     QTest::newRow("prints nothing") << QStringList{"tool_silent", "1"}
                                     << "Could not create restore point: Unknown error"

@@ -449,8 +449,8 @@ void TestTweakEngine::registryTweakThroughTheEngine()
     QVERIFY(results.at(1).details.contains("REG_DWORD"));
     QCOMPARE(m_engine->get_applied_count(), 1);
 
-    // The value did not exist before: restoring from the backup removes it again.
-    QCOMPARE(m_engine->restore_tweak("game_mode_enable").message, QString("'Game Mode' restored from backup."));
+    // The value did not exist before: restoring to the original removes it again.
+    QCOMPARE(m_engine->restore_tweak("game_mode_enable").message, QString("'Game Mode' restored to its original values."));
     QVERIFY(!platform::registry().read("HKCU", path, "AutoGameModeEnabled"));
     QCOMPARE(m_engine->get("game_mode_enable")->get_current_state(), TweakStatus::DEFAULT);
 }

@@ -70,12 +70,6 @@ QString isoTimestamp(const Instant &at)
     return text;
 }
 
-QRegularExpression ownFilePattern(const QString &tweak_id)
-{
-    return QRegularExpression(QStringLiteral("\\A%1_([0-9]{8}_[0-9]{6})(?:_([0-9]+))?\\.json\\z")
-                                  .arg(QRegularExpression::escape(BackupManager::sanitize_id(tweak_id))));
-}
-
 struct Listed
 {
     QString path;
@@ -97,6 +91,7 @@ BackupManager::BackupManager()
 
 BackupManager::BackupManager(const QString &backup_dir)
     : backup_dir(backup_dir)
+    , m_index(std::make_shared<BackupIndex>(backup_dir))
 {
 }
 
@@ -113,7 +108,7 @@ QString BackupManager::sanitize_id(const QString &tweak_id)
 }
 
 QByteArray BackupManager::serialize(const QString &tweak_id, const QString &timestamp, const QString &description,
-                                    const RawValues &original_values)
+                                    const RawValues &original_values, const QHash<QString, quint32> &value_types)
 {
     ordered_json doc = ordered_json::object();
     doc["tweak_id"] = tweak_id.toStdString();
@@ -123,11 +118,19 @@ QByteArray BackupManager::serialize(const QString &tweak_id, const QString &time
     for (const auto &[key, value] : original_values)
         values[key.toStdString()] = toJson(value);
     doc["original_values"] = std::move(values);
+    if (!value_types.isEmpty()) {
+        ordered_json types = ordered_json::object();
+        for (const auto &[key, value] : original_values)
+            if (value_types.contains(key))
+                types[key.toStdString()] = value_types.value(key);
+        doc["value_types"] = std::move(types);
+    }
     return QByteArray::fromStdString(doc.dump(2, ' ', true, ordered_json::error_handler_t::replace));
 }
 
 std::optional<QString> BackupManager::create_backup(const QString &tweak_id, const RawValues &original_values,
-                                                    const QString &description) const
+                                                    const QString &description,
+                                                    const QHash<QString, quint32> &value_types) const
 {
     try {
         const Instant at = now();
@@ -144,9 +147,10 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
             throw std::runtime_error(file.errorString().toStdString());
-        file.write(serialize(tweak_id, isoTimestamp(at), description, original_values));
+        file.write(serialize(tweak_id, isoTimestamp(at), description, original_values, value_types));
         if (!file.commit())
             throw std::runtime_error(file.errorString().toStdString());
+        m_index->added(path);
         log().info("Backup created for '%s' → %s", tweak_id, fileName);
         return path;
     } catch (const std::exception &e) {
@@ -171,12 +175,12 @@ std::optional<ordered_json> BackupManager::load_backup(const QString &path) cons
 
 QStringList BackupManager::list_backups(const QString &tweak_id) const
 {
+    if (!tweak_id.isEmpty())
+        return m_index->files_of(sanitize_id(tweak_id));
     const fs::path dir = toPath(backup_dir);
     std::error_code missing;
     if (!fs::exists(dir, missing))
         return {};
-    const std::optional<QRegularExpression> own =
-        tweak_id.isEmpty() ? std::nullopt : std::optional<QRegularExpression>(ownFilePattern(tweak_id));
 
     std::vector<Listed> files;
     for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
@@ -184,18 +188,14 @@ QStringList BackupManager::list_backups(const QString &tweak_id) const
         if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
             continue;
         Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
-        if (own) {
-            const QRegularExpressionMatch m = own->match(name);
-            if (!m.hasMatch())
-                continue;
-            item.stamp = m.captured(1);
-            if (m.hasCaptured(2))
-                item.sequence = m.captured(2).toLongLong();
+        if (const auto parts = BackupIndex::parse_name(name)) {
+            item.stamp = parts->stamp;
+            item.sequence = parts->sequence;
         }
         files.push_back(std::move(item));
     }
-    // Newest first; among one tweak's files written at the same moment, the
-    // later name (timestamp, then sequence) wins.
+    // Newest first; among files written at the same moment, the later name
+    // (timestamp, then sequence) wins.
     std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
         if (a.modified != b.modified)
             return a.modified > b.modified;
@@ -217,7 +217,8 @@ std::optional<QString> BackupManager::get_latest_backup(const QString &tweak_id)
     return files.first();
 }
 
-std::optional<RawValues> BackupManager::restore_from_backup(const QString &path) const
+std::optional<RawValues> BackupManager::restore_from_backup(const QString &path,
+                                                            QHash<QString, quint32> *value_types) const
 {
     const std::optional<ordered_json> doc = load_backup(path);
     if (!doc || doc->is_null() || doc->empty() || (doc->is_boolean() && !doc->get<bool>())
@@ -234,6 +235,11 @@ std::optional<RawValues> BackupManager::restore_from_backup(const QString &path)
     RawValues values;
     for (auto it = found->begin(); it != found->end(); ++it)
         set_raw_value(values, QString::fromStdString(it.key()), json_convert::to_variant(it.value()));
+    const auto types = doc->find("value_types");
+    if (value_types && types != doc->end() && types->is_object())
+        for (auto it = types->begin(); it != types->end(); ++it)
+            if (it.value().is_number_unsigned())
+                value_types->insert(QString::fromStdString(it.key()), it.value().get<quint32>());
     return values;
 }
 

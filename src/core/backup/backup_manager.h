@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/backup/backup_index.h"
 #include "core/engine/raw_values.h"
+
+#include <QHash>
 
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <optional>
 
 /// The JSON value backups in backups/ below the program root: one file per
@@ -20,8 +24,11 @@ public:
     explicit BackupManager(const QString &backup_dir); // another folder
 
     /// Writes one backup file whole; its path, or nothing (logged) when it could not.
+    /// value_types (key -> registry type) go into the file as "value_types"
+    /// beside "original_values", so that a restore writes each type back.
     std::optional<QString> create_backup(const QString &tweak_id, const RawValues &original_values,
-                                         const QString &description = QString()) const;
+                                         const QString &description = QString(),
+                                         const QHash<QString, quint32> &value_types = {}) const;
     /// The parsed document, or nothing (logged) when unreadable or not JSON.
     std::optional<nlohmann::ordered_json> load_backup(const QString &path) const;
     /// Backup files, newest first; with an id only that tweak's own files.
@@ -30,7 +37,8 @@ public:
     std::optional<QString> get_latest_backup(const QString &tweak_id) const;
     /// The file's "original_values", or nothing for an unreadable or empty
     /// document. Throws std::runtime_error for a document that is not an object.
-    std::optional<RawValues> restore_from_backup(const QString &path) const;
+    /// value_types, when given, receives the file's "value_types" (empty in older files).
+    std::optional<RawValues> restore_from_backup(const QString &path, QHash<QString, quint32> *value_types = nullptr) const;
     /// Deletes all but the newest keep_last files; answers how many went.
     int clear_old_backups(int keep_last = 20) const;
     /// Replaces dest by a copy of the backup folder.
@@ -40,7 +48,10 @@ public:
     static QString sanitize_id(const QString &tweak_id);
     /// The exact bytes create_backup writes (before line-end translation).
     static QByteArray serialize(const QString &tweak_id, const QString &timestamp, const QString &description,
-                                const RawValues &original_values);
+                                const RawValues &original_values, const QHash<QString, quint32> &value_types = {});
 
     const QString backup_dir;
+
+private:
+    std::shared_ptr<BackupIndex> m_index; // shared by copies: one folder, one index
 };

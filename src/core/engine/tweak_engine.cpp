@@ -1,6 +1,8 @@
 #include "core/engine/tweak_engine.h"
 
 #include "core/admin.h"
+#include "core/engine/run_undo.h"
+#include "core/engine/tweak_steps.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
 
@@ -32,6 +34,8 @@ TweakEngine::TweakEngine()
 }
 
 TweakEngine::TweakEngine(std::unique_ptr<RestorePointCreator> restore_point, AdminCheck is_admin)
+    : m_journal(std::make_unique<ChangeJournal>())
+    , m_steps(std::make_unique<TweakSteps>(*m_journal, m_backup, [this](const QString &id) { return get(id); }))
 {
     set_restore_point(std::move(restore_point));
     set_admin_check(std::move(is_admin));
@@ -128,35 +132,81 @@ void TweakEngine::_report(const QString &message, int current, int total)
 QList<TweakResult> TweakEngine::apply_tweaks(const QStringList &tweak_ids, bool create_restore_point,
                                              bool create_value_backup)
 {
+    return apply_run(tweak_ids, {RunKind::Batch, create_restore_point, create_value_backup});
+}
+
+QString TweakEngine::_restore_point_step(RunKind kind, int total)
+{
+    if (kind == RunKind::Switch) {
+        // One point a day covers single switches; Windows would skip a second one anyway.
+        std::optional<QDateTime> newest;
+        try {
+            newest = m_restore_point->newest_restore_point_time();
+        } catch (...) {
+        }
+        if (newest && newest->secsTo(QDateTime::currentDateTime()) < 24 * 60 * 60)
+            return QStringLiteral("A restore point from the last 24 hours covers this change.");
+    }
+    _report(QStringLiteral("Creating Windows System Restore Point..."), 0, total);
+    std::pair<bool, QString> outcome{false, QString()};
+    try {
+        outcome = m_restore_point->create_restore_point(QString::fromUtf8(RestorePointDescription));
+    } catch (...) {
+        outcome.second = failureText(std::current_exception());
+    }
+    if (!outcome.first) {
+        log().warning("Restore point skipped/failed: %s", outcome.second);
+        _report(QStringLiteral("No restore point: ") + outcome.second, 0, total);
+    }
+    return outcome.second;
+}
+
+QList<TweakResult> TweakEngine::apply_run(const QStringList &tweak_ids, const RunOptions &options)
+{
     QList<TweakPtr> work;
+    QStringList ids;
     for (const QString &id : tweak_ids)
-        if (TweakPtr tweak = get(id))
+        if (TweakPtr tweak = get(id)) {
             work.append(tweak);
+            ids.append(id);
+        }
     QList<TweakResult> results;
     const int total = int(work.size());
     if (total == 0)
         return results;
 
-    if (create_restore_point && m_is_admin()) {
-        _report(QStringLiteral("Creating Windows System Restore Point..."), 0, total);
-        std::pair<bool, QString> outcome{false, QString()};
-        try {
-            outcome = m_restore_point->create_restore_point(QString::fromUtf8(RestorePointDescription));
-        } catch (...) {
-            outcome.second = failureText(std::current_exception());
-        }
-        if (!outcome.first)
-            log().warning("Restore point skipped/failed: %s", outcome.second);
+    const std::optional<qint64> run = m_journal->ensure_open()
+                                          ? m_journal->begin_run(options.kind, user(), ids)
+                                          : std::nullopt;
+    if (!run) {
+        const QString why = m_journal->error_text().isEmpty() ? QStringLiteral("The change journal cannot be written.")
+                                                              : m_journal->error_text();
+        log().error("Nothing applied: %s", why);
+        for (const TweakPtr &tweak : std::as_const(work))
+            results.append(TweakResult(false, QStringLiteral("'%1' was not applied: the change journal cannot be written.")
+                                                  .arg(tweak->meta.name),
+                                       why));
+        return results;
     }
 
-    for (int idx = 1; idx <= total; ++idx)
-        results.append(_apply_one(*work.at(idx - 1), create_value_backup, idx, total));
+    m_restore_point_note.clear();
+    if (options.restore_point && m_is_admin()) {
+        m_restore_point_note = _restore_point_step(options.kind, total);
+        m_journal->set_restore_point_note(*run, m_restore_point_note);
+    }
+
+    int applied = 0;
+    for (int idx = 1; idx <= total; ++idx) {
+        results.append(_apply_one(*work.at(idx - 1), *run, options.value_backup, idx, total));
+        applied += results.last().success ? 1 : 0;
+    }
+    m_journal->finish_run(*run, QStringLiteral("%1 applied, %2 failed").arg(applied).arg(total - applied));
 
     _report(QStringLiteral("Completed."), total, total);
     return results;
 }
 
-TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, bool create_value_backup, int idx, int total)
+TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, qint64 run_id, bool create_value_backup, int idx, int total)
 {
     const TweakMeta &meta = tweak.meta;
     _report(QStringLiteral("Preparing: ") + meta.name, idx, total);
@@ -164,16 +214,9 @@ TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, bool create_value_ba
         return TweakResult(false, QStringLiteral("'") + meta.name + QStringLiteral("' requires Administrator privileges."),
                            QStringLiteral("Please restart the application as Administrator."));
     try {
-        const RawValues original = tweak.get_current_values();
-        if (create_value_backup && meta.backup_available) {
-            _report(QStringLiteral("Creating backup for ") + meta.name + QStringLiteral("..."), idx, total);
-            m_backup.create_backup(meta.id, original, meta.description);
-        }
-        _report(QStringLiteral("Applying: ") + meta.name, idx, total);
-        TweakResult result = tweak.apply();
-        if (result.success)
-            log().info("Applied successfully: %s", meta.id);
-        else
+        TweakResult result = m_steps->apply(tweak, run_id, create_value_backup,
+                                            [&](const QString &message) { _report(message, idx, total); });
+        if (!result.success)
             log().warning("Apply failed for %s: %s", meta.id, result.message);
         return result;
     } catch (...) {
@@ -185,6 +228,32 @@ TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, bool create_value_ba
 
 TweakResult TweakEngine::restore_tweak(const QString &tweak_id)
 {
+    return restore_tweaks({tweak_id}).value(0, TweakResult(false, QStringLiteral("Tweak not found.")));
+}
+
+QList<TweakResult> TweakEngine::restore_tweaks(const QStringList &tweak_ids)
+{
+    QStringList known;
+    for (const QString &id : tweak_ids)
+        if (const TweakPtr tweak = get(id); tweak && tweak->meta.reversible)
+            known.append(id);
+    // Without a journal the backups still allow a restore; it is just not recorded.
+    const std::optional<qint64> run = !known.isEmpty() && m_journal->ensure_open()
+                                          ? m_journal->begin_run(RunKind::Restore, user(), known)
+                                          : std::nullopt;
+    QList<TweakResult> results;
+    int restored = 0;
+    for (const QString &id : tweak_ids) {
+        results.append(_restore_one(id, run.value_or(0)));
+        restored += results.last().success ? 1 : 0;
+    }
+    if (run)
+        m_journal->finish_run(*run, QStringLiteral("%1 restored, %2 failed").arg(restored).arg(results.size() - restored));
+    return results;
+}
+
+TweakResult TweakEngine::_restore_one(const QString &tweak_id, qint64 run_id)
+{
     const TweakPtr tweak = get(tweak_id);
     if (!tweak)
         return TweakResult(false, QStringLiteral("Tweak not found."));
@@ -193,10 +262,7 @@ TweakResult TweakEngine::restore_tweak(const QString &tweak_id)
     if (tweak->meta.requires_admin && !m_is_admin())
         return TweakResult(false, QStringLiteral("Administrator privileges required to restore this tweak."));
     try {
-        std::optional<RawValues> original;
-        if (const std::optional<QString> latest = m_backup.get_latest_backup(tweak_id))
-            original = m_backup.restore_from_backup(*latest);
-        TweakResult result = tweak->restore(original);
+        TweakResult result = m_steps->restore(*tweak, run_id);
         log().info("Restore result for %s: %s", tweak_id, result.message);
         return result;
     } catch (...) {
@@ -204,6 +270,65 @@ TweakResult TweakEngine::restore_tweak(const QString &tweak_id)
         log().exception(text, "Error restoring %s", tweak_id);
         return TweakResult(false, QStringLiteral("Restore failed"), text);
     }
+}
+
+UndoReport TweakEngine::undo_run(qint64 run_id, bool force)
+{
+    try {
+        UndoReport report = RunUndo(*m_journal, [this](const QString &id) { return get(id); }).undo(run_id, force, user());
+        log().info("Undo of run %d: %s", run_id, report.message);
+        return report;
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        log().exception(text, "Error undoing run %d", run_id);
+        UndoReport report;
+        report.message = QStringLiteral("Undo failed: ") + text;
+        return report;
+    }
+}
+
+QStringList TweakEngine::changed_since(qint64 run_id) const
+{
+    return RunUndo(*m_journal, [this](const QString &id) { return get(id); }).changed_since(run_id);
+}
+
+QList<DriftItem> TweakEngine::check_drift() const
+{
+    QList<DriftItem> drifted;
+    for (const auto &[id, applied] : m_journal->applied_tweaks()) {
+        const TweakPtr tweak = get(id);
+        if (!tweak)
+            continue;
+        const QString state = TweakSteps::state_of(*tweak);
+        if (state != status_text(TweakStatus::APPLIED))
+            drifted.append({id, tweak->meta.name, applied.first, applied.second, state});
+    }
+    return drifted;
+}
+
+QList<TweakResult> TweakEngine::reapply(const QStringList &tweak_ids)
+{
+    return apply_run(tweak_ids, {RunKind::Batch, false, true});
+}
+
+bool TweakEngine::forget(const QString &tweak_id)
+{
+    return m_journal->set_not_applied(tweak_id);
+}
+
+void TweakEngine::set_user(const QString &display_name)
+{
+    m_user = display_name;
+}
+
+QString TweakEngine::user() const
+{
+    return m_user.isEmpty() ? QStringLiteral("guest") : m_user;
+}
+
+QString TweakEngine::last_restore_point_note() const
+{
+    return m_restore_point_note;
 }
 
 int TweakEngine::get_applied_count() const

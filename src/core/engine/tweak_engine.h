@@ -4,6 +4,7 @@
 #include "core/engine/base_tweak.h"
 #include "core/engine/restore_point_creator.h"
 #include "core/engine/tweak_result.h"
+#include "core/journal/change_journal.h"
 
 #include <QHash>
 #include <QList>
@@ -13,15 +14,27 @@
 #include <functional>
 #include <memory>
 
+class TweakSteps;
+
 /// Holds every tweak by id and runs the safety pipeline around applying and
-/// restoring them: restore point, administrator gate, value backup, apply.
-/// No operation lets a tweak's failure escape. apply_tweaks runs on the apply
-/// worker's thread; the rest on the interface thread (never at the same time).
+/// restoring them: restore point, administrator gate, value backup, journal,
+/// apply with every write read back. Every apply, restore and undo is one run
+/// of the change journal. No operation lets a tweak's failure escape. Applies
+/// and restores run on a worker thread, one at a time; the journal gives each
+/// thread its own connection.
 class TweakEngine
 {
 public:
     using ProgressCallback = std::function<void(const QString &message, int current, int total)>;
     using AdminCheck = std::function<bool()>;
+
+    /// How an apply run is recorded and guarded.
+    struct RunOptions
+    {
+        RunKind kind = RunKind::Batch;
+        bool restore_point = true; // a single switch asks only when none was made in the last 24 hours
+        bool value_backup = true;
+    };
 
     TweakEngine();
     /// An engine with its own restore point step and administrator check
@@ -44,12 +57,38 @@ public:
 
     void set_progress_callback(ProgressCallback callback);
 
-    /// One result per registered id of tweak_ids, in order.
+    /// One result per registered id of tweak_ids, in order. Nothing is applied
+    /// (every result a failure) while the journal cannot be written.
+    QList<TweakResult> apply_run(const QStringList &tweak_ids, const RunOptions &options);
+    /// apply_run as a batch.
     QList<TweakResult> apply_tweaks(const QStringList &tweak_ids, bool create_restore_point = true,
                                     bool create_value_backup = true);
+    /// Back to the machine's original values (kept where another applied tweak
+    /// still needs them, which the message names); from the backups for a
+    /// tweak the journal never saw.
     TweakResult restore_tweak(const QString &tweak_id);
+    /// One restore run for all of them; one result per id, in order.
+    QList<TweakResult> restore_tweaks(const QStringList &tweak_ids);
     int get_applied_count() const;
 
+    /// Takes a run back (see RunUndo); force also puts back values changed since by something else.
+    UndoReport undo_run(qint64 run_id, bool force = false);
+    /// The values undo_run would leave alone without force.
+    QStringList changed_since(qint64 run_id) const;
+    /// The tweaks the journal says are applied that the machine does not show applied.
+    QList<DriftItem> check_drift() const;
+    /// Applies drifted tweaks again (a batch without a restore point).
+    QList<TweakResult> reapply(const QStringList &tweak_ids);
+    /// Stops holding the tweak as applied; the machine is left as it is.
+    bool forget(const QString &tweak_id);
+
+    /// The display name recorded as who started each run ("guest" when empty).
+    void set_user(const QString &display_name);
+    QString user() const;
+    /// What the last run's restore point step answered ("" when none was asked for).
+    QString last_restore_point_note() const;
+
+    ChangeJournal &journal() { return *m_journal; }
     BackupManager &backup() { return m_backup; }
     RestorePointCreator &restore_point() { return *m_restore_point; }
     void set_restore_point(std::unique_ptr<RestorePointCreator> restore_point);
@@ -59,11 +98,17 @@ public:
 
 private:
     void _report(const QString &message, int current, int total);
-    TweakResult _apply_one(const BaseTweak &tweak, bool create_value_backup, int idx, int total);
+    TweakResult _apply_one(const BaseTweak &tweak, qint64 run_id, bool create_value_backup, int idx, int total);
+    TweakResult _restore_one(const QString &tweak_id, qint64 run_id);
+    QString _restore_point_step(RunKind kind, int total);
 
     QList<TweakPtr> m_order;
     QHash<QString, qsizetype> m_index;
     BackupManager m_backup;
+    std::unique_ptr<ChangeJournal> m_journal;
+    std::unique_ptr<TweakSteps> m_steps;
+    QString m_user;
+    QString m_restore_point_note;
     std::unique_ptr<RestorePointCreator> m_restore_point;
     AdminCheck m_is_admin;
     ProgressCallback _progress_callback;

@@ -4,6 +4,9 @@
 #include "core/logger.h"
 #include "platform/process_runner.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 namespace {
 
 constexpr int CreateLimitMs = 45000;
@@ -17,6 +20,40 @@ Logger &log()
 } // namespace
 
 const QString RestorePointManager::DESCRIPTION = QStringLiteral("TOVIK'S OPTIMIZER - Pre-tweak restore point");
+const QString RestorePointManager::SkippedMessage =
+    QStringLiteral("Windows skipped the restore point: one was made in the last 24 hours.");
+const QString RestorePointManager::NewestPointScript = QStringLiteral(
+    "Get-ComputerRestorePoint -ErrorAction SilentlyContinue | Sort-Object SequenceNumber | Select-Object -Last 1 | "
+    "ForEach-Object { '{0} {1}' -f $_.SequenceNumber, $_.CreationTime }");
+
+std::optional<RestorePointManager::PointInfo> RestorePointManager::parse_newest(const QString &output)
+{
+    // CreationTime is a WMI date: yyyyMMddHHmmss.ffffff followed by the offset in minutes.
+    static const QRegularExpression line(QStringLiteral("(\\d+) (\\d{14})\\.\\d{6}([+-]\\d{1,4})"));
+    const QRegularExpressionMatch m = line.match(output);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QDateTime at = QDateTime::fromString(m.captured(2), QStringLiteral("yyyyMMddHHmmss"));
+    at.setTimeZone(QTimeZone(m.captured(3).toInt() * 60));
+    return PointInfo{m.captured(1).toLongLong(), at};
+}
+
+std::optional<RestorePointManager::PointInfo> RestorePointManager::newest_restore_point() const
+{
+    const platform::ProcessResult r = platform::run_tool(
+        QStringLiteral("powershell"), {QStringLiteral("-NoProfile"), QStringLiteral("-Command"), NewestPointScript},
+        CheckLimitMs);
+    if (r.outcome != platform::ProcessResult::Outcome::Finished)
+        return std::nullopt;
+    return parse_newest(r.output + u'\n' + r.error_output);
+}
+
+std::optional<QDateTime> RestorePointManager::newest_restore_point_time()
+{
+    if (const auto newest = newest_restore_point())
+        return newest->created;
+    return std::nullopt;
+}
 
 QString RestorePointManager::escape_for_double_quotes(const QString &description)
 {
@@ -58,6 +95,7 @@ std::pair<bool, QString> RestorePointManager::create_restore_point(const QString
         return {false, message};
     }
     const QString text = description.isEmpty() ? DESCRIPTION : description;
+    const std::optional<PointInfo> before = newest_restore_point();
 
     const platform::ProcessResult r = platform::run_tool(
         QStringLiteral("powershell"),
@@ -79,8 +117,22 @@ std::pair<bool, QString> RestorePointManager::create_restore_point(const QString
     // The exit code is not examined: the script reports through its output.
     const QString output = r.output.trimmed() + r.error_output.trimmed();
     if (output.contains(QLatin1String("SUCCESS"))) {
-        log().info("System Restore Point created: %s", text);
-        return {true, QStringLiteral("System Restore Point created successfully.")};
+        // Windows answers without an error when it skips the point: only a
+        // newer sequence number shows that one was made.
+        const std::optional<PointInfo> after = newest_restore_point();
+        if (after && (!before || after->sequence > before->sequence)) {
+            log().info("System Restore Point created: %s", text);
+            return {true, QStringLiteral("System Restore Point created successfully.")};
+        }
+        const QString message = before ? SkippedMessage
+                                       : QStringLiteral("Windows answered, but no new restore point can be found.");
+        log().warning("%s", message);
+        return {false, message};
+    }
+    if (output.contains(QLatin1String("0x80070422"))) {
+        const QString message = QStringLiteral("System Protection is off: Windows made no restore point.");
+        log().warning("Restore point creation failed: %s", output);
+        return {false, message};
     }
     log().warning("Restore point creation failed: %s", output);
     return {false, QStringLiteral("Could not create restore point: ")

@@ -2,7 +2,10 @@
 
 #include "core/engine/restore_point_creator.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 #include <utility>
 
@@ -14,9 +17,25 @@ class RestorePointManager final : public RestorePointCreator
 public:
     static const QString DESCRIPTION;
 
-    /// (true, message) when the point was created; (false, why) otherwise.
+    /// (true, message) when a new point exists afterwards (its sequence number
+    /// is higher than the newest before); (false, why) otherwise, SkippedMessage
+    /// when Windows made none because one is younger than its frequency.
     /// An empty description means DESCRIPTION. Needs administrator rights.
     std::pair<bool, QString> create_restore_point(const QString &description = QString()) override;
+    std::optional<QDateTime> newest_restore_point_time() override;
+
+    struct PointInfo
+    {
+        qlonglong sequence = 0;
+        QDateTime created;
+    };
+    /// The newest restore point, read through Get-ComputerRestorePoint; nothing when there is none.
+    std::optional<PointInfo> newest_restore_point() const;
+    /// The newest point in the query's output ("<sequence> <WMI time>"); nothing when it has none.
+    static std::optional<PointInfo> parse_newest(const QString &output);
+
+    static const QString SkippedMessage;
+    static const QString NewestPointScript;
 
     /// Whether the restore point query runs (exit code 0) within 15 s.
     bool is_system_restore_enabled() const;

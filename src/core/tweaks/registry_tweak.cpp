@@ -61,6 +61,36 @@ QString failureList(const QStringList &keys)
 
 } // namespace
 
+std::optional<platform::RegistryData> RegistryTweak::typed_backup_data(const QVariant &data, quint32 stored_type,
+                                                                       const std::optional<platform::RegistryData> &current,
+                                                                       quint32 tweak_type)
+{
+    // Backups keep data without its type (older ones) or with it under
+    // "value_types". Without it the value's type now decides, then the type
+    // this tweak writes, then the form of the data itself.
+    const auto shaped = [&data](quint32 type) -> std::optional<platform::RegistryData> {
+        QVariant value = data;
+        if (type == platform::RegBinary && data.typeId() == QMetaType::QString) {
+            QString text = data.toString();
+            if (!text.startsWith(QLatin1String("hex:")))
+                return std::nullopt;
+            value = QByteArray::fromHex(text.mid(4).remove(u',').toLatin1());
+        } else if (type == platform::RegMultiSz && data.typeId() == QMetaType::QVariantList) {
+            value = data.toStringList();
+        }
+        return platform::normalized_registry_data({type, value});
+    };
+    for (const quint32 type : {stored_type, current ? current->type : quint32(platform::RegNone), tweak_type}) {
+        if (type == platform::RegNone)
+            continue;
+        if (auto fits = shaped(type))
+            return fits;
+    }
+    if (auto fits = shaped(isInteger(data) ? platform::RegDword : platform::RegSz))
+        return fits;
+    return platform::RegistryData{platform::RegSz, data.toString()};
+}
+
 RegistryTweak::RegistryTweak(TweakMeta meta, QList<RegistryValue> values_to_set, QList<RegistryValue> default_values)
     : BaseTweak(std::move(meta))
     , values_to_set(std::move(values_to_set))
@@ -91,17 +121,27 @@ TweakResult RegistryTweak::apply() const
 {
     RawValues originals = get_current_values();
     QStringList failed;
-    for (const RegistryValue &v : values_to_set)
-        if (!write_registry(v.hive, v.path, v.name, v.value, v.type))
+    QStringList reasons;
+    for (const RegistryValue &v : values_to_set) {
+        const CheckedWrite written = write_registry_checked(v.hive, v.path, v.name, platform::RegistryData{v.type, v.value});
+        if (!written.ok) {
             failed.append(v.key_text());
+            reasons.append(v.key_text() + QStringLiteral(": ") + written.error);
+        }
+    }
     if (!failed.isEmpty())
-        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")), {}, false,
-                           std::move(originals));
+        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")),
+                           reasons.join(u'\n'), false, std::move(originals));
     return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' applied successfully."), {},
                        meta.restart_required, std::move(originals));
 }
 
-bool RegistryTweak::_belongs_to_tweak(const QString &hive, const QString &path, const QString &name) const
+TweakResult RegistryTweak::restore(const std::optional<RawValues> &original_values) const
+{
+    return restore_typed(original_values, {});
+}
+
+const RegistryValue *RegistryTweak::_value_for(const QString &hive, const QString &path, const QString &name) const
 {
     const QString h = platform::canonical_hive(hive);
     const QString p = platform::registry_fold(path);
@@ -109,14 +149,16 @@ bool RegistryTweak::_belongs_to_tweak(const QString &hive, const QString &path, 
     for (const RegistryValue &v : values_to_set)
         if (platform::canonical_hive(v.hive) == h && platform::registry_fold(v.path) == p
             && platform::registry_fold(v.name) == n)
-            return true;
-    return false;
+            return &v;
+    return nullptr;
 }
 
-TweakResult RegistryTweak::restore(const std::optional<RawValues> &original_values) const
+TweakResult RegistryTweak::restore_typed(const std::optional<RawValues> &original_values,
+                                         const QHash<QString, quint32> &types) const
 {
     if (original_values && !original_values->isEmpty()) {
         QStringList failed;
+        QStringList reasons;
         for (const auto &[key, data] : *original_values) {
             const qsizetype first = key.indexOf(u'\\');
             const qsizetype last = key.lastIndexOf(u'\\');
@@ -125,22 +167,40 @@ TweakResult RegistryTweak::restore(const std::optional<RawValues> &original_valu
             const QString hive = key.left(first);
             const QString path = key.mid(first + 1, last - first - 1);
             const QString name = key.mid(last + 1);
-            if (!_belongs_to_tweak(hive, path, name)) {
+            const RegistryValue *own = _value_for(hive, path, name);
+            if (!own) {
                 log().warning("Restore of '%s' skipped %s: not a value of this tweak", meta.id, key);
                 continue;
             }
-            if (!data.isValid())
-                delete_registry_value(hive, path, name);
-            else if (!write_registry(hive, path, name, data, isInteger(data) ? platform::RegDword : platform::RegSz))
+            std::optional<platform::RegistryData> target;
+            if (data.isValid())
+                target = typed_backup_data(data, types.value(key, platform::RegNone),
+                                           platform::registry().read(platform::canonical_hive(hive), path, name),
+                                           own->type);
+            const CheckedWrite written = write_registry_checked(hive, path, name, target);
+            if (!written.ok) {
                 failed.append(key);
+                reasons.append(key + QStringLiteral(": ") + written.error);
+            }
         }
         if (!failed.isEmpty())
-            return TweakResult(false, QStringLiteral("Partial restore failure: ") + failureList(failed));
+            return TweakResult(false, QStringLiteral("Partial restore failure: ") + failureList(failed),
+                               reasons.join(u'\n'));
         return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored from backup."));
     }
     if (!default_values.isEmpty()) {
-        for (const RegistryValue &v : default_values)
-            write_registry(v.hive, v.path, v.name, v.value, v.type);
+        QStringList failed;
+        QStringList reasons;
+        for (const RegistryValue &v : default_values) {
+            const CheckedWrite written = write_registry_checked(v.hive, v.path, v.name, platform::RegistryData{v.type, v.value});
+            if (!written.ok) {
+                failed.append(v.key_text());
+                reasons.append(v.key_text() + QStringLiteral(": ") + written.error);
+            }
+        }
+        if (!failed.isEmpty())
+            return TweakResult(false, QStringLiteral("Could not restore the defaults: ") + failureList(failed),
+                               reasons.join(u'\n'));
         return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored to defaults."));
     }
     return TweakResult(false, QStringLiteral("No backup or default values available to restore."));

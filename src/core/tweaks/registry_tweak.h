@@ -3,7 +3,10 @@
 #include "core/engine/base_tweak.h"
 #include "core/tweaks/registry_value.h"
 
+#include <QHash>
 #include <QList>
+
+#include <optional>
 
 /// A tweak that sets registry values. Its state comes from the first value
 /// alone; restore writes back a backup's values or else the default values.
@@ -20,9 +23,18 @@ public:
     /// are skipped with a warning (a backup file is outside input).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
+    /// restore with the registry type of each key where the backup kept it.
+    TweakResult restore_typed(const std::optional<RawValues> &original_values,
+                              const QHash<QString, quint32> &types) const;
+    /// A backup's data in the form of the first type it fits: the stored type,
+    /// the current value's type, the tweak's own type.
+    static std::optional<platform::RegistryData> typed_backup_data(const QVariant &data, quint32 stored_type,
+                                                                   const std::optional<platform::RegistryData> &current,
+                                                                   quint32 tweak_type);
+
     const QList<RegistryValue> values_to_set;
     const QList<RegistryValue> default_values;
 
 private:
-    bool _belongs_to_tweak(const QString &hive, const QString &path, const QString &name) const;
+    const RegistryValue *_value_for(const QString &hive, const QString &path, const QString &name) const;
 };

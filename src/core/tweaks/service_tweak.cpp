@@ -76,3 +76,41 @@ TweakResult ServiceTweak::restore(const std::optional<RawValues> &) const
         return TweakResult(true, QStringLiteral("Service '%1' set back to Manual.").arg(service_name));
     return TweakResult(false, QStringLiteral("Could not restore service: ") + output);
 }
+
+QString ServiceTweak::start_word(const QString &query_output)
+{
+    for (const QString &line : query_output.split(u'\n')) {
+        if (!line.contains(QLatin1String("START_TYPE")))
+            continue;
+        const QString upper = line.toUpper();
+        if (upper.contains(QLatin1String("DELAYED")))
+            return QStringLiteral("delayed-auto");
+        if (upper.contains(QLatin1String("AUTO_START")))
+            return QStringLiteral("auto");
+        if (upper.contains(QLatin1String("DEMAND_START")))
+            return QStringLiteral("demand");
+        if (upper.contains(QLatin1String("DISABLED")))
+            return QStringLiteral("disabled");
+        if (upper.contains(QLatin1String("BOOT_START")))
+            return QStringLiteral("boot");
+        if (upper.contains(QLatin1String("SYSTEM_START")))
+            return QStringLiteral("system");
+    }
+    return {};
+}
+
+QString ServiceTweak::desired_start() const
+{
+    return sc_start_value(desired_start_type);
+}
+
+QString ServiceTweak::current_start(const QString &service_name)
+{
+    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    return ok ? start_word(output) : QString();
+}
+
+std::pair<bool, QString> ServiceTweak::set_start(const QString &service_name, const QString &start)
+{
+    return _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start});
+}

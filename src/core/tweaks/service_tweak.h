@@ -25,6 +25,16 @@ public:
     /// followed by standard error, trimmed), or (false, the failure's text).
     static std::pair<bool, QString> _run_sc(const QStringList &args);
 
+    /// The start type as sc config takes it ("boot", "system", "auto",
+    /// "delayed-auto", "demand", "disabled"), read through sc qc; empty when unknown.
+    static QString current_start(const QString &service_name);
+    /// Sets the start type (a word of current_start); (ok, sc's answer).
+    static std::pair<bool, QString> set_start(const QString &service_name, const QString &start);
+    /// The start word apply sets.
+    QString desired_start() const;
+    /// The start word in the output of sc qc; empty when there is none.
+    static QString start_word(const QString &query_output);
+
     const QString service_name;
     const QString desired_start_type; // "auto", "manual" or "disabled"
     const QString desired_state;      // "stopped" stops the service; anything else starts it

@@ -239,6 +239,18 @@ QSqlDatabase registryDatabase()
     return db;
 }
 
+// The machine setting "ignored_writes_key" ("HKLM\\SOFTWARE\\Policies\\X")
+// names a key below which writes are accepted and then not kept, as a policy
+// that puts its own value back would do.
+bool writes_ignored(const QString &hive, const QString &path)
+{
+    const QString ignored = registry_fold(SimulatedMachine::setting(QStringLiteral("ignored_writes_key")));
+    if (ignored.isEmpty())
+        return false;
+    const QString key = registry_fold(hive + u'\\' + path);
+    return key == ignored || key.startsWith(ignored + u'\\');
+}
+
 bool databaseError(RegistryError *error, const QString &text)
 {
     return fail(error, ErrorInternal, QStringLiteral("The simulated registry failed: %1").arg(text));
@@ -281,6 +293,8 @@ bool SimulatedRegistry::write(const QString &hiveText, const QString &path, cons
     const std::optional<RegistryData> normalized = normalized_registry_data(value);
     if (!normalized)
         return fail(error, ErrorInvalidParameter, QStringLiteral("The parameter is incorrect."));
+    if (writes_ignored(hive, path))
+        return true;
 
     QSqlDatabase db = registryDatabase();
     if (!db.isOpen())

@@ -5,10 +5,12 @@
 #include "platform/simulated/simulated_network.h"
 #include "platform/simulated/simulated_system.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstdlib>
 #include <optional>
 
 using platform::sim::SimulatedMachine;
@@ -21,7 +23,7 @@ enum class Action {
     HighPerformanceOn, BalancedOn, HighPerformanceCheck,
     HibernateOff, HibernateOn, HibernateCheck,
     DefragTaskOff, DefragTaskOn, DefragTaskCheck,
-    RestorePointCheck, GraphicsNames, AdaptersUp,
+    RestorePointCheck, NewestRestorePoint, GraphicsNames, AdaptersUp,
 };
 
 const QString HighPerformance = QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
@@ -82,6 +84,7 @@ const QHash<QString, Action> &known_scripts()
             {R"ps(Enable-ScheduledTask -TaskName "ScheduledDefrag" -TaskPath "\Microsoft\Windows\Defrag\" -ErrorAction SilentlyContinue; "RESTORED")ps", Action::DefragTaskOn},
             {R"ps($t=Get-ScheduledTask -TaskName ScheduledDefrag -TaskPath "\Microsoft\Windows\Defrag\" -EA SilentlyContinue; if($t -and $t.State -eq "Disabled"){"APPLIED"}else{"DEFAULT"})ps", Action::DefragTaskCheck},
             {R"ps((Get-ComputerRestorePoint -ErrorAction SilentlyContinue | Measure-Object).Count -ge 0)ps", Action::RestorePointCheck},
+            {R"ps(Get-ComputerRestorePoint -ErrorAction SilentlyContinue | Sort-Object SequenceNumber | Select-Object -Last 1 | ForEach-Object { '{0} {1}' -f $_.SequenceNumber, $_.CreationTime })ps", Action::NewestRestorePoint},
             {R"ps((Get-CimInstance Win32_VideoController).Name)ps", Action::GraphicsNames},
             {R"ps(Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | Select-Object -ExpandProperty Name)ps", Action::AdaptersUp},
         };
@@ -161,6 +164,17 @@ ToolOutput perform(Action action)
                            ? QStringLiteral("APPLIED") : QStringLiteral("DEFAULT"));
     case Action::RestorePointCheck:
         return printed(QStringLiteral("True"));
+    case Action::NewestRestorePoint: {
+        const auto points = SimulatedSystem::restore_points();
+        if (points.isEmpty())
+            return {};
+        const QDateTime created = QDateTime::fromString(points.last().created, Qt::ISODate);
+        const int offset = created.offsetFromUtc() / 60;
+        return printed(QStringLiteral("%1 %2.000000%3%4")
+                           .arg(points.last().sequence)
+                           .arg(created.toString(QStringLiteral("yyyyMMddHHmmss")), offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                           .arg(std::abs(offset), 3, 10, QLatin1Char('0')));
+    }
     case Action::GraphicsNames: {
         ToolOutput o;
         for (const auto &controller : SimulatedSystem::video_controllers())
@@ -265,6 +279,26 @@ void note_evaluated(const QStringList &evaluated)
                                                 : before + QLatin1Char('\n') + evaluated.join(QLatin1Char('\n')));
 }
 
+// Minutes that must pass between two restore points: 1440 unless the
+// registry value says otherwise (0: no limit).
+qulonglong restore_point_frequency()
+{
+    const auto value = platform::registry().read(QStringLiteral("HKLM"),
+                                                 QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore"),
+                                                 QStringLiteral("SystemRestorePointCreationFrequency"));
+    return value && value->type == platform::RegDword ? value->data.toULongLong() : 1440;
+}
+
+bool too_soon_for_a_restore_point()
+{
+    const auto points = SimulatedSystem::restore_points();
+    if (points.isEmpty())
+        return false;
+    const QDateTime newest = QDateTime::fromString(points.last().created, Qt::ISODate);
+    const qulonglong minutes = restore_point_frequency();
+    return minutes > 0 && newest.isValid() && newest.secsTo(QDateTime::currentDateTime()) < qint64(minutes) * 60;
+}
+
 std::optional<ToolOutput> restore_point(const QString &script)
 {
     static const QRegularExpression head(QStringLiteral(R"(^\s*try\s*\{\s*Checkpoint-Computer\s+-Description\s+")"));
@@ -288,6 +322,14 @@ std::optional<ToolOutput> restore_point(const QString &script)
     } else if (SimulatedMachine::setting(QStringLiteral("system_restore_enabled"), QStringLiteral("1")) == QLatin1String("0")) {
         o.print(QStringLiteral("ERROR: The service cannot be started, either because it is disabled or because it has no "
                                "enabled devices associated with it. (Exception from HRESULT: 0x80070422)"));
+    } else if (too_soon_for_a_restore_point()) {
+        // Windows warns and goes on: the script still reaches its SUCCESS line.
+        o.print_error(QStringLiteral("WARNING: A new system restore point cannot be created because one has already "
+                                     "been created within the past %1 minutes. The frequency of restore point creation "
+                                     "can be changed by creating the DWORD value 'SystemRestorePointCreationFrequency' "
+                                     "under the registry key 'HKLM\\Software\\Microsoft\\Windows "
+                                     "NT\\CurrentVersion\\SystemRestore'.").arg(restore_point_frequency()));
+        o.print(QStringLiteral("SUCCESS"));
     } else if (SimulatedSystem::add_restore_point(description.text, QStringLiteral("MODIFY_SETTINGS"))) {
         o.print(QStringLiteral("SUCCESS"));
     } else {

@@ -1,0 +1,368 @@
+#include "core/engine/tweak_steps.h"
+
+#include "core/logger.h"
+#include "core/tweaks/powershell_tweak.h"
+#include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/service_tweak.h"
+#include "platform/registry_names.h"
+
+#include <exception>
+
+namespace {
+
+Logger &log() { return get_logger(QStringLiteral("TweakEngine")); }
+
+const QString ServiceHive = QStringLiteral("SERVICE");
+const QString StartName = QStringLiteral("Start");
+
+StoredValue stored(const std::optional<platform::RegistryData> &data)
+{
+    return data ? StoredValue::of(data->type, data->data) : StoredValue::absent();
+}
+
+QString quoted(const QString &name) { return u'\'' + name + u'\''; }
+
+TweakResult journal_failure(const BaseTweak &tweak, const ChangeJournal &journal, RawValues values = {})
+{
+    return TweakResult(false, QStringLiteral("'%1' was not applied: the change journal cannot be written.").arg(tweak.meta.name),
+                       journal.error_text(), false, std::move(values));
+}
+
+} // namespace
+
+TweakSteps::TweakSteps(ChangeJournal &journal, BackupManager &backup, Lookup lookup)
+    : m_journal(journal)
+    , m_backup(backup)
+    , m_lookup(std::move(lookup))
+{
+}
+
+QList<ValueKey> TweakSteps::keys_of(const BaseTweak &tweak)
+{
+    QList<ValueKey> keys;
+    if (const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak)) {
+        for (const RegistryValue &v : reg->values_to_set)
+            keys.append({v.hive, v.path, v.name});
+    } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
+        keys.append({ServiceHive, service->service_name, StartName});
+    }
+    return keys;
+}
+
+StoredValue TweakSteps::read_value(const ValueKey &key)
+{
+    if (key.hive == ServiceHive) {
+        const QString start = ServiceTweak::current_start(key.path);
+        return start.isEmpty() ? StoredValue::absent() : StoredValue::of(platform::RegSz, start);
+    }
+    return stored(platform::registry().read(platform::canonical_hive(key.hive), key.path, key.name));
+}
+
+CheckedWrite TweakSteps::write_value(const ValueKey &key, const StoredValue &value)
+{
+    if (key.hive != ServiceHive)
+        return write_registry_checked(key.hive, key.path, key.name,
+                                      value.present ? std::optional<platform::RegistryData>({value.type, value.data})
+                                                    : std::nullopt);
+    CheckedWrite result;
+    if (!value.present) {
+        result.error = QStringLiteral("the service's start type was not known");
+        return result;
+    }
+    const auto [accepted, answer] = ServiceTweak::set_start(key.path, value.data.toString());
+    const StoredValue now = read_value(key);
+    if (now.present)
+        result.read_back = platform::RegistryData{now.type, now.data};
+    result.ok = accepted && now.same_as(value);
+    if (!accepted)
+        result.error = answer;
+    else if (!result.ok)
+        result.error = QStringLiteral("Windows did not keep the start type");
+    return result;
+}
+
+QString TweakSteps::state_of(const BaseTweak &tweak)
+{
+    try {
+        return status_text(tweak.get_current_state());
+    } catch (...) {
+        return status_text(TweakStatus::UNKNOWN);
+    }
+}
+
+QString TweakSteps::_names(const QStringList &ids) const
+{
+    QStringList names;
+    for (const QString &id : ids) {
+        const TweakPtr other = m_lookup ? m_lookup(id) : TweakPtr();
+        names.append(quoted(other ? other->meta.name : id));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+bool TweakSteps::_write_backup(const BaseTweak &tweak, const RawValues &values, const QHash<QString, quint32> &types)
+{
+    return m_backup.create_backup(tweak.meta.id, values, tweak.meta.description, types).has_value();
+}
+
+TweakResult TweakSteps::apply(const BaseTweak &tweak, qint64 run_id, bool value_backup, const Report &report)
+{
+    QList<StoredValue> wanted;
+    if (const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak)) {
+        // Data of the wrong form fails the tweak before anything is written.
+        for (const RegistryValue &v : reg->values_to_set) {
+            const platform::RegistryData data = registry_form({v.type, v.value});
+            wanted.append(StoredValue::of(data.type, data.data));
+        }
+    } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
+        wanted.append(StoredValue::of(platform::RegSz, service->desired_start()));
+    } else {
+        return _apply_by_state(tweak, run_id, value_backup, report);
+    }
+    return _apply_values(tweak, keys_of(tweak), wanted, run_id, value_backup, report);
+}
+
+TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueKey> &keys,
+                                      const QList<StoredValue> &wanted, qint64 run_id, bool value_backup,
+                                      const Report &report)
+{
+    const QString &id = tweak.meta.id;
+    const auto *service = dynamic_cast<const ServiceTweak *>(&tweak);
+    QList<StoredValue> before;
+    RawValues original;
+    QHash<QString, quint32> types;
+    if (service)
+        original = tweak.get_current_values();
+    for (const ValueKey &key : keys) {
+        before.append(read_value(key));
+        if (!service) {
+            set_raw_value(original, key.text(), before.last().present ? before.last().data : QVariant());
+            if (before.last().present)
+                types.insert(key.text(), before.last().type);
+        }
+    }
+    if (value_backup && tweak.meta.backup_available) {
+        report(QStringLiteral("Creating backup for ") + tweak.meta.name + QStringLiteral("..."));
+        if (!_write_backup(tweak, original, types))
+            return TweakResult(false, QStringLiteral("'%1' was not applied: its value backup could not be written.")
+                                          .arg(tweak.meta.name),
+                               QStringLiteral("Nothing was changed. The backup folder %1 cannot be written.")
+                                   .arg(m_backup.backup_dir),
+                               false, original);
+    }
+    report(QStringLiteral("Applying: ") + tweak.meta.name);
+
+    struct Done
+    {
+        qsizetype index;
+        int seq;
+        bool held;
+    };
+    QList<Done> done;
+    QStringList failed;
+    QStringList reasons;
+    bool journal_broke = false;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const bool held = m_journal.holders(keys[i]).contains(id);
+        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i]);
+        if (!seq) {
+            journal_broke = true;
+            break;
+        }
+        done.append({i, *seq, held});
+        const CheckedWrite written = write_value(keys[i], wanted[i]);
+        m_journal.record_after(run_id, *seq, stored(written.read_back),
+                               written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);
+        if (!written.ok) {
+            failed.append(keys[i].text());
+            reasons.append(keys[i].text() + QStringLiteral(": ") + written.error);
+        }
+    }
+
+    if (journal_broke || !failed.isEmpty()) {
+        // Nothing of a failed tweak stays: what it wrote goes back, newest first.
+        for (qsizetype d = done.size() - 1; d >= 0; --d) {
+            const Done &step = done[d];
+            if (!read_value(keys[step.index]).same_as(before[step.index])) {
+                const CheckedWrite back = write_value(keys[step.index], before[step.index]);
+                if (!back.ok)
+                    reasons.append(keys[step.index].text() + QStringLiteral(" could not be put back: ") + back.error);
+                m_journal.record_after(run_id, step.seq, stored(back.read_back),
+                                       back.ok ? QStringLiteral("rolled back")
+                                               : QStringLiteral("failed: not put back: ") + back.error);
+            } else {
+                m_journal.record_after(run_id, step.seq, before[step.index], QStringLiteral("rolled back"));
+            }
+            if (!step.held)
+                m_journal.remove_holder(keys[step.index], id);
+        }
+        if (journal_broke)
+            return journal_failure(tweak, m_journal, original);
+        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")),
+                           reasons.join(u'\n'), false, original);
+    }
+
+    if (service)
+        ServiceTweak::_run_sc({service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
+                                                                                  : QStringLiteral("start"),
+                               service->service_name});
+    m_journal.set_applied(id, run_id);
+    log().info("Applied successfully: %s", id);
+    const QString message = service ? QStringLiteral("Service '%1' configured successfully.").arg(service->service_name)
+                                    : quoted(tweak.meta.name) + QStringLiteral(" applied successfully.");
+    return TweakResult(true, message, {}, tweak.meta.restart_required, original);
+}
+
+TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, bool value_backup,
+                                        const Report &report)
+{
+    const QString &id = tweak.meta.id;
+    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
+    const QString kind = script ? QStringLiteral("script") : QStringLiteral("tweak");
+    const RawValues original = tweak.get_current_values();
+    if (value_backup && tweak.meta.backup_available) {
+        report(QStringLiteral("Creating backup for ") + tweak.meta.name + QStringLiteral("..."));
+        if (!_write_backup(tweak, original, {}))
+            return TweakResult(false, QStringLiteral("'%1' was not applied: its value backup could not be written.")
+                                          .arg(tweak.meta.name),
+                               QStringLiteral("Nothing was changed. The backup folder %1 cannot be written.")
+                                   .arg(m_backup.backup_dir),
+                               false, original);
+    }
+    // A script's state is its check's answer; other kinds are taken at their word.
+    const bool checked = script && !script->state_check_script.isEmpty();
+    const QString before = checked ? state_of(tweak) : QStringLiteral("unknown");
+    const std::optional<int> seq = m_journal.record_state_before(run_id, id, kind, id, before);
+    if (!seq)
+        return journal_failure(tweak, m_journal, original);
+    report(QStringLiteral("Applying: ") + tweak.meta.name);
+    TweakResult result = tweak.apply();
+    QString after = result.success ? QStringLiteral("applied") : before;
+    if (checked) {
+        after = state_of(tweak);
+        if (result.success && after != status_text(TweakStatus::APPLIED))
+            result = TweakResult(false, QStringLiteral("'%1' ran, but its state check does not show it applied.")
+                                            .arg(tweak.meta.name),
+                                 result.details, false, result.original_values);
+    }
+    m_journal.record_state_after(run_id, *seq, after,
+                                 result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
+    if (result.success) {
+        m_journal.set_applied(id, run_id);
+        log().info("Applied successfully: %s", id);
+    } else {
+        log().warning("Apply failed for %s: %s", id, result.message);
+    }
+    if (result.original_values.isEmpty())
+        result.original_values = original;
+    return result;
+}
+
+TweakResult TweakSteps::restore(const BaseTweak &tweak, qint64 run_id)
+{
+    const bool by_values = dynamic_cast<const RegistryTweak *>(&tweak) || dynamic_cast<const ServiceTweak *>(&tweak);
+    if (by_values && m_journal.is_open() && m_journal.knows_tweak(tweak.meta.id))
+        return _restore_values(tweak, run_id);
+    return _restore_from_backup(tweak, run_id);
+}
+
+TweakResult TweakSteps::_restore_values(const BaseTweak &tweak, qint64 run_id)
+{
+    const QString &id = tweak.meta.id;
+    QStringList failed;
+    QStringList reasons;
+    QStringList kept;
+    for (const ValueKey &key : keys_of(tweak)) {
+        QStringList others;
+        for (const QString &holder : m_journal.holders(key))
+            if (holder != id && m_journal.is_applied(holder))
+                others.append(holder);
+        if (!others.isEmpty()) {
+            kept.append(QStringLiteral("%1 stays as it is: %2 still needs it.").arg(key.text(), _names(others)));
+            continue;
+        }
+        const std::optional<StoredValue> original = m_journal.original_value(key);
+        if (!original)
+            continue; // never changed by this program
+        const StoredValue now = read_value(key);
+        if (now.same_as(*original))
+            continue;
+        std::optional<int> seq;
+        if (run_id != 0)
+            seq = m_journal.record_before(run_id, id, key, now, *original, false);
+        const CheckedWrite written = write_value(key, *original);
+        if (seq)
+            m_journal.record_after(run_id, *seq, stored(written.read_back),
+                                   written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);
+        if (!written.ok) {
+            failed.append(key.text());
+            reasons.append(key.text() + QStringLiteral(": ") + written.error);
+        }
+    }
+    if (!failed.isEmpty()) {
+        QStringList shown;
+        for (QString key : failed)
+            shown.append(u'\'' + key.replace(u'\\', QStringLiteral("\\\\")) + u'\'');
+        return TweakResult(false, QStringLiteral("Partial restore failure: [") + shown.join(QStringLiteral(", ")) + u']',
+                           reasons.join(u'\n'));
+    }
+    m_journal.set_not_applied(id);
+    QString message = quoted(tweak.meta.name) + QStringLiteral(" restored to its original values.");
+    if (!kept.isEmpty())
+        message = quoted(tweak.meta.name) + QStringLiteral(" restored. ") + kept.join(u' ');
+    return TweakResult(true, message);
+}
+
+std::optional<RawValues> TweakSteps::_newest_good_backup(const QString &tweak_id, QHash<QString, quint32> *types) const
+{
+    // A damaged file does not hide an older good one.
+    std::exception_ptr first_fault;
+    for (const QString &path : m_backup.list_backups(tweak_id)) {
+        try {
+            types->clear();
+            if (std::optional<RawValues> values = m_backup.restore_from_backup(path, types))
+                return values;
+        } catch (...) {
+            if (!first_fault)
+                first_fault = std::current_exception();
+        }
+    }
+    if (first_fault)
+        std::rethrow_exception(first_fault);
+    return std::nullopt;
+}
+
+TweakResult TweakSteps::_restore_from_backup(const BaseTweak &tweak, qint64 run_id)
+{
+    const QString &id = tweak.meta.id;
+    const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak);
+    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
+    const bool checked = script && !script->state_check_script.isEmpty();
+    const QString before = checked ? state_of(tweak) : QStringLiteral("unknown");
+    std::optional<int> seq;
+    if (run_id != 0)
+        seq = m_journal.record_state_before(run_id, id, script ? QStringLiteral("script") : QStringLiteral("tweak"), id,
+                                            before);
+    TweakResult result(false, QString());
+    if (script) {
+        result = tweak.restore(std::nullopt);
+    } else {
+        QHash<QString, quint32> types;
+        const std::optional<RawValues> original = _newest_good_backup(id, &types);
+        result = reg ? reg->restore_typed(original, types) : tweak.restore(original);
+    }
+    QString after = result.success ? QStringLiteral("default") : before;
+    if (checked) {
+        after = state_of(tweak);
+        if (result.success && after == status_text(TweakStatus::APPLIED))
+            result = TweakResult(false, QStringLiteral("'%1': the restore script ran, but the state check still shows "
+                                                       "it applied.").arg(tweak.meta.name),
+                                 result.details);
+    }
+    if (seq)
+        m_journal.record_state_after(run_id, *seq, after,
+                                     result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
+    if (result.success && m_journal.is_open())
+        m_journal.set_not_applied(id);
+    return result;
+}

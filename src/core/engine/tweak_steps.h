@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/backup/backup_manager.h"
+#include "core/engine/base_tweak.h"
+#include "core/journal/change_journal.h"
+#include "core/tweaks/registry_access.h"
+
+#include <functional>
+
+class RegistryTweak;
+class ServiceTweak;
+class PowerShellTweak;
+
+/// Applies and restores one tweak inside a journal run. Each value's "before"
+/// is committed to the journal ahead of its write and every write is read back;
+/// a tweak some of whose values did not stick gets the others put back and
+/// fails. Restoring returns each value to the machine's original unless another
+/// applied tweak still holds it; a tweak the journal never saw is restored from
+/// its newest readable value backup, or from its defaults.
+class TweakSteps
+{
+public:
+    using Lookup = std::function<TweakPtr(const QString &id)>;
+    using Report = std::function<void(const QString &message)>;
+
+    TweakSteps(ChangeJournal &journal, BackupManager &backup, Lookup lookup);
+
+    /// Throws only what the tweak itself throws (bad data, a failing read).
+    TweakResult apply(const BaseTweak &tweak, qint64 run_id, bool value_backup, const Report &report);
+    /// run_id 0: the journal cannot be written; the backups are used.
+    TweakResult restore(const BaseTweak &tweak, qint64 run_id);
+
+    /// The values a tweak changes, as the journal names them (a service's start type under "SERVICE").
+    static QList<ValueKey> keys_of(const BaseTweak &tweak);
+    static StoredValue read_value(const ValueKey &key);
+    /// Writes (deletes for absent) and reads back; a service's start type through sc.
+    static CheckedWrite write_value(const ValueKey &key, const StoredValue &value);
+    /// "applied", "default", ... (what the state check says now; "unknown" when it fails).
+    static QString state_of(const BaseTweak &tweak);
+
+private:
+    TweakResult _apply_values(const BaseTweak &tweak, const QList<ValueKey> &keys, const QList<StoredValue> &wanted,
+                              qint64 run_id, bool value_backup, const Report &report);
+    TweakResult _apply_by_state(const BaseTweak &tweak, qint64 run_id, bool value_backup, const Report &report);
+    TweakResult _restore_values(const BaseTweak &tweak, qint64 run_id);
+    TweakResult _restore_from_backup(const BaseTweak &tweak, qint64 run_id);
+    bool _write_backup(const BaseTweak &tweak, const RawValues &values, const QHash<QString, quint32> &types);
+    std::optional<RawValues> _newest_good_backup(const QString &tweak_id, QHash<QString, quint32> *types) const;
+    QString _names(const QStringList &ids) const;
+
+    ChangeJournal &m_journal;
+    BackupManager &m_backup;
+    Lookup m_lookup;
+};

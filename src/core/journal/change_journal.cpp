@@ -1,0 +1,681 @@
+#include "core/journal/change_journal.h"
+
+#include "core/logger.h"
+#include "platform/program_root.h"
+#include "platform/registry_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+Logger &log() { return get_logger(QStringLiteral("Journal")); }
+
+// Thread ids are reused once a thread ends, and a connection may only be used
+// by the thread that made it: every thread gets a number of its own, and its
+// connections are closed when it ends.
+std::atomic<quint64> g_thread_serial{0};
+
+struct ThreadConnections
+{
+    quint64 serial = ++g_thread_serial;
+    QStringList names;
+    ~ThreadConnections()
+    {
+        for (const QString &name : std::as_const(names)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                if (db.isOpen())
+                    db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+
+ThreadConnections &thread_connections()
+{
+    thread_local ThreadConnections connections;
+    return connections;
+}
+
+QString now_text() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+QDateTime time_of(const QVariant &text)
+{
+    if (text.isNull())
+        return {};
+    QDateTime at = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    return at.isValid() ? at.toLocalTime() : at;
+}
+
+// The data as bytes: integers in decimal, texts in UTF-8, a list of texts
+// joined by NUL, anything else as it is.
+QByteArray encoded(const StoredValue &value)
+{
+    if (!value.present)
+        return {};
+    switch (value.type) {
+    case 4:
+    case 11: return QByteArray::number(value.data.toULongLong());
+    case 1:
+    case 2: return value.data.toString().toUtf8();
+    case 7: return value.data.toStringList().join(QChar(0)).toUtf8();
+    default: return value.data.toByteArray();
+    }
+}
+
+StoredValue decoded(const QVariant &present, const QVariant &type, const QVariant &data)
+{
+    if (present.isNull() || present.toInt() == 0)
+        return StoredValue::absent();
+    const quint32 t = quint32(type.toLongLong());
+    const QByteArray bytes = data.toByteArray();
+    switch (t) {
+    case 4:
+    case 11: return StoredValue::of(t, QVariant(bytes.toULongLong()));
+    case 1:
+    case 2: return StoredValue::of(t, QString::fromUtf8(bytes));
+    case 7: {
+        const QString joined = QString::fromUtf8(bytes);
+        return StoredValue::of(t, joined.isEmpty() ? QStringList() : joined.split(QChar(0)));
+    }
+    default: return StoredValue::of(t, bytes);
+    }
+}
+
+QString hive_of(const ValueKey &key)
+{
+    return key.hive == QLatin1String("SERVICE") ? key.hive : platform::canonical_hive(key.hive);
+}
+
+void bind_key(QSqlQuery &q, const ValueKey &key)
+{
+    q.addBindValue(hive_of(key));
+    q.addBindValue(platform::registry_fold(key.path));
+    q.addBindValue(platform::registry_fold(key.name));
+}
+
+void bind_value(QSqlQuery &q, const StoredValue &value)
+{
+    q.addBindValue(int(value.present));
+    q.addBindValue(value.present ? QVariant(qlonglong(value.type)) : QVariant());
+    q.addBindValue(value.present ? QVariant(encoded(value)) : QVariant());
+}
+
+bool exec(QSqlQuery &q, const QString &sql)
+{
+    if (q.exec(sql))
+        return true;
+    log().error("Journal statement failed: %s", q.lastError().text());
+    return false;
+}
+
+bool exec_prepared(QSqlQuery &q)
+{
+    if (q.exec())
+        return true;
+    log().error("Journal statement failed: %s", q.lastError().text());
+    return false;
+}
+
+// Runs body inside one immediate transaction; rolled back when it fails.
+template<typename Body>
+bool in_transaction(QSqlDatabase db, Body body)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    if (!body(db)) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (!exec(q, QStringLiteral("COMMIT"))) {
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+JournalRun run_from(const QSqlQuery &q)
+{
+    JournalRun r;
+    r.id = q.value(0).toLongLong();
+    r.started = time_of(q.value(1));
+    r.finished = time_of(q.value(2));
+    r.unfinished = q.value(2).isNull();
+    r.kind = run_kind_from_text(q.value(3).toString());
+    r.who = q.value(4).toString();
+    r.tweak_ids = q.value(5).toString().split(u',', Qt::SkipEmptyParts);
+    r.outcome = q.value(6).toString();
+    r.restore_point = q.value(7).toString();
+    r.undone_by = q.value(8).toLongLong();
+    return r;
+}
+
+const QString RunColumns =
+    QStringLiteral("id, started, finished, kind, who, tweak_ids, outcome, restore_point, undone_by");
+
+} // namespace
+
+QString ChangeJournal::default_path()
+{
+    return QDir(platform::program_root()).filePath(QStringLiteral("journal/journal.db"));
+}
+
+ChangeJournal::ChangeJournal(QString database_path)
+    : m_path(std::move(database_path))
+    , m_connection_prefix(QStringLiteral("journal_%1_").arg(quintptr(this)))
+{
+    ensure_open();
+}
+
+ChangeJournal::~ChangeJournal()
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QString &name : std::as_const(m_connections)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool ChangeJournal::is_open() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_open;
+}
+
+QString ChangeJournal::error_text() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_error;
+}
+
+bool ChangeJournal::ensure_open()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_open)
+        return true;
+    m_open = _open_file();
+    if (!m_open)
+        log().error("%s", m_error);
+    return m_open;
+}
+
+QSqlDatabase ChangeJournal::_connection() const
+{
+    ThreadConnections &mine = thread_connections();
+    const QString name = m_connection_prefix + QString::number(mine.serial);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    mine.names.append(name);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    m_connections.append(name);
+    if (db.open()) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    return db;
+}
+
+bool ChangeJournal::_open_file()
+{
+    const QFileInfo info(m_path);
+    const QString shown = QDir::toNativeSeparators(m_path);
+    if (info.exists()) {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("The change journal %1 cannot be read: %2").arg(shown, file.errorString());
+            return false;
+        }
+        const QByteArray head = file.read(16);
+        if (head.isEmpty()) {
+            m_error = QStringLiteral("The change journal %1 is empty. It was left as it is; move it away to start a "
+                                     "new one. Tweaks are not applied until a journal can be written.").arg(shown);
+            return false;
+        }
+        if (head != QByteArray("SQLite format 3\0", 16)) {
+            m_error = QStringLiteral("The change journal %1 is not a journal database. It was left as it is; move it "
+                                     "away to start a new one. Tweaks are not applied until a journal can be written.")
+                          .arg(shown);
+            return false;
+        }
+    } else if (!QDir().mkpath(info.absolutePath())) {
+        m_error = QStringLiteral("The folder of the change journal %1 cannot be created. Tweaks are not applied "
+                                 "until a journal can be written.").arg(shown);
+        return false;
+    }
+
+    QSqlDatabase db = _connection();
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("The change journal %1 cannot be opened: %2").arg(shown, db.lastError().text());
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        m_error = QStringLiteral("The change journal %1 cannot be read (%2). It was left as it is; move it away to "
+                                 "start a new one. Tweaks are not applied until a journal can be written.")
+                      .arg(shown, q.lastError().text());
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version > SchemaVersion) {
+        m_error = QStringLiteral("The change journal %1 was written by a newer version of this program (layout %2). "
+                                 "It was left as it is. Tweaks are not applied until a journal can be written.")
+                      .arg(shown)
+                      .arg(version);
+        return false;
+    }
+    if (info.exists()) {
+        QStringList problems;
+        if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+            while (q.next())
+                problems.append(q.value(0).toString());
+        } else {
+            problems.append(q.lastError().text());
+        }
+        if (problems != QStringList{QStringLiteral("ok")}) {
+            m_error = QStringLiteral("The change journal %1 is damaged (%2). It was left as it is; move it away to "
+                                     "start a new one. Tweaks are not applied until a journal can be written.")
+                          .arg(shown, problems.value(0));
+            return false;
+        }
+    }
+    const bool wal = q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    const QString why = q.lastError().text();
+    q.finish();
+    if (!wal || !_create_schema(db)) {
+        if (!info.exists() && QFileInfo(m_path).size() == 0)
+            QFile::remove(m_path); // only what this attempt created
+        m_error = QStringLiteral("The change journal %1 cannot be written (%2); another program may hold it. Tweaks "
+                                 "are not applied until a journal can be written.")
+                      .arg(shown, why.isEmpty() ? db.lastError().text() : why);
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+bool ChangeJournal::_create_schema(QSqlDatabase &db)
+{
+    static const char *const statements[] = {
+        "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, started TEXT NOT NULL,"
+        " finished TEXT, kind TEXT NOT NULL, who TEXT NOT NULL, tweak_ids TEXT NOT NULL,"
+        " outcome TEXT NOT NULL DEFAULT '', restore_point TEXT NOT NULL DEFAULT '',"
+        " undone_by INTEGER NOT NULL DEFAULT 0)",
+        "CREATE TABLE IF NOT EXISTS value_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
+        " tweak_id TEXT NOT NULL, hive TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
+        " path_fold TEXT NOT NULL, name_fold TEXT NOT NULL,"
+        " before_present INTEGER NOT NULL, before_type INTEGER, before_data BLOB,"
+        " written_present INTEGER NOT NULL, written_type INTEGER, written_data BLOB,"
+        " read_present INTEGER, read_type INTEGER, read_data BLOB, outcome TEXT NOT NULL,"
+        " PRIMARY KEY (run_id, seq))",
+        "CREATE INDEX IF NOT EXISTS value_changes_by_tweak ON value_changes (tweak_id)",
+        "CREATE INDEX IF NOT EXISTS value_changes_by_value ON value_changes (hive, path_fold, name_fold)",
+        "CREATE TABLE IF NOT EXISTS state_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
+        " tweak_id TEXT NOT NULL, kind TEXT NOT NULL, target TEXT NOT NULL, before TEXT NOT NULL,"
+        " after TEXT, outcome TEXT NOT NULL, PRIMARY KEY (run_id, seq))",
+        "CREATE INDEX IF NOT EXISTS state_changes_by_tweak ON state_changes (tweak_id)",
+        "CREATE TABLE IF NOT EXISTS originals (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
+        " name_fold TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, present INTEGER NOT NULL,"
+        " type INTEGER, data BLOB, recorded TEXT NOT NULL, PRIMARY KEY (hive, path_fold, name_fold))",
+        "CREATE TABLE IF NOT EXISTS holders (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
+        " name_fold TEXT NOT NULL, tweak_id TEXT NOT NULL,"
+        " PRIMARY KEY (hive, path_fold, name_fold, tweak_id))",
+        "CREATE INDEX IF NOT EXISTS holders_by_tweak ON holders (tweak_id)",
+        "CREATE TABLE IF NOT EXISTS applied (tweak_id TEXT PRIMARY KEY, run_id INTEGER NOT NULL,"
+        " applied_at TEXT NOT NULL)",
+    };
+    return in_transaction(db, [](QSqlDatabase &d) {
+        QSqlQuery q(d);
+        for (const char *sql : statements)
+            if (!exec(q, QString::fromLatin1(sql)))
+                return false;
+        return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    });
+}
+
+int ChangeJournal::_next_seq(qint64 run_id)
+{
+    QMutexLocker lock(&m_mutex);
+    auto found = m_next_seq.find(run_id);
+    if (found == m_next_seq.end()) {
+        int highest = 0;
+        QSqlQuery q(_connection());
+        for (const char *table : {"value_changes", "state_changes"}) {
+            q.prepare(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE run_id = ?").arg(QLatin1String(table)));
+            q.addBindValue(run_id);
+            if (q.exec() && q.next())
+                highest = std::max(highest, q.value(0).toInt());
+        }
+        found = m_next_seq.insert(run_id, highest + 1);
+    }
+    return (*found)++;
+}
+
+std::optional<qint64> ChangeJournal::begin_run(RunKind kind, const QString &who, const QStringList &tweak_ids)
+{
+    if (!ensure_open())
+        return std::nullopt;
+    qint64 id = 0;
+    const bool ok = in_transaction(_connection(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO runs (started, kind, who, tweak_ids) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(now_text());
+        q.addBindValue(run_kind_text(kind));
+        q.addBindValue(who.isEmpty() ? QStringLiteral("guest") : who);
+        q.addBindValue(tweak_ids.join(u','));
+        if (!exec_prepared(q))
+            return false;
+        id = q.lastInsertId().toLongLong();
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    QMutexLocker lock(&m_mutex);
+    m_next_seq.insert(id, 1);
+    return id;
+}
+
+bool ChangeJournal::set_restore_point_note(qint64 run_id, const QString &note)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("UPDATE runs SET restore_point = ? WHERE id = ?"));
+    q.addBindValue(note);
+    q.addBindValue(run_id);
+    return exec_prepared(q);
+}
+
+bool ChangeJournal::finish_run(qint64 run_id, const QString &outcome)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("UPDATE runs SET finished = ?, outcome = ? WHERE id = ?"));
+    q.addBindValue(now_text());
+    q.addBindValue(outcome);
+    q.addBindValue(run_id);
+    const bool ok = exec_prepared(q);
+    QMutexLocker lock(&m_mutex);
+    m_next_seq.remove(run_id);
+    return ok;
+}
+
+bool ChangeJournal::mark_undone(qint64 run_id, qint64 undo_run_id)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("UPDATE runs SET undone_by = ? WHERE id = ?"));
+    q.addBindValue(undo_run_id);
+    q.addBindValue(run_id);
+    return exec_prepared(q);
+}
+
+QList<JournalRun> ChangeJournal::runs(int limit) const
+{
+    QList<JournalRun> list;
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT %1 FROM runs ORDER BY id DESC LIMIT ?").arg(RunColumns));
+    q.addBindValue(limit);
+    if (exec_prepared(q))
+        while (q.next())
+            list.append(run_from(q));
+    return list;
+}
+
+std::optional<JournalRun> ChangeJournal::run(qint64 run_id) const
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT %1 FROM runs WHERE id = ?").arg(RunColumns));
+    q.addBindValue(run_id);
+    if (exec_prepared(q) && q.next())
+        return run_from(q);
+    return std::nullopt;
+}
+
+RunDetails ChangeJournal::run_details(qint64 run_id) const
+{
+    RunDetails details;
+    if (const auto found = run(run_id))
+        details.run = *found;
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT seq, tweak_id, hive, path, name, before_present, before_type, before_data,"
+                             " written_present, written_type, written_data, read_present, read_type, read_data,"
+                             " outcome FROM value_changes WHERE run_id = ? ORDER BY seq"));
+    q.addBindValue(run_id);
+    if (exec_prepared(q)) {
+        while (q.next()) {
+            ValueChange c;
+            c.run_id = run_id;
+            c.seq = q.value(0).toInt();
+            c.tweak_id = q.value(1).toString();
+            c.key = {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
+            c.before = decoded(q.value(5), q.value(6), q.value(7));
+            c.written = decoded(q.value(8), q.value(9), q.value(10));
+            c.read_back = decoded(q.value(11), q.value(12), q.value(13));
+            c.outcome = q.value(14).toString();
+            details.values.append(c);
+        }
+    }
+    q.prepare(QStringLiteral("SELECT seq, tweak_id, kind, target, before, after, outcome FROM state_changes"
+                             " WHERE run_id = ? ORDER BY seq"));
+    q.addBindValue(run_id);
+    if (exec_prepared(q)) {
+        while (q.next())
+            details.states.append({run_id, q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                                   q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                   q.value(6).toString()});
+    }
+    return details;
+}
+
+std::optional<qint64> ChangeJournal::last_undoable_run() const
+{
+    QSqlQuery q(_connection());
+    if (exec(q, QStringLiteral("SELECT r.id FROM runs r WHERE r.undone_by = 0 AND r.kind != 'undo' AND"
+                               " (EXISTS (SELECT 1 FROM value_changes v WHERE v.run_id = r.id) OR"
+                               "  EXISTS (SELECT 1 FROM state_changes s WHERE s.run_id = r.id))"
+                               " ORDER BY r.id DESC LIMIT 1"))
+        && q.next())
+        return q.value(0).toLongLong();
+    return std::nullopt;
+}
+
+std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
+                                                const StoredValue &before, const StoredValue &to_write,
+                                                bool takes_hold)
+{
+    if (!is_open())
+        return std::nullopt;
+    const int seq = _next_seq(run_id);
+    const bool ok = in_transaction(_connection(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (takes_hold) {
+            // The original is the machine's own data: taken only while no tweak holds the value.
+            q.prepare(QStringLiteral("SELECT 1 FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ? LIMIT 1"));
+            bind_key(q, key);
+            if (!exec_prepared(q))
+                return false;
+            if (!q.next()) {
+                q.prepare(QStringLiteral("INSERT OR REPLACE INTO originals (hive, path_fold, name_fold, path, name,"
+                                         " present, type, data, recorded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                bind_key(q, key);
+                q.addBindValue(key.path);
+                q.addBindValue(key.name);
+                bind_value(q, before);
+                q.addBindValue(now_text());
+                if (!exec_prepared(q))
+                    return false;
+            }
+            q.prepare(QStringLiteral("INSERT OR IGNORE INTO holders (hive, path_fold, name_fold, tweak_id) VALUES (?, ?, ?, ?)"));
+            bind_key(q, key);
+            q.addBindValue(tweak_id);
+            if (!exec_prepared(q))
+                return false;
+        }
+        q.prepare(QStringLiteral("INSERT INTO value_changes (run_id, seq, tweak_id, hive, path, name, path_fold,"
+                                 " name_fold, before_present, before_type, before_data, written_present,"
+                                 " written_type, written_data, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending')"));
+        q.addBindValue(run_id);
+        q.addBindValue(seq);
+        q.addBindValue(tweak_id);
+        q.addBindValue(hive_of(key));
+        q.addBindValue(key.path);
+        q.addBindValue(key.name);
+        q.addBindValue(platform::registry_fold(key.path));
+        q.addBindValue(platform::registry_fold(key.name));
+        bind_value(q, before);
+        bind_value(q, to_write);
+        return exec_prepared(q);
+    });
+    return ok ? std::optional<int>(seq) : std::nullopt;
+}
+
+bool ChangeJournal::record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("UPDATE value_changes SET read_present = ?, read_type = ?, read_data = ?, outcome = ?"
+                             " WHERE run_id = ? AND seq = ?"));
+    bind_value(q, read_back);
+    q.addBindValue(outcome);
+    q.addBindValue(run_id);
+    q.addBindValue(seq);
+    return exec_prepared(q);
+}
+
+std::optional<int> ChangeJournal::record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
+                                                      const QString &target, const QString &before)
+{
+    if (!is_open())
+        return std::nullopt;
+    const int seq = _next_seq(run_id);
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("INSERT INTO state_changes (run_id, seq, tweak_id, kind, target, before, outcome)"
+                             " VALUES (?, ?, ?, ?, ?, ?, 'pending')"));
+    q.addBindValue(run_id);
+    q.addBindValue(seq);
+    q.addBindValue(tweak_id);
+    q.addBindValue(kind);
+    q.addBindValue(target);
+    q.addBindValue(before);
+    return exec_prepared(q) ? std::optional<int>(seq) : std::nullopt;
+}
+
+bool ChangeJournal::record_state_after(qint64 run_id, int seq, const QString &after, const QString &outcome)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("UPDATE state_changes SET after = ?, outcome = ? WHERE run_id = ? AND seq = ?"));
+    q.addBindValue(after);
+    q.addBindValue(outcome);
+    q.addBindValue(run_id);
+    q.addBindValue(seq);
+    return exec_prepared(q);
+}
+
+std::optional<StoredValue> ChangeJournal::original_value(const ValueKey &key) const
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT present, type, data FROM originals WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
+    bind_key(q, key);
+    if (exec_prepared(q) && q.next())
+        return decoded(q.value(0), q.value(1), q.value(2));
+    return std::nullopt;
+}
+
+QStringList ChangeJournal::holders(const ValueKey &key) const
+{
+    QStringList ids;
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT tweak_id FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ? ORDER BY rowid"));
+    bind_key(q, key);
+    if (exec_prepared(q))
+        while (q.next())
+            ids.append(q.value(0).toString());
+    return ids;
+}
+
+bool ChangeJournal::add_holder(const ValueKey &key, const QString &tweak_id)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO holders (hive, path_fold, name_fold, tweak_id) VALUES (?, ?, ?, ?)"));
+    bind_key(q, key);
+    q.addBindValue(tweak_id);
+    return exec_prepared(q);
+}
+
+bool ChangeJournal::remove_holder(const ValueKey &key, const QString &tweak_id)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("DELETE FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ? AND tweak_id = ?"));
+    bind_key(q, key);
+    q.addBindValue(tweak_id);
+    return exec_prepared(q);
+}
+
+bool ChangeJournal::set_applied(const QString &tweak_id, qint64 run_id)
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
+    q.addBindValue(tweak_id);
+    q.addBindValue(run_id);
+    q.addBindValue(now_text());
+    return exec_prepared(q);
+}
+
+bool ChangeJournal::set_not_applied(const QString &tweak_id)
+{
+    return in_transaction(_connection(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM applied WHERE tweak_id = ?"));
+        q.addBindValue(tweak_id);
+        if (!exec_prepared(q))
+            return false;
+        q.prepare(QStringLiteral("DELETE FROM holders WHERE tweak_id = ?"));
+        q.addBindValue(tweak_id);
+        return exec_prepared(q);
+    });
+}
+
+bool ChangeJournal::is_applied(const QString &tweak_id) const
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM applied WHERE tweak_id = ?"));
+    q.addBindValue(tweak_id);
+    return exec_prepared(q) && q.next();
+}
+
+QList<std::pair<QString, std::pair<qint64, QDateTime>>> ChangeJournal::applied_tweaks() const
+{
+    QList<std::pair<QString, std::pair<qint64, QDateTime>>> list;
+    QSqlQuery q(_connection());
+    if (exec(q, QStringLiteral("SELECT tweak_id, run_id, applied_at FROM applied ORDER BY applied_at, tweak_id")))
+        while (q.next())
+            list.append({q.value(0).toString(), {q.value(1).toLongLong(), time_of(q.value(2))}});
+    return list;
+}
+
+bool ChangeJournal::knows_tweak(const QString &tweak_id) const
+{
+    QSqlQuery q(_connection());
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM applied WHERE tweak_id = ?)"
+                             " OR EXISTS (SELECT 1 FROM holders WHERE tweak_id = ?)"
+                             " OR EXISTS (SELECT 1 FROM value_changes WHERE tweak_id = ? AND outcome = 'ok')"
+                             " OR EXISTS (SELECT 1 FROM state_changes WHERE tweak_id = ? AND outcome = 'ok')"));
+    for (int i = 0; i < 4; ++i)
+        q.addBindValue(tweak_id);
+    return exec_prepared(q) && q.next() && q.value(0).toBool();
+}

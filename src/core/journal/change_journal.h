@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/journal/journal_types.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// The record of every change the program makes, in one SQLite file below the
+/// program root (journal/journal.db): runs, the values and service or script
+/// states each run changed (before, written, read back), the machine's own
+/// value from before the program first changed it (the original), which tweaks
+/// hold each value now, and which tweaks are applied.
+///
+/// Every step is its own transaction and is committed before the change it
+/// describes is made, so a run cut short leaves rows that can be undone. Each
+/// thread uses its own connection (WAL, busy timeout). A file that cannot be
+/// used (empty, damaged, locked, of a newer layout) is never overwritten: the
+/// journal stays closed with error_text() saying why, and every write fails.
+class ChangeJournal
+{
+public:
+    static constexpr int SchemaVersion = 1;
+
+    /// journal/journal.db below the program root.
+    static QString default_path();
+
+    explicit ChangeJournal(QString database_path = default_path());
+    ~ChangeJournal();
+
+    ChangeJournal(const ChangeJournal &) = delete;
+    ChangeJournal &operator=(const ChangeJournal &) = delete;
+
+    /// Opens (or creates) the file when it is not open yet; whether rows can be written.
+    bool ensure_open();
+    bool is_open() const;
+    /// Why the journal cannot be used ("" when it can).
+    QString error_text() const;
+    QString path() const { return m_path; }
+
+    // Runs.
+    std::optional<qint64> begin_run(RunKind kind, const QString &who, const QStringList &tweak_ids);
+    bool set_restore_point_note(qint64 run_id, const QString &note);
+    bool finish_run(qint64 run_id, const QString &outcome);
+    bool mark_undone(qint64 run_id, qint64 undo_run_id);
+    /// Newest first.
+    QList<JournalRun> runs(int limit = 200) const;
+    std::optional<JournalRun> run(qint64 run_id) const;
+    RunDetails run_details(qint64 run_id) const;
+    /// The newest run that changed something and is not undone (undo runs excluded).
+    std::optional<qint64> last_undoable_run() const;
+
+    // Values. record_before stores the row and commits; it answers the row's
+    // sequence number. For an apply (takes_hold) it also keeps the original,
+    // where no tweak holds the value yet, and makes the tweak a holder.
+    std::optional<int> record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
+                                     const StoredValue &before, const StoredValue &to_write, bool takes_hold = true);
+    bool record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome);
+    std::optional<int> record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
+                                           const QString &target, const QString &before);
+    bool record_state_after(qint64 run_id, int seq, const QString &after, const QString &outcome);
+
+    // Originals and holders.
+    std::optional<StoredValue> original_value(const ValueKey &key) const;
+    /// The tweaks that hold the value now (set it and are not restored).
+    QStringList holders(const ValueKey &key) const;
+    bool add_holder(const ValueKey &key, const QString &tweak_id);
+    bool remove_holder(const ValueKey &key, const QString &tweak_id);
+
+    // Applied tweaks.
+    bool set_applied(const QString &tweak_id, qint64 run_id);
+    /// Forgets that the tweak is applied and every value it holds.
+    bool set_not_applied(const QString &tweak_id);
+    bool is_applied(const QString &tweak_id) const;
+    /// tweak id -> (run id, when), oldest first.
+    QList<std::pair<QString, std::pair<qint64, QDateTime>>> applied_tweaks() const;
+    /// Whether any run ever recorded a change of the tweak.
+    bool knows_tweak(const QString &tweak_id) const;
+
+private:
+    QSqlDatabase _connection() const;
+    bool _open_file();
+    bool _create_schema(QSqlDatabase &db);
+    int _next_seq(qint64 run_id);
+
+    const QString m_path;
+    mutable QMutex m_mutex;
+    bool m_open = false;
+    QString m_error;
+    QString m_connection_prefix;
+    mutable QStringList m_connections;
+    QHash<qint64, int> m_next_seq;
+};
