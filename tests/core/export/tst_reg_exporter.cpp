@@ -170,8 +170,8 @@ void TestRegExporter::undoPutsOriginalsBackAndDeletesOnlyValues()
     QVERIFY(written.contains("\"we\\\"ird\\\\name\"=-"));
     QVERIFY(written.contains("\"Machine\"=-"));
     QVERIFY(written.filter(QRegularExpression("^\\[-")).isEmpty()); // no key is ever deleted
-    QVERIFY(written.contains("; 1 originals come from this program's journal and 18 from the exporting machine at "
-                             "export time; 15 values were absent and are deleted (no key is)."));
+    QVERIFY(written.contains("; 1 originals come from this program's journal and 19 from the exporting machine at "
+                             "export time; 16 values were absent and are deleted (no key is)."));
     QCOMPARE(result.not_included.size(), 3);
 }
 
