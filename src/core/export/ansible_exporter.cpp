@@ -262,6 +262,8 @@ ExportResult AnsibleExporter::run() const
         QStringLiteral("Apply:    ansible-playbook -i INVENTORY FILE [-l GROUP] [--check --diff]"),
         QStringLiteral("Undo:     ansible-playbook -i INVENTORY FILE [-l GROUP] --tags undo"),
     };
+    if (m_selection.writes_current_user())
+        comments << QStringLiteral("HKCU values go to the hive of the account Ansible connects as.");
     if (!result.not_included.isEmpty()) {
         comments << QStringLiteral("Not included:");
         for (const QString &line : result.not_included)

@@ -43,6 +43,15 @@ ExportSelection::ExportSelection(const ChangePlan &plan)
     }
 }
 
+bool ExportSelection::writes_current_user() const
+{
+    for (const auto &value : m_values) {
+        if (platform::canonical_hive(value.part.hive) == QLatin1String("HKCU"))
+            return true;
+    }
+    return false;
+}
+
 QString ExportSelection::omission(const QString &tweak_id, const QString &tweak_name, const QString &why)
 {
     return tweak_name.isEmpty() ? tweak_id + QStringLiteral(": ") + why

@@ -31,6 +31,9 @@ public:
     const QList<ExportPart<PlannedScript>> &scripts() const { return m_scripts; }
     const QStringList &not_included() const { return m_not_included; }
     int tweak_count() const { return m_tweak_count; }
+    /// Whether any value is below HKEY_CURRENT_USER: on the target it lands in
+    /// the hive of the account that imports or runs the file.
+    bool writes_current_user() const;
 
     /// The data in the form the registry reads back, or nothing with the reason
     /// when it does not fit its type or would not read back whole (a null

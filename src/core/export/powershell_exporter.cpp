@@ -164,6 +164,8 @@ ExportResult PowerShellExporter::run() const
         QStringLiteral("# Preview every change with -WhatIf; put back what the exporting machine held with -Undo."),
         QStringLiteral("# Each change is read back. Exit code 0: all stuck; 1: some did not; 2: not run."),
     };
+    if (m_selection.writes_current_user())
+        lines << QStringLiteral("# HKEY_CURRENT_USER values go to the account that runs the script.");
     if (!result.not_included.isEmpty()) {
         lines << QStringLiteral("# Not included:");
         for (const QString &line : result.not_included)

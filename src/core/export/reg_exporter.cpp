@@ -41,6 +41,8 @@ ExportResult RegExporter::run() const
     if (writer.writes_machine_wide())
         writer.add_comment(QStringLiteral("Import it as Administrator: it writes machine-wide values."));
     writer.add_comment(QStringLiteral("The undo file exported with it puts back the values the exporting machine held."));
+    if (m_selection.writes_current_user())
+        writer.add_comment(QStringLiteral("HKEY_CURRENT_USER values go to the account that imports the file."));
     note_non_registry_parts(m_selection, writer, result);
     result.bytes = writer.bytes();
     return result;
