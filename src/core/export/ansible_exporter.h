@@ -15,8 +15,6 @@ public:
     explicit AnsibleExporter(const ChangePlan &plan) : m_selection(plan) {}
     ExportResult run() const;
 
-    /// "HKLM:\path", the path form win_regedit takes.
-    static QString registry_path(const QString &hive, const QString &path);
     /// win_service's start_mode for "auto", "manual", "disabled", "delayed-auto".
     static QString start_mode(const QString &start_type);
 
