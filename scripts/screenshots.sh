@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Pictures of the tweaks page (all, one category, a search), the progress
-# dialog, a toast and the information page, taken under Xvfb on a fresh
-# simulated machine. Usage: scripts/screenshots.sh [output folder]
+# Pictures for a person to look at, taken under Xvfb on fresh simulated
+# machines, as PNG files in build/screenshots/ (or the folder given):
+#  - every page, the toasts and every dialog in all twelve themes at 1280x800,
+#    and the pages at 900x600 and 1920x1080 in Dark and Light (ui_page_shots);
+#  - the tweaks page while its cards check, one category and a search
+#    (ui_screenshots, in tweaks/).
+# Usage: scripts/screenshots.sh [output folder] [theme ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
-OUT="${1:-$BUILD_DIR/screenshots}"
+OUT="$(realpath -m "${1:-$BUILD_DIR/screenshots}")"
+shift || true
 bash scripts/build.sh >/dev/null
-mkdir -p "$OUT"
-xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD_DIR/bin/ui_screenshots" "$(realpath "$OUT")"
+mkdir -p "$OUT/tweaks"
+xvfb-run -a -s "-screen 0 2048x1200x24" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/ui_page_shots" "$OUT" "$@"
+xvfb-run -a -s "-screen 0 2048x1200x24" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/ui_screenshots" "$OUT/tweaks"

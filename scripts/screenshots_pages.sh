@@ -10,4 +10,4 @@ OUT="$(realpath -m "${1:-$BUILD_DIR/screenshots/pages}")"
 shift || true
 bash scripts/build.sh >/dev/null
 mkdir -p "$OUT"
-xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/ui_page_shots" "$OUT" "$@"
+xvfb-run -a -s "-screen 0 2048x1200x24" env QT_QPA_PLATFORM=xcb "$BUILD_DIR/bin/ui_page_shots" "$OUT" "$@"

@@ -69,6 +69,9 @@ public:
     virtual QString system_release() = 0; // "10"
     virtual QString edition() = 0;        // empty when the platform has no such query
     virtual QString processor_identifier() = 0;
+    /// True when these are the simulated machine's facts (off Windows): no
+    /// real system is read or changed, and some statistics are the host's.
+    virtual bool is_simulated() const { return false; }
 
     /// A text value of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion.
     virtual std::optional<QString> windows_version_value(const QString &name, QString *error = nullptr);

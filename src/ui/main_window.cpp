@@ -14,10 +14,17 @@
 #include "ui/pages/profile_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/chrome_room.h"
+#include "ui/resume_arguments.h"
 #include "ui/smooth_scroller.h"
+#include "ui/contrast_watch.h"
 #include "ui/theme_contrast.h"
 #include "ui/theme_manager.h"
+#include "ui/wheel_guard.h"
+#include "ui/window_fit.h"
 #include "ui/widgets/admin_dialog.h"
+#include "ui/widgets/batch_details.h"
+#include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_manager.h"
@@ -25,6 +32,7 @@
 #include "ui/widgets/sidebar.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -86,7 +94,6 @@ MainWindow::MainWindow(ConfigManager *config, SessionManager *session, ThemeMana
     _build_ui();
     _apply_theme();
     _restore_geometry();
-    _check_admin();
 
     const UserPtr user = m_session ? m_session->user() : UserPtr();
     if (user)
@@ -146,6 +153,7 @@ void MainWindow::_build_ui()
     columnLayout->addWidget(topBar);
 
     stack = new QStackedWidget(column);
+    new ContrastWatch(stack, m_theme, stack); // labels that change colour later stay readable
     columnLayout->addWidget(stack, 1);
     centralLayout->addWidget(column, 1);
     setCentralWidget(central);
@@ -170,6 +178,7 @@ void MainWindow::_build_ui()
     } catch (...) {
     }
     install_smooth_scrolling(stack, m_config);
+    WheelGuard::install(stack);
 }
 
 void MainWindow::_build_pages()
@@ -242,21 +251,31 @@ void MainWindow::_apply_chrome_look()
 
 void MainWindow::_restore_geometry()
 {
-    int width = m_config->get_int(QStringLiteral("window_width"), 1280);
-    int height = m_config->get_int(QStringLiteral("window_height"), 800);
-    if (width == 0)
-        width = 1280;
-    if (height == 0)
-        height = 800;
-    resize(std::clamp(width, 900, 2560), std::clamp(height, 600, 1600));
+    resize(window_fit::restored_size(*m_config, window_fit::primary_available()));
+}
+
+void MainWindow::set_admin_offer_made(bool made)
+{
+    m_admin_offer_made = made;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_admin_check_due) {
+        m_admin_check_due = false;
+        // Once the window is on screen, so that the offer is centred on it.
+        QTimer::singleShot(0, this, [this] { _check_admin(); });
+    }
 }
 
 void MainWindow::_check_admin()
 {
-    if (!m_config->get_bool(QStringLiteral("check_admin_on_start"), true) || admin::is_admin())
+    if (m_admin_offer_made || !m_config->get_bool(QStringLiteral("check_admin_on_start"), true) || admin::is_admin())
         return;
+    m_admin_offer_made = true; // one offer per start
     try {
-        show_admin_dialog(this);
+        show_admin_dialog(this, resume_arguments::for_restart(_current_page_id));
     } catch (...) {
         _notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
                 QStringLiteral("warning"));
@@ -267,10 +286,11 @@ void MainWindow::_elevate()
 {
     if (admin::is_admin())
         return;
+    const QStringList restart = resume_arguments::for_restart(_current_page_id);
     try {
-        show_admin_dialog(this);
+        show_admin_dialog(this, restart);
     } catch (...) {
-        admin::request_admin(std::nullopt, true);
+        admin::request_admin(restart, true);
     }
 }
 
@@ -400,9 +420,28 @@ void MainWindow::_position_bottom_nav(bool animate)
 {
     const bool lifted = _chrome_lifted;
     const bool glide = animate && m_config->get_bool(QStringLiteral("animations_enabled"), true);
+    int barX = 8;
     try {
-        m_profile_chip->adjustSize();
+        m_bottom_nav->adjustSize();
+        const int w = m_bottom_nav->width() > 100 ? m_bottom_nav->width() : 280;
+        m_bottom_nav->setFixedWidth(std::max(w, 300));
+        const int x = (width() - m_bottom_nav->width()) / 2;
+        const int y = lifted ? 8 : height() - m_bottom_nav->height() - 18;
+        barX = std::max(8, x);
+        const int ty = std::max(8, y);
+        if (glide)
+            _animate_widget_pos(m_bottom_nav, barX, ty);
+        else
+            m_bottom_nav->move(barX, ty);
+        m_bottom_nav->raise();
+        m_bottom_nav->show();
+    } catch (...) {
+    }
+    try {
         const int x = 18;
+        // Never under the bar: a long name ends in "…" instead.
+        m_profile_chip->set_width_limit(barX - x - ChromeGap);
+        m_profile_chip->adjustSize();
         const int y = lifted ? 8 : height() - m_profile_chip->height() - 18;
         if (glide)
             _animate_widget_pos(m_profile_chip, x, y);
@@ -411,21 +450,57 @@ void MainWindow::_position_bottom_nav(bool animate)
         m_profile_chip->raise();
     } catch (...) {
     }
-    try {
-        m_bottom_nav->adjustSize();
-        const int w = m_bottom_nav->width() > 100 ? m_bottom_nav->width() : 280;
-        m_bottom_nav->setFixedWidth(std::max(w, 300));
-        const int x = (width() - m_bottom_nav->width()) / 2;
-        const int y = lifted ? 8 : height() - m_bottom_nav->height() - 18;
-        const int tx = std::max(8, x);
-        const int ty = std::max(8, y);
-        if (glide)
-            _animate_widget_pos(m_bottom_nav, tx, ty);
-        else
-            m_bottom_nav->move(tx, ty);
-        m_bottom_nav->raise();
-        m_bottom_nav->show();
-    } catch (...) {
+    _keep_clear_of_chrome();
+}
+
+int MainWindow::chrome_room() const
+{
+    // From the top of the floating chrome at the bottom to the window's bottom edge.
+    const int bar = m_bottom_nav->height() + 18;
+    const int chip = m_profile_chip->height() + 18;
+    return std::max(bar, chip) + ChromeGap;
+}
+
+void MainWindow::_keep_clear_of_chrome()
+{
+    // The tweaks page lifts the chrome to the top; every other page scrolls under it.
+    const int room = chrome_room();
+    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+        if (it.key() != QLatin1String("tweaks"))
+            reserve_chrome_room(it.value(), room);
+    }
+    _place_toasts();
+}
+
+void MainWindow::_place_toasts()
+{
+    if (!m_notifications)
+        return;
+    // Toasts go where no control is: beside the administrator button in the
+    // top bar, or under the tweaks page's header when the chrome sits up there.
+    const int right = admin_btn && admin_btn->isVisible() ? admin_btn->mapTo(this, QPoint(0, 0)).x() - ChromeGap
+                                                         : width() - 24;
+    if (_chrome_lifted) {
+        int top = 8 + m_bottom_nav->height() + ChromeGap;
+        int left = 24;
+        if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks")))) {
+            // Panels shown or grown just now take their place first (their
+            // new sizes travel up as posted layout requests).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            tweaks->layout()->activate();
+            QList<QWidget *> above = {tweaks->findChild<QWidget *>(QStringLiteral("TweaksHeader"))};
+            // The panels between the header and the cards hold buttons too.
+            above << tweaks->batch_details << tweaks->search_miss;
+            for (QWidget *panel : std::as_const(above)) {
+                if (panel && panel->isVisibleTo(tweaks))
+                    top = std::max(top, panel->mapTo(this, QPoint(0, panel->height())).y() + 4);
+            }
+            if (QWidget *side = tweaks->findChild<QWidget *>(QStringLiteral("TweakCategorySidebar")))
+                left = side->mapTo(this, QPoint(side->width(), 0)).x() + ChromeGap;
+        }
+        m_notifications->set_lane(left, width() - 24, top);
+    } else {
+        m_notifications->set_lane(24, right, 4);
     }
 }
 
@@ -545,6 +620,7 @@ int MainWindow::toast_duration(const QString &level) const
 void MainWindow::_notify(const QString &message, const QString &level)
 {
     try {
+        _place_toasts();
         m_notifications->show(message, level, toast_duration(level));
     } catch (...) {
     }

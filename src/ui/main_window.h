@@ -62,6 +62,15 @@ public:
 
     /// The picture address the window uses for a user record, or none.
     static std::optional<QString> user_picture(const UserRecord &user);
+    /// Pixels a page keeps free at the end of its scrolling content for the
+    /// chrome floating over the window's bottom.
+    int chrome_room() const;
+    /// Whether the administrator offer of this start has been made (the
+    /// welcome page may have made it already); the window then makes none.
+    void set_admin_offer_made(bool made);
+    bool admin_offer_made() const { return m_admin_offer_made; }
+    static constexpr int ChromeGap = 12;
+
     /// The toast duration for a level: the setting notification_duration_sec
     /// for "success", four fifths of it otherwise (4000 and 3200 ms by default).
     int toast_duration(const QString &level) const;
@@ -78,6 +87,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -91,6 +101,8 @@ private:
     void _do_apply(const QString &themeId, const QString &accent);
     void _apply_look();
     void _apply_chrome_look();
+    void _keep_clear_of_chrome();
+    void _place_toasts();
     double _intensity() const;
 
     std::unique_ptr<ConfigManager> m_ownedConfig;
@@ -114,4 +126,6 @@ private:
     QPointer<QPropertyAnimation> _theme_anim_out;
     QList<QPointer<QPropertyAnimation>> _pos_anims;
     ThemeManager::StyleOptions m_look;
+    bool m_admin_offer_made = false;
+    bool m_admin_check_due = true;
 };

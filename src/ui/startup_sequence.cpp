@@ -2,6 +2,7 @@
 
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/greeting.h"
 #include "core/i18n.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
@@ -11,8 +12,10 @@
 #include "ui/pages/login_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/resume_arguments.h"
 #include "ui/theme_manager.h"
 #include "ui/ui_probe.h"
+#include "ui/window_fit.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
@@ -116,9 +119,7 @@ QWidget *StartupSequence::buildLoadingPage()
     layout->setAlignment(Qt::AlignCenter);
     layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
     layout->addSpacing(12);
-    QLabel *message = centredLabel(
-        QStringLiteral("The interface can take a moment to appear.\nSorry for the wait — loading system info and tweaks…"),
-        QStringLiteral("SectionSubtitle"), page);
+    QLabel *message = centredLabel(i18n::t(QStringLiteral("loading_message")), QStringLiteral("SectionSubtitle"), page);
     message->setWordWrap(true);
     layout->addWidget(message);
     return page;
@@ -133,13 +134,13 @@ QWidget *StartupSequence::buildWaitPage(const QString &displayName)
     layout->setContentsMargins(48, 48, 48, 48);
     layout->addWidget(centredLabel(QStringLiteral("TOVIK'S OPTIMIZER"), QStringLiteral("SectionTitle"), page));
     layout->addSpacing(8);
-    layout->addWidget(centredLabel(QStringLiteral("Welcome, %1").arg(displayName), QStringLiteral("SectionSubtitle"), page));
+    QLabel *greetingLabel = centredLabel(greeting::line(displayName, returning()), QStringLiteral("SectionSubtitle"), page);
+    greetingLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(greetingLabel);
     if (!m_config->get_bool(QStringLiteral("show_loading_message"), true))
         return page; // the user asked for the greeting alone
     layout->addSpacing(16);
-    QLabel *message = centredLabel(
-        QStringLiteral("Please wait a moment — the interface is loading.\nThis can take a few seconds."),
-        QStringLiteral("SectionSubtitle"), page);
+    QLabel *message = centredLabel(i18n::t(QStringLiteral("wait_message")), QStringLiteral("SectionSubtitle"), page);
     message->setWordWrap(true);
     message->setStyleSheet(QStringLiteral("color: #A1A1AA; font-size: 14px;"));
     layout->addWidget(message);
@@ -154,7 +155,12 @@ UserPtr StartupSequence::sessionUser() const
 QString StartupSequence::sessionDisplayName() const
 {
     const UserPtr user = sessionUser();
-    return user ? user->display_name() : QStringLiteral("there");
+    return user ? user->display_name() : QString();
+}
+
+bool StartupSequence::returning() const
+{
+    return m_returning;
 }
 
 void StartupSequence::showInShell(QWidget *page)
@@ -177,17 +183,31 @@ void StartupSequence::replaceShellPages(QWidget *page)
 
 void StartupSequence::start()
 {
+    // Read once: the welcome of this start marks the tutorial done, yet the
+    // user is not "back" until the next start.
+    m_returning = m_config->get_bool(QStringLiteral("tutorial_done"), false);
     m_shell = new QStackedWidget;
     m_shell->setObjectName(QStringLiteral("MainWindow"));
     m_shell->setWindowTitle(QStringLiteral("TOVIK'S OPTIMIZER"));
-    m_shell->setMinimumSize(900, 600);
-    m_shell->resize(1100, 720);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        // Rounded down, also when the screen is smaller than the shell.
-        const auto halfDown = [](int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); };
-        m_shell->move(avail.left() + halfDown(avail.width() - m_shell->width()),
-                      avail.top() + halfDown(avail.height() - m_shell->height()));
+    m_shell->setMinimumSize(window_fit::MinimumSize);
+    // The size the main window will have, so that nothing jumps when it takes over.
+    const QRect available = window_fit::primary_available();
+    m_shell->resize(window_fit::restored_size(*m_config, available));
+    if (!available.isEmpty())
+        m_shell->move(window_fit::centred(m_shell->size(), available).topLeft());
+
+    if (!m_resume_page.isEmpty()) {
+        // An elevated restart: login and welcome were seen before it.
+        logger().info("Resuming on page %s after the restart", m_resume_page);
+        m_admin_offered = true;
+        try {
+            m_config->set(QStringLiteral("tutorial_done"), true); // its welcome was on screen
+        } catch (...) {
+        }
+        showInShell(buildLoadingPage());
+        QCoreApplication::processEvents();
+        QTimer::singleShot(80, this, [this] { show_main(sessionDisplayName()); });
+        return;
     }
 
     const bool showLogin = m_config->get_bool(QStringLiteral("show_login"), true);
@@ -227,8 +247,9 @@ void StartupSequence::start()
 
 WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
 {
-    auto *welcome = new WelcomePage(name);
+    auto *welcome = new WelcomePage(name, nullptr, returning());
     connect(welcome, &WelcomePage::finished, this, &StartupSequence::on_welcome_finished);
+    connect(welcome, &WelcomePage::admin_offered, this, [this] { m_admin_offered = true; });
     QPointer<WelcomePage> page(welcome);
     connect(welcome, &WelcomePage::create_restore, this, [page] {
         if (!page)
@@ -285,8 +306,14 @@ void StartupSequence::_open()
     try {
         if (!m_main)
             m_main = new MainWindow(m_config, m_session, m_theme);
+        m_main->set_admin_offer_made(m_admin_offered);
         if (const UserPtr user = sessionUser())
             m_main->set_user_profile(user);
+        if (MainWindow::PAGE_IDS().contains(m_resume_page))
+            m_main->_on_bottom_nav(m_resume_page);
+        // Where the shell was, at the size it already had: the window does not jump.
+        if (m_shell->isVisible())
+            m_main->setGeometry(m_shell->geometry());
         m_shell->hide();
         if (m_config->get_bool(QStringLiteral("start_minimized"), false))
             m_main->showMinimized();
@@ -373,6 +400,7 @@ int StartupSequence::run(int argc, char *argv[])
         app.setStyleSheet(theme.build_stylesheet());
 
         StartupSequence sequence(&config, &session, &theme);
+        sequence.set_resume_page(resume_arguments::page_of(QCoreApplication::arguments().mid(1)));
         UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();

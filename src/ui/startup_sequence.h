@@ -41,7 +41,10 @@ public:
     /// Builds the shell and takes the start route.
     void start();
 
-    void show_main(const QString &displayName = QStringLiteral("there"));
+    /// After an elevated restart: open the main window on this page at once.
+    void set_resume_page(const QString &pageId) { m_resume_page = pageId; }
+
+    void show_main(const QString &displayName = QString());
     void after_login(const UserPtr &user = {});
     void on_welcome_finished(bool didTutorial);
 
@@ -55,6 +58,7 @@ private:
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;
+    bool returning() const;
     UserPtr sessionUser() const;
     void showInShell(QWidget *page);
     void replaceShellPages(QWidget *page);
@@ -66,4 +70,7 @@ private:
     QStackedWidget *m_shell = nullptr;
     QPointer<MainWindow> m_main;
     bool m_opening = false;
+    bool m_admin_offered = false; // the welcome page made this start's offer
+    QString m_resume_page;
+    bool m_returning = false;
 };

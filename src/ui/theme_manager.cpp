@@ -1,5 +1,7 @@
 #include "ui/theme_manager.h"
 
+#include "ui/theme_contrast.h"
+
 #include <cmath>
 
 namespace {
@@ -112,4 +114,24 @@ void ThemeManager::recompute_accent()
     m_colors.insert(QStringLiteral("accent"), m_accent);
     m_colors.insert(QStringLiteral("accent_hover"), _lighten(m_accent, 1.15));
     m_colors.insert(QStringLiteral("accent_pressed"), _darken(m_accent, 0.85));
+
+    // Text on the accent is black or white by the accent's luminance; the
+    // button's hover and pressed shades give way toward the accent where that
+    // text would no longer read on them.
+    const QColor accent(m_accent);
+    if (!accent.isValid()) {
+        m_colors.insert(QStringLiteral("on_accent"), QStringLiteral("#FFFFFF"));
+        m_colors.insert(QStringLiteral("accent_button_hover"), m_colors.value(QStringLiteral("accent_hover")));
+        m_colors.insert(QStringLiteral("accent_button_pressed"), m_colors.value(QStringLiteral("accent_pressed")));
+        return;
+    }
+    const QColor onAccent = theme_contrast::text_on(accent);
+    const auto shade = [&](const QString &key) {
+        const QColor c(m_colors.value(key));
+        const QColor safe = theme_contrast::readable_surface(c.isValid() ? c : accent, accent, onAccent);
+        return safe.name(QColor::HexRgb).toUpper();
+    };
+    m_colors.insert(QStringLiteral("on_accent"), onAccent.name(QColor::HexRgb).toUpper());
+    m_colors.insert(QStringLiteral("accent_button_hover"), shade(QStringLiteral("accent_hover")));
+    m_colors.insert(QStringLiteral("accent_button_pressed"), shade(QStringLiteral("accent_pressed")));
 }

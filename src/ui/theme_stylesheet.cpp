@@ -1,7 +1,10 @@
 #include "ui/theme_manager.h"
 
+#include "ui/theme_contrast.h"
+
 #include "core/config_manager.h"
 
+#include <QColor>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -35,6 +38,26 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     const auto c = [this](const char *key) { return m_colors.value(QLatin1String(key)); };
     const QString hgrad = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
 
+    // Colours the sheet derives from the palette: the light themes trade the
+    // dark chrome for a light one, and every text on a filled surface is
+    // chosen for that surface.
+    const bool light = theme_contrast::relative_luminance(QColor(c("text_primary"))) < 0.5;
+    const QString wash = light ? QStringLiteral("rgba(15, 23, 42, 0.06)") : QStringLiteral("rgba(255,255,255,0.06)");
+    const QString washStrong = light ? QStringLiteral("rgba(15, 23, 42, 0.10)") : QStringLiteral("rgba(255,255,255,0.1)");
+    const QString chrome = light ? QStringLiteral("rgba(255, 255, 255, 0.96)") : QStringLiteral("rgba(14, 14, 14, 0.96)");
+    const QString chromeBorder = light ? c("border_strong") : QStringLiteral("rgba(255,255,255,0.1)");
+    const QString chevron = light ? QStringLiteral("dark") : QStringLiteral("light");
+    const QColor bg(c("bg_primary"));
+    const QColor accent(c("accent"));
+    const QString tick = c("on_accent") == QLatin1String("#000000") ? QStringLiteral("black") : QStringLiteral("white");
+    // The focus ring must stand out from the page even with a pale accent on a pale theme.
+    const QString ring = accent.isValid() && theme_contrast::contrast_ratio(accent, bg) >= theme_contrast::SecondaryRatio
+                             ? c("accent") : c("text_primary");
+    const QColor errorColour(c("error"));
+    const QString danger = errorColour.isValid()
+                               ? theme_contrast::readable_surface(errorColour, Qt::black, Qt::white).name().toUpper()
+                               : c("error");
+
     QStringList rules;
     rules << QStringLiteral("QWidget { font-family: %1; font-size: 13px; color: %2; background: transparent; }")
                  .arg(m_font_list, c("text_primary"));
@@ -49,26 +72,28 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("#SidebarButton { background: transparent; border: none; border-radius: 12px; color: %1; "
                             "text-align: left; padding: 12px 16px; font-size: 14px; font-weight: 500; }")
                  .arg(c("text_secondary"));
-    rules << QStringLiteral("#SidebarButton:hover { background: rgba(255,255,255,0.06); color: %1; }").arg(c("text_primary"));
-    rules << QStringLiteral("#SidebarButton[active=\"true\"] { background: %1; color: white; font-weight: 600; }").arg(c("accent"));
+    rules << QStringLiteral("#SidebarButton:hover { background: %2; color: %1; }").arg(c("text_primary"), wash);
+    rules << QStringLiteral("#SidebarButton[active=\"true\"] { background: %1; color: %2; font-weight: 600; }").arg(c("accent"), c("on_accent"));
     rules << QStringLiteral("#AppTitle { font-size: 18px; font-weight: 700; color: %1; letter-spacing: 0.5px; }").arg(c("text_primary"));
     rules << QStringLiteral("#AppSubtitle { font-size: 11px; color: %1; letter-spacing: 1px; }").arg(c("text_muted"));
     rules << QStringLiteral("#GlassCard { background: %1; border: 1px solid %2; border-radius: 18px; }").arg(c("bg_card"), c("border"));
     rules << QStringLiteral("#GlassCard:hover { background: %1; border: 1px solid %2; }").arg(c("bg_card_hover"), c("border_strong"));
-    rules << QStringLiteral("#PrimaryButton { background: %1; color: white; border: none; border-radius: 12px; "
+    rules << QStringLiteral("#PrimaryButton { background: %1; color: %2; border: none; border-radius: 12px; "
                             "padding: 11px 22px; font-weight: 600; font-size: 13px; }")
-                 .arg(hgrad.arg(c("accent"), c("accent_hover")));
-    rules << QStringLiteral("#PrimaryButton:hover { background: %1; }").arg(c("accent_hover"));
-    rules << QStringLiteral("#PrimaryButton:pressed { background: %1; }").arg(c("accent_pressed"));
+                 .arg(hgrad.arg(c("accent"), c("accent_button_hover")), c("on_accent"));
+    rules << QStringLiteral("#PrimaryButton:hover { background: %1; }").arg(c("accent_button_hover"));
+    rules << QStringLiteral("#PrimaryButton:pressed { background: %1; }").arg(c("accent_button_pressed"));
     rules << QStringLiteral("#PrimaryButton:disabled { background: %1; color: %2; }").arg(c("bg_tertiary"), c("text_muted"));
     rules << QStringLiteral("#SecondaryButton { background: transparent; color: %1; border: 1px solid %2; "
                             "border-radius: 12px; padding: 11px 20px; font-weight: 500; }")
                  .arg(c("text_primary"), c("border_strong"));
-    rules << QStringLiteral("#SecondaryButton:hover { background: rgba(255,255,255,0.05); border-color: %1; color: %1; }")
-                 .arg(c("accent"));
+    rules << QStringLiteral("#SecondaryButton:hover { background: %2; border-color: %1; color: %3; }")
+                 .arg(ring, wash, c("text_primary"));
+    rules << QStringLiteral("#SecondaryButton:disabled { color: %1; border-color: %2; border-style: dashed; }")
+                 .arg(c("text_muted"), c("border"));
     rules << QStringLiteral("#DangerButton { background: %1; color: white; border: none; border-radius: 12px; "
                             "padding: 11px 20px; font-weight: 600; }")
-                 .arg(c("error"));
+                 .arg(danger);
     rules << QStringLiteral("#DiscordButton { background: %1; color: white; border: none; border-radius: 14px; "
                             "padding: 14px 28px; font-weight: 700; font-size: 15px; }")
                  .arg(hgrad.arg(QStringLiteral("#5865F2"), QStringLiteral("#4752C4")));
@@ -78,6 +103,7 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("border_strong"));
     rules << QStringLiteral("QScrollBar::handle:vertical:hover { background: %1; }").arg(c("text_muted"));
     rules << QStringLiteral("QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+    rules << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
     rules << QStringLiteral("QScrollBar:horizontal { height: 0; }");
     rules << QStringLiteral("#SectionTitle { font-size: 24px; font-weight: 700; color: %1; letter-spacing: -0.4px; }")
                  .arg(c("text_primary"));
@@ -90,24 +116,94 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("QLineEdit, QComboBox, QSpinBox { background: %1; border: 1px solid %2; border-radius: 10px; "
                             "padding: 9px 14px; color: %3; selection-background-color: %4; }")
                  .arg(c("bg_tertiary"), c("border"), c("text_primary"), c("accent"));
-    rules << QStringLiteral("QLineEdit:focus, QComboBox:focus { border: 1px solid %1; }").arg(c("accent"));
+    // The keyboard focus: a two-pixel ring, one pixel of it taken from the padding.
+    rules << QStringLiteral("QLineEdit:focus, QComboBox:focus, QSpinBox:focus { border: 2px solid %1; padding: 8px 13px; }")
+                 .arg(ring);
+    rules << QStringLiteral("QSpinBox { padding-right: 26px; }");
+    rules << QStringLiteral("QSpinBox:focus { padding-right: 25px; }");
+    rules << QStringLiteral("QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 22px; "
+                            "background: transparent; border: none; }");
+    rules << QStringLiteral("QSpinBox::up-button { subcontrol-position: top right; margin: 4px 4px 0 0; }");
+    rules << QStringLiteral("QSpinBox::down-button { subcontrol-position: bottom right; margin: 0 4px 4px 0; }");
+    rules << QStringLiteral("QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: %1; border-radius: 5px; }")
+                 .arg(washStrong);
+    rules << QStringLiteral("QSpinBox::up-arrow { image: url(:/ui/chevron-up-%1.png); width: 10px; height: 7px; }").arg(chevron);
+    rules << QStringLiteral("QSpinBox::down-arrow { image: url(:/ui/chevron-down-%1.png); width: 10px; height: 7px; }")
+                 .arg(chevron);
+    rules << QStringLiteral("QComboBox { combobox-popup: 0; }"); // a list that drops below the box
     rules << QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }");
     // A styled drop-down loses the platform's arrow; draw our own so the box
     // still reads as a list to open.
-    rules << QStringLiteral("QComboBox::down-arrow { image: url(:/ui/chevron-down.png); width: 12px; height: 8px; }");
-    rules << QStringLiteral("QComboBox QAbstractItemView { background: %1; border: 1px solid %2; "
-                            "selection-background-color: %3; color: %4; border-radius: 8px; }")
-                 .arg(c("bg_secondary"), c("border"), c("accent"), c("text_primary"));
+    rules << QStringLiteral("QComboBox::down-arrow { image: url(:/ui/chevron-down-%1.png); width: 12px; height: 8px; }")
+                 .arg(chevron);
+    // The pop-up's frame and its item rows, so no platform colour shows between them.
+    rules << QStringLiteral("QComboBox QFrame { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                 .arg(c("bg_secondary"), c("border_strong"));
+    rules << QStringLiteral("QComboBox QAbstractItemView { background: %1; border: none; outline: 0; padding: 4px; "
+                            "selection-background-color: %2; selection-color: %3; color: %4; }")
+                 .arg(c("bg_secondary"), c("accent"), c("on_accent"), c("text_primary"));
+    rules << QStringLiteral("QComboBox QAbstractItemView::item { min-height: 26px; padding: 2px 8px; border-radius: 6px; }");
+    rules << QStringLiteral("QComboBox QAbstractItemView::item:selected { background: %1; color: %2; }")
+                 .arg(c("accent"), c("on_accent"));
     rules << QStringLiteral("QCheckBox { spacing: 8px; color: %1; }").arg(c("text_primary"));
     rules << QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border-radius: 5px; "
                             "border: 1px solid %1; background: %2; }")
-                 .arg(c("border_strong"), c("bg_tertiary"));
-    rules << QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; }").arg(c("accent"));
+                 .arg(c("text_muted"), c("bg_tertiary"));
+    rules << QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; "
+                            "image: url(:/ui/check-%2.png); }")
+                 .arg(c("accent"), tick);
+    rules << QStringLiteral("QCheckBox::indicator:focus { border: 2px solid %1; }").arg(ring);
     rules << QStringLiteral("QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }")
-                 .arg(c("bg_tertiary"));
-    rules << QStringLiteral("QSlider::handle:horizontal { width: 16px; height: 16px; margin: -5px 0; "
-                            "background: %1; border-radius: 8px; }")
-                 .arg(c("accent"));
+                 .arg(c("text_muted"));
+    rules << QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 3px; }").arg(c("accent"));
+    rules << QStringLiteral("QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0; "
+                            "background: %1; border: 1px solid %2; border-radius: 9px; }")
+                 .arg(c("accent"), c("bg_primary"));
+    rules << QStringLiteral("QSlider::handle:horizontal:focus { border: 2px solid %1; }").arg(c("text_primary"));
+    // The tweak card's switch paints itself from these.
+    rules << QStringLiteral("ToggleSwitch { qproperty-trackOn: %1; qproperty-knobOn: %2; qproperty-trackOff: %3; "
+                            "qproperty-knobOff: %4; qproperty-edge: %5; qproperty-ring: %6; }")
+                 .arg(c("accent"), c("on_accent"), c("bg_tertiary"), c("text_secondary"), c("text_muted"), ring);
+    // The floating chrome and the tweaks page's category column.
+    rules << QStringLiteral("#BottomNav, #ProfileChip { background: %1; border: 1px solid %2; }").arg(chrome, chromeBorder);
+    rules << QStringLiteral("#ChipName { color: %1; font-size: 13px; font-weight: 700; background: transparent; }")
+                 .arg(light ? c("text_primary") : QStringLiteral("#F5F5F5"));
+    rules << QStringLiteral("#ChipSub { color: %1; font-size: 11px; background: transparent; }")
+                 .arg(light ? c("text_secondary") : QStringLiteral("#A3A3A3"));
+    rules << QStringLiteral("IconButton { background: transparent; border: none; border-radius: 12px; "
+                            "qproperty-idleColour: %1; qproperty-hoverColour: %2; qproperty-activeColour: %3; }")
+                 .arg(light ? c("text_secondary") : QStringLiteral("#A3A3A3"),
+                      light ? c("text_primary") : QStringLiteral("#E5E5E5"),
+                      light ? c("text_primary") : QStringLiteral("#FFFFFF"));
+    rules << QStringLiteral("IconButton:hover { background: %1; }").arg(wash);
+    rules << QStringLiteral("IconButton[active=\"true\"] { background: %1; }").arg(washStrong);
+    rules << QStringLiteral("#TweakCategorySidebar { background: %1; border-right: 1px solid %2; }")
+                 .arg(light ? c("sidebar_bg") : QStringLiteral("#0A0A0A"),
+                      light ? c("border_strong") : QStringLiteral("rgba(255,255,255,0.08)"));
+    rules << QStringLiteral("#TweakCategorySidebar QPushButton { text-align: left; padding: 10px 12px; border: none; "
+                            "border-radius: 10px; color: %1; font-size: 13px; font-weight: 600; background: transparent; }")
+                 .arg(light ? c("text_secondary") : QStringLiteral("#A3A3A3"));
+    rules << QStringLiteral("#TweakCategorySidebar QPushButton:hover { background: %1; color: %2; }")
+                 .arg(wash, light ? c("text_primary") : QStringLiteral("#F5F5F5"));
+    rules << QStringLiteral("#TweakCategorySidebar QPushButton:checked { background: %1; color: %2; }")
+                 .arg(washStrong, light ? c("text_primary") : QStringLiteral("#F5F5F5"));
+    // Dialogs: the theme's surface, its own buttons, no platform icons on them.
+    rules << QStringLiteral("QDialog { background: %1; color: %2; }").arg(c("bg_secondary"), c("text_primary"));
+    rules << QStringLiteral("#ThemedDialog { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                 .arg(c("bg_secondary"), c("border_strong"));
+    rules << QStringLiteral("#DialogTitle { font-size: 16px; font-weight: 700; color: %1; }").arg(c("text_primary"));
+    rules << QStringLiteral("#DialogText { font-size: 13px; color: %1; }").arg(c("text_primary"));
+    rules << QStringLiteral("QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }");
+    rules << QStringLiteral("QDialog QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
+                            "padding: 8px 18px; min-width: 64px; font-weight: 600; }")
+                 .arg(c("bg_tertiary"), c("text_primary"), c("border_strong"));
+    rules << QStringLiteral("QDialog QPushButton:hover { border-color: %1; }").arg(ring);
+    rules << QStringLiteral("QDialog QPushButton:focus { border: 2px solid %1; }").arg(ring);
+    rules << QStringLiteral("QDialog QPushButton:default, QDialog #PrimaryButton { background: %1; color: %2; "
+                            "border: 1px solid %1; }")
+                 .arg(c("accent"), c("on_accent"));
+    rules << QStringLiteral("QDialog QPushButton:default:focus, QDialog #PrimaryButton:focus { border: 2px solid %1; }")
+                 .arg(c("text_primary"));
     rules << QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 6px; text-align: center; "
                             "color: %2; height: 12px; }")
                  .arg(c("bg_tertiary"), c("text_primary"));

@@ -39,6 +39,8 @@ public:
     std::optional<QString> machine_type(QString *e) override { return answer(machine, e); }
     std::optional<QString> host_name(QString *e) override { return answer(host, e); }
     std::optional<QString> user_name(QString *e) override { return answer(user, e); }
+    bool simulated = false; // answers is_simulated()
+    bool is_simulated() const override { return simulated; }
     QString system_name() override { return QStringLiteral("Windows"); }
     QString system_release() override { return release; }
     QString edition() override { return platform_edition; }

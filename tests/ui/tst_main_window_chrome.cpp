@@ -314,7 +314,7 @@ void TestMainWindowChrome::userProfileFillsChromeAndPage()
     auto *tweaks = qobject_cast<TweaksPage *>(w->page("tweaks"));
     tweaks->_on_apply_finished({TweakResult(true, "m"), TweakResult(true, "m")});
     QCOMPARE(profile->history().size(), 1);
-    QVERIFY(profile->history().first().endsWith("] Applied 2 tweak(s)"));
+    QVERIFY(profile->history().first().endsWith("] Applied 2 tweaks"));
 
     // A window built with a signed-in session shows the user at once.
     MainWindow second(m_config.get(), m_session.get());
@@ -353,9 +353,15 @@ void TestMainWindowChrome::adminOfferAtStartAndFromTheButton()
     };
     when_modal(reject);
     MainWindow w(m_config.get(), m_session.get());
-    QCOMPARE(offers, 1);
-    QCOMPARE(windowSize, QSize(1000, 700)); // opened on the restored size, before showing
-    QCOMPARE(dialogAt.x(), w.geometry().x() + (1000 - 460) / 2);
+    QCOMPARE(offers, 0); // not before the window is on screen
+    w.show();
+    QTRY_COMPARE(offers, 1);
+    QCOMPARE(windowSize, QSize(1000, 700));
+    QCOMPARE(dialogAt.x(), w.geometry().x() + (1000 - 460) / 2); // centred on the visible window
+    w.hide();
+    w.show();
+    QTest::qWait(100);
+    QCOMPARE(offers, 1); // one offer per start
     QCOMPARE(w.admin_button()->text(), QString("Run as Administrator"));
     QCOMPARE(w.sidebar()->admin_label()->text(), QString("○ Standard User"));
     when_modal(reject);
@@ -364,6 +370,8 @@ void TestMainWindowChrome::adminOfferAtStartAndFromTheButton()
 
     m_config->set("check_admin_on_start", false);
     MainWindow quiet(m_config.get(), m_session.get());
+    quiet.show();
+    QTest::qWait(100);
     QCOMPARE(offers, 2);
 }
 

@@ -91,9 +91,9 @@ void TestMainWindowPages::batchEndAddsProfileHistory_data()
 {
     QTest::addColumn<QList<bool>>("outcomes");
     QTest::addColumn<QString>("line");
-    QTest::newRow("all applied") << QList<bool>{true, true} << "Applied 2 tweak(s)";
-    QTest::newRow("some failed") << QList<bool>{true, false, false} << "Applied 1 tweak(s), 2 failed";
-    QTest::newRow("empty batch") << QList<bool>{} << "Applied 0 tweak(s)";
+    QTest::newRow("all applied") << QList<bool>{true, true} << "Applied 2 tweaks";
+    QTest::newRow("some failed") << QList<bool>{true, false, false} << "Applied 1 tweak, 2 failed";
+    QTest::newRow("empty batch") << QList<bool>{} << "Applied 0 tweaks";
 }
 
 void TestMainWindowPages::batchEndAddsProfileHistory()

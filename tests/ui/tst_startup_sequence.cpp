@@ -1,7 +1,9 @@
 #include "auth/session_manager.h"
 #include "auth/local_user.h"
 #include "core/config_manager.h"
+#include "support/modal.h"
 #include "support/test_root.h"
+#include "ui/resume_arguments.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/welcome_page.h"
@@ -10,6 +12,7 @@
 #include "ui/theme_manager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -47,6 +50,10 @@ private slots:
     void waitPageMessageAndMinimizedStart_data();
     void waitPageMessageAndMinimizedStart();
     void welcomeRestorePointShowsItsOutcome();
+    void oneAdminOfferPerStartAndNoJump();
+    void elevatedRestartResumesOnItsPage();
+    void resumeArguments_data();
+    void resumeArguments();
 
 private:
     void writeFile(const QString &relative, qsizetype size)
@@ -107,8 +114,8 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
     sequence.start();
     QVERIFY(sequence.shell()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
-    // The wait page greets the user while the window is built.
-    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
+    // The wait page greets the user while the window is built: a first-time guest by no name.
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome"));
 
     sequence.show_main("again"); // a second request is ignored
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
@@ -131,7 +138,7 @@ void TestStartupSequence::loginRouteThenGuest()
     QVERIFY(login);
     emit login->skip_login();
     QVERIFY(sequence.opening());
-    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
@@ -203,7 +210,7 @@ void TestStartupSequence::restoredSessionThenWelcome()
     QCOMPARE(sequence.shell()->count(), 1); // the loading page is gone
     emit welcome->finished(true);
     QTRY_VERIFY(sequence.opening());
-    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, ana"));
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains(QString::fromUtf8("Welcome back, ana")));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
 }
 
@@ -220,12 +227,13 @@ void TestStartupSequence::guestThroughTheWelcomePage()
     emit login->skip_login();
     auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
     QVERIFY(welcome);
-    QCOMPARE(welcome->user_name, QString("there"));
+    QCOMPARE(welcome->user_name, QString()); // a guest: greeted by no name
     QCOMPARE(sequence.shell()->count(), 1);
     QTRY_COMPARE(welcome->opacity_effect()->opacity(), 1.0);
     QTest::mouseClick(welcome->open_button(), Qt::LeftButton);
     QTRY_VERIFY(sequence.opening());
-    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome, there"));
+    // Marked done by this welcome, yet this start is still the first.
+    QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
     QVERIFY(!sequence.shell()->isVisible());
 }
@@ -251,7 +259,7 @@ void TestStartupSequence::waitPageMessageAndMinimizedStart()
     sequence.start();
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
     const QStringList texts = labels(sequence.shell()->currentWidget());
-    QVERIFY(texts.contains("Welcome, there"));
+    QVERIFY(texts.contains("Welcome"));
     QCOMPARE(texts.contains("Please wait a moment — the interface is loading.\nThis can take a few seconds."), message);
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
     QCOMPARE(sequence.main_window()->isMinimized(), minimized);
@@ -275,6 +283,86 @@ void TestStartupSequence::welcomeRestorePointShowsItsOutcome()
     QTRY_VERIFY_WITH_TIMEOUT(welcome->restore_button()->isEnabled(), 20000);
     QVERIFY(!welcome->message_label()->text().isEmpty());
     QVERIFY(welcome->message_label()->text() != QString("Creating a System Restore point…"));
+}
+
+void TestStartupSequence::oneAdminOfferPerStartAndNoJump()
+{
+    qunsetenv("TOVIK_SIM_ELEVATED");
+    ConfigManager config;
+    config.update({{"show_login", false}, {"window_width", 1000}, {"window_height", 700}});
+    ThemeManager theme;
+    SessionManager session;
+    int offers = 0;
+    QWidget *offeredOn = nullptr;
+    const auto reject = [&](QWidget *dialog) {
+        ++offers;
+        offeredOn = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        static_cast<QDialog *>(dialog)->reject();
+    };
+    when_modal(reject);
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.start();
+    // The shell already has the size the main window will have.
+    QCOMPARE(sequence.shell()->size(), QSize(1000, 700));
+    auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
+    QVERIFY(welcome);
+    QTRY_COMPARE(offers, 1); // the welcome page offers, on the visible shell
+    QCOMPARE(offeredOn, sequence.shell());
+    const QRect shellAt = sequence.shell()->geometry();
+    when_modal(reject); // a second offer would be answered and counted
+    emit welcome->finished(true);
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(offers, 1);
+    QVERIFY(sequence.main_window()->admin_offer_made());
+    QCOMPARE(sequence.main_window()->geometry(), shellAt); // no jump
+}
+
+void TestStartupSequence::elevatedRestartResumesOnItsPage()
+{
+    qunsetenv("TOVIK_SIM_ELEVATED");
+    ConfigManager config; // login and welcome on, tutorial not done
+    ThemeManager theme;
+    SessionManager session;
+    int offers = 0;
+    when_modal([&](QWidget *dialog) {
+        ++offers;
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    StartupSequence sequence(&config, &session, &theme);
+    sequence.set_resume_page("network");
+    sequence.start();
+    QVERIFY(!qobject_cast<LoginPage *>(sequence.shell()->currentWidget()));
+    QVERIFY(!qobject_cast<WelcomePage *>(sequence.shell()->currentWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
+    QCOMPARE(sequence.main_window()->current_page_id(), QString("network"));
+    QTest::qWait(300);
+    QCOMPARE(offers, 0); // the offer was made before the restart
+    QVERIFY(config.get_bool("tutorial_done", false)); // and the welcome is not shown again
+}
+
+void TestStartupSequence::resumeArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("restart");
+    QTest::newRow("none yet") << QStringList() << "" << QStringList({"--resume", "tweaks"});
+    QTest::newRow("others kept") << QStringList({"-v", "x y"}) << "" << QStringList({"-v", "x y", "--resume", "tweaks"});
+    QTest::newRow("an earlier note replaced") << QStringList({"--resume", "network", "-v"}) << "network"
+                                              << QStringList({"-v", "--resume", "tweaks"});
+    QTest::newRow("joined form") << QStringList({"--resume=settings"}) << "settings"
+                                 << QStringList({"--resume", "tweaks"});
+    QTest::newRow("no value") << QStringList({"--resume"}) << "" << QStringList({"--resume", "tweaks"});
+}
+
+void TestStartupSequence::resumeArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, page);
+    QFETCH(QStringList, restart);
+    QCOMPARE(resume_arguments::page_of(arguments), page);
+    QCOMPARE(resume_arguments::with_page(arguments, "tweaks"), restart);
+    QCOMPARE(resume_arguments::page_of(restart), QString("tweaks"));
 }
 
 QTEST_MAIN(TestStartupSequence)

@@ -98,7 +98,7 @@ void TestThemeManager::accentChangeKeepsRestOfPalette()
     QCOMPARE(colors.value("accent_hover"), QStringLiteral("#00FF00"));
     QCOMPARE(colors.value("accent_pressed"), QStringLiteral("#00D800"));
     QCOMPARE(colors.value("bg_card"), QStringLiteral("rgba(59, 66, 82, 0.9)"));
-    QCOMPARE(colors.size(), 24);
+    QCOMPARE(colors.size(), 27); // with on_accent and the button's two readable shades
 
     // A malformed accent degrades to the stripped text, never fails.
     theme.set_accent(QStringLiteral("#12"));
@@ -139,7 +139,10 @@ void TestThemeManager::lightSheetCarriesAccentShades()
         const int at = sheet.indexOf(QLatin1Char('\n') + selector + QStringLiteral(" {"));
         return at < 0 ? QString() : sheet.mid(at + 1, sheet.indexOf(QLatin1Char('}'), at) - at);
     };
-    QVERIFY(rule("#PrimaryButton").contains("stop:0 #2563EB, stop:1 #2A71FF"));
+    // White text would miss 4.5:1 on the plain hover shade #2A71FF: the button's
+    // gradient ends on the nearest shade toward the accent where it reads.
+    QCOMPARE(theme.get("accent_button_hover"), QStringLiteral("#286CF8"));
+    QVERIFY(rule("#PrimaryButton").contains("stop:0 #2563EB, stop:1 #286CF8); color: #FFFFFF;"));
     QVERIFY(rule("#PrimaryButton:pressed").contains("#1F54C7"));
     QVERIFY(rule("#PrimaryButton:disabled").contains("background: #E2E8F0"));
     QVERIFY(rule("QProgressBar::chunk").contains("stop:0 #2563EB, stop:1 #2A71FF"));
@@ -157,7 +160,8 @@ void TestThemeManager::everyThemeFillsEverySheetValue()
     for (const auto &entry : THEMES()) {
         const QString sheet = ThemeManager(entry.first).build_stylesheet();
         QVERIFY2(!empty.match(sheet).hasMatch(), qPrintable(entry.first + ": " + empty.match(sheet).captured(0)));
-        QCOMPARE(sheet.count(QLatin1Char('{')), 45); // the 44 rules of the look, plus the combo box arrow
+        // The look's rules: pages and chrome, every control with its focus ring, the dialogs.
+        QCOMPARE(sheet.count(QLatin1Char('{')), 83); // and a disabled secondary button
     }
 }
 

@@ -88,6 +88,22 @@ void SystemInfo::refresh()
     }
 }
 
+void SystemInfo::refresh_os()
+{
+    try {
+        _gather_os();
+    } catch (const std::exception &failure) {
+        log().error("Error gathering os info: %s", QString::fromStdString(failure.what()));
+    } catch (...) {
+        log().error("Error gathering os info: %s", QStringLiteral("unknown failure"));
+    }
+}
+
+bool SystemInfo::simulated() const
+{
+    return m_facts->is_simulated();
+}
+
 void SystemInfo::_gather_os()
 {
     QString error;

@@ -37,6 +37,10 @@ public:
 
     /// Gathers everything anew; never throws.
     void refresh();
+    /// Gathers the Windows product, build, edition and names only; never throws.
+    void refresh_os();
+    /// Whether the facts are the simulated machine's (see platform::SystemFacts).
+    bool simulated() const;
 
     /// The fields in their fixed order (storage entries as maps in theirs).
     nlohmann::ordered_json to_dict() const;

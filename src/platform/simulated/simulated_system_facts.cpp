@@ -158,6 +158,7 @@ public:
         return QString::fromLocal8Bit(entry->pw_name);
     }
 
+    bool is_simulated() const override { return true; }
     QString system_name() override { return QStringLiteral("Windows"); }
     QString system_release() override { return QStringLiteral("10"); }
     QString edition() override { return {}; }

@@ -9,6 +9,7 @@
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +69,21 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
     subtitle = label(t(QStringLiteral("dashboard_sub")), QStringLiteral("color: #A3A3A3; font-size: 13px;"), this);
     headText->addWidget(title);
     headText->addWidget(subtitle);
+    const bool simulated = system_info ? system_info->simulated() : SystemInfo().simulated();
+    if (simulated) {
+        // Off Windows nothing real is changed; the badge says so where the facts are.
+        simulated_badge = label(t(QStringLiteral("simulated_badge")),
+                                QStringLiteral("color: #F59E0B; font-size: 11px; font-weight: 700; "
+                                               "border: 1px solid rgba(245,158,11,0.45); border-radius: 8px; "
+                                               "padding: 2px 8px;"),
+                                this);
+        simulated_badge->setObjectName(QStringLiteral("SimulatedBadge"));
+        simulated_badge->setToolTip(t(QStringLiteral("simulated_hint")));
+        auto *badgeRow = new QHBoxLayout;
+        badgeRow->addWidget(simulated_badge);
+        badgeRow->addStretch(1);
+        headText->addLayout(badgeRow);
+    }
     head->addLayout(headText, 1);
     refresh_btn = new ModernButton(t(QStringLiteral("refresh")), this, false);
     refresh_btn->setFixedHeight(40);
@@ -119,7 +135,11 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
                               QStringLiteral("ram"), QStringLiteral("storage"), QStringLiteral("net")};
     for (int i = 0; i < keys.size(); ++i) {
         const QString &key = keys.at(i);
-        const SpecCard card = _spec_card(t(key), key == QLatin1String("ram"));
+        // Off Windows these come from the computer the program runs on: said so.
+        const bool host = simulated && (key == QLatin1String("ram") || key == QLatin1String("storage")
+                                        || key == QLatin1String("net"));
+        const QString heading = host ? t(QStringLiteral("host_fact"), {{QStringLiteral("what"), t(key)}}) : t(key);
+        const SpecCard card = _spec_card(heading, key == QLatin1String("ram"));
         card.card->setParent(content);
         _values.insert(key, card.value);
         if (card.bar)
@@ -168,10 +188,14 @@ DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, boo
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         bar->setStyleSheet(QStringLiteral(
-            "QProgressBar { background: rgba(255,255,255,0.06); border: none; border-radius: 3px; }"
+            "QProgressBar { background: rgba(128,128,128,0.28); border: none; border-radius: 3px; }"
             "QProgressBar::chunk { background: #6366F1; border-radius: 3px; }"));
         card->add_widget(bar);
     }
+    // Title and value at the top of every card, so a row's cards line up
+    // whether or not one of them carries a bar.
+    if (auto *column = qobject_cast<QBoxLayout *>(card->layout()))
+        column->addStretch(1);
     return {card, value, bar};
 }
 
@@ -247,7 +271,7 @@ void DashboardPage::_show(bool elevated)
     }
 
     const qsizetype loaded = engine ? engine->get_all().size() : 0;
-    hero_tweaks->setText(QStringLiteral("%1 %2").arg(loaded).arg(t(QStringLiteral("tweaks_status")).toLower()));
+    hero_tweaks->setText(t(QStringLiteral("tweaks_loaded_count"), {{QStringLiteral("count"), loaded}}));
 
     _values.value(QStringLiteral("cpu"))->setText(info.cpu_name.isEmpty() ? Dash : info.cpu_name);
     _values.value(QStringLiteral("gpu"))->setText(info.gpu_name.isEmpty() ? Dash : info.gpu_name);

@@ -45,6 +45,7 @@ public:
     QLabel *hero_os = nullptr;
     QLabel *hero_admin = nullptr;
     QLabel *hero_tweaks = nullptr;
+    QLabel *simulated_badge = nullptr; // only off Windows
     ModernButton *refresh_btn = nullptr;
     ModernButton *btn_tweaks = nullptr;
     ModernButton *btn_restore = nullptr;

@@ -1,9 +1,12 @@
 #include "ui/pages/information_page.h"
 
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -18,7 +21,7 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Information"), this);
+    auto *title = new QLabel(i18n::t(QStringLiteral("information")), this);
     title->setObjectName(QStringLiteral("SectionTitle"));
     auto *subtitle = new QLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
@@ -27,11 +30,33 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     header->addLayout(texts, 1);
 
     combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("TweakPicker"));
     const auto tweaks = engine->get_all();
     for (const TweakPtr &tweak : tweaks)
         combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name, tweak->meta.id);
-    header->addWidget(combo);
+    // Hundreds of entries: typed words find a tweak anywhere in its name or category.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
+    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    combo->completer()->setFilterMode(Qt::MatchContains);
+    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    combo->setMaxVisibleItems(14);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(28);
+    combo->setMaximumWidth(520);
+    connect(combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) {
+                const QVariant id = index.data(Qt::UserRole);
+                if (id.isValid())
+                    _show_tweak(id.toString());
+            });
     root->addLayout(header);
+    // On a row of its own, below the titles: clear of the toasts at the top.
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(combo, 1);
+    pickerRow->addStretch(1);
+    root->addLayout(pickerRow);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include "core/config_manager.h"
 #include "core/i18n.h"
 #include "core/logger.h"
+#include "core/system/system_info.h"
 #include "ui/pages/ambient_background.h"
 #include "ui/widgets/logo_label.h"
 
@@ -144,7 +145,7 @@ void LoginPage::_build()
     col->addLayout(brand);
 
     col->addSpacing(8);
-    m_subtitle = make_label(QStringLiteral("color: #71717A; font-size: 13px;"), card);
+    m_subtitle = make_label(QStringLiteral("color: #A1A1AA; font-size: 13px;"), card);
     m_subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(m_subtitle);
 
@@ -176,7 +177,7 @@ void LoginPage::_build()
     m_password_label = spaced(make_label(fieldLabelStyle, card));
     passRow->addWidget(m_password_label);
     passRow->addStretch();
-    m_optional = make_label(QStringLiteral("color: #52525B; font-size: 11px;"), card);
+    m_optional = make_label(QStringLiteral("color: #8A8A93; font-size: 11px;"), card);
     passRow->addWidget(m_optional);
     col->addLayout(passRow);
     col->addSpacing(6);
@@ -206,7 +207,7 @@ void LoginPage::_build()
     col->addSpacing(16);
     auto *divider = new QHBoxLayout;
     divider->addWidget(make_rule(card), 1);
-    m_or = make_label(QStringLiteral("color: #52525B; font-size: 11px; font-weight: 700;"), card);
+    m_or = make_label(QStringLiteral("color: #8A8A93; font-size: 11px; font-weight: 700;"), card);
     m_or->setAlignment(Qt::AlignCenter);
     divider->addWidget(m_or);
     divider->addWidget(make_rule(card), 1);
@@ -256,8 +257,12 @@ void LoginPage::_build()
     root->addLayout(cardRow);
     root->addStretch(2);
 
-    auto *footer = make_label(QStringLiteral("color: #3F3F46; font-size: 11px;"), this);
-    footer->setText(QStringLiteral("v1.1.0 · Windows"));
+    auto *footer = make_label(QStringLiteral("color: #8A8A93; font-size: 11px;"), this);
+    const bool simulated = SystemInfo().simulated();
+    footer->setText(simulated ? QStringLiteral("v1.1.0 · ") + t(QStringLiteral("simulated_badge"))
+                              : QStringLiteral("v1.1.0 · Windows"));
+    if (simulated)
+        footer->setToolTip(t(QStringLiteral("simulated_hint")));
     footer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto *footerRow = new QHBoxLayout;
     footerRow->addWidget(footer);
@@ -287,7 +292,10 @@ void LoginPage::_refresh_texts()
     m_optional->setText(t(QStringLiteral("login_optional")));
     m_sign_in->setText(t(QStringLiteral("login_sign_in")));
     m_or->setText(t(QStringLiteral("login_or")));
-    m_discord->setText(t(QStringLiteral("login_discord")));
+    // Without a client id there is no Discord sign-in to offer: the button says so.
+    m_discord->setText(t(discord_ready() ? QStringLiteral("login_discord") : QStringLiteral("login_discord_off")));
+    m_discord->setEnabled(discord_ready() && m_sign_in->isEnabled());
+    m_discord->setToolTip(discord_ready() ? QString() : t(QStringLiteral("login_discord_off_hint")));
     m_guest_question->setText(t(QStringLiteral("login_guest_q")));
     m_guest->setText(t(QStringLiteral("login_guest")));
 }
@@ -340,12 +348,17 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_guest && event->type() == QEvent::MouseButtonPress) {
         _auth.reset(); // a sign-in still running is dropped
         _pending_user.reset();
-        m_discord->setEnabled(true);
+        m_discord->setEnabled(discord_ready());
         m_sign_in->setEnabled(true);
         emit skip_login();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool LoginPage::discord_ready() const
+{
+    return !config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed().isEmpty();
 }
 
 void LoginPage::_start_discord()
@@ -384,7 +397,7 @@ void LoginPage::_start_discord()
 
 void LoginPage::_on_discord_ok()
 {
-    m_discord->setEnabled(true);
+    m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
     const UserPtr user = std::move(_pending_user);
     _pending_user.reset();
@@ -400,7 +413,7 @@ void LoginPage::_on_discord_ok()
 
 void LoginPage::_on_discord_err(const QString &message)
 {
-    m_discord->setEnabled(true);
+    m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
     _show_status(message.isEmpty() ? QStringLiteral("Discord login failed.") : first_line(message), Tone::Error);
 }

@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// A Discord client id is set, so the Discord sign-in can start.
+    bool discord_ready() const;
     enum class Tone { Info, Error, Success };
 
     void _build();

@@ -1,6 +1,7 @@
 #include "ui/pages/network_page.h"
 
 #include "core/admin.h"
+#include "core/i18n.h"
 #include "core/dns/dns_changer.h"
 #include "core/dns/dns_presets.h"
 #include "ui/background_task.h"
@@ -33,7 +34,7 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     m_elevated = admin::is_admin();
 
     QVBoxLayout *column = build_page_scaffold(
-        this, QStringLiteral("Network"), QStringLiteral("DNS presets for lower latency and privacy. Admin required."),
+        this, i18n::t(QStringLiteral("network")), i18n::t(QStringLiteral("network_sub")),
         QStringLiteral("NetworkContent"), 14);
     QWidget *content = column->parentWidget();
 
@@ -61,6 +62,12 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
         auto *addressLine = new QLabel(addresses, card);
         addressLine->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 12px;") + Transparent);
         card->add_widget(addressLine);
+        auto *marker = new QLabel(QStringLiteral("\u2713 Last applied"), card);
+        marker->setObjectName(QStringLiteral("PresetMarker"));
+        marker->setStyleSheet(QStringLiteral("color: #22C55E; font-size: 12px; font-weight: 700;") + Transparent);
+        marker->hide();
+        card->add_widget(marker);
+        markers.insert(preset.id, marker);
         auto *apply = new ModernButton(QStringLiteral("Apply"), card, true);
         apply->setEnabled(m_elevated);
         const QString id = preset.id;
@@ -103,13 +110,64 @@ void NetworkPage::_apply(const QString &preset_id)
     // One change at a time: two netsh runs on the same adapters would race.
     if (m_busy)
         return;
+    const dns::DnsPreset *preset = dns::find_preset(preset_id);
+    const QString name = preset ? preset->name : preset_id;
     _set_busy(true);
+    result->setText(QStringLiteral("%1: finding the active adapters\u2026").arg(name));
+    const ToolRunner runner = m_run_tool;
+    ui::run_in_background<QStringList>(
+        QThreadPool::globalInstance(), this, [runner]() { return dns::list_adapters(runner); },
+        [this, preset_id, name](QStringList adapters) {
+            if (adapters.isEmpty()) {
+                // The change itself says why nothing can be done (rights, no adapter).
+                const ToolRunner runner = m_run_tool;
+                ui::run_in_background<dns::Outcome>(
+                    QThreadPool::globalInstance(), this,
+                    [preset_id, runner]() { return dns::apply_dns(preset_id, QString(), runner); },
+                    [this, preset_id, name](dns::Outcome outcome) { _finish(preset_id, name, {outcome}); });
+                return;
+            }
+            _apply_next(preset_id, name, adapters, {});
+        });
+}
+
+void NetworkPage::_apply_next(const QString &preset_id, const QString &name, const QStringList &adapters,
+                              const QList<dns::Outcome> &done)
+{
+    if (done.size() >= adapters.size()) {
+        _finish(preset_id, name, done);
+        return;
+    }
+    const QString adapter = adapters.at(done.size());
+    result->setText(QStringLiteral("%1: setting %2 (%3 of %4)\u2026")
+                        .arg(name, adapter)
+                        .arg(done.size() + 1)
+                        .arg(adapters.size()));
     const ToolRunner runner = m_run_tool;
     ui::run_in_background<dns::Outcome>(
-        QThreadPool::globalInstance(), this, [preset_id, runner]() { return dns::apply_dns(preset_id, QString(), runner); },
-        [this](dns::Outcome outcome) {
-            _set_busy(false);
-            result->setText(outcome.text);
-            emit notify(outcome.text, outcome.ok ? QStringLiteral("success") : QStringLiteral("error"));
+        QThreadPool::globalInstance(), this,
+        [preset_id, adapter, runner]() { return dns::apply_dns(preset_id, adapter, runner); },
+        [this, preset_id, name, adapters, done](dns::Outcome outcome) {
+            QList<dns::Outcome> next = done;
+            next.append(outcome);
+            _apply_next(preset_id, name, adapters, next);
         });
+}
+
+void NetworkPage::_finish(const QString &preset_id, const QString &name, const QList<dns::Outcome> &outcomes)
+{
+    _set_busy(false);
+    bool ok = false;
+    QStringList parts;
+    for (const dns::Outcome &outcome : outcomes) {
+        ok = ok || outcome.ok;
+        parts << outcome.text;
+    }
+    const QString text = name + QStringLiteral(" \u2014 ") + parts.join(QStringLiteral("; "));
+    if (ok) {
+        for (auto it = markers.cbegin(); it != markers.cend(); ++it)
+            it.value()->setVisible(it.key() == preset_id);
+    }
+    result->setText(text);
+    emit notify(text, ok ? QStringLiteral("success") : QStringLiteral("error"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dns/dns_changer.h"
 #include "core/tool_runner.h"
 
 #include <QHash>
@@ -26,8 +27,11 @@ public:
     QLabel *admin_line = nullptr;
     QLabel *adapter_line = nullptr;
     QHash<QString, ModernButton *> apply_buttons;
+    /// "✓ Last applied" on the card of the preset this page last set.
+    QHash<QString, QLabel *> markers;
 
-    /// Applies the preset to every active adapter.
+    /// Applies the preset to every active adapter, one after another; the
+    /// result line names the adapter being changed, then the preset and the outcome.
     void _apply(const QString &preset_id);
 
 signals:
@@ -36,6 +40,9 @@ signals:
 
 private:
     void _set_busy(bool busy);
+    void _apply_next(const QString &preset_id, const QString &name, const QStringList &adapters,
+                     const QList<dns::Outcome> &done);
+    void _finish(const QString &preset_id, const QString &name, const QList<dns::Outcome> &outcomes);
 
     ToolRunner m_run_tool;
     bool m_elevated = false;

@@ -2,7 +2,8 @@
 
 #include "auth/session_manager.h"
 #include "core/admin.h"
-#include "platform/system_facts.h"
+#include "core/i18n.h"
+#include "core/system/system_info.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
@@ -39,10 +40,13 @@ QString titleCase(const QString &text)
     return out;
 }
 
+// The Windows the dashboard shows too; off Windows marked as the simulated one.
 QString platformText()
 {
-    platform::SystemFacts &facts = platform::system_facts();
-    return facts.system_name() + QLatin1Char(' ') + facts.system_release();
+    SystemInfo info;
+    info.refresh_os();
+    const QString name = info.windows_version.isEmpty() ? QStringLiteral("Windows") : info.windows_version;
+    return info.simulated() ? name + QStringLiteral(" (simulated machine)") : name;
 }
 
 } // namespace
@@ -50,7 +54,7 @@ QString platformText()
 ProfilePage::ProfilePage(SessionManager *sessionManager, QWidget *parent)
     : QWidget(parent), session(sessionManager)
 {
-    QVBoxLayout *column = build_page_scaffold(this, QStringLiteral("Profile"),
+    QVBoxLayout *column = build_page_scaffold(this, i18n::t(QStringLiteral("profile")),
                                               QStringLiteral("Your account and recent activity"),
                                               QStringLiteral("ProfileContent"), 14);
     QWidget *content = column->parentWidget();
@@ -60,8 +64,8 @@ ProfilePage::ProfilePage(SessionManager *sessionManager, QWidget *parent)
     big_avatar = new AvatarLabel(72, identity);
     identityRow->addWidget(big_avatar);
     auto *names = new QVBoxLayout;
-    name_lbl = named(QStringLiteral("Guest"), QStringLiteral("SectionTitle"), identity);
-    handle_lbl = named(QStringLiteral("Not signed in"), QStringLiteral("MutedLabel"), identity);
+    name_lbl = named(i18n::t(QStringLiteral("guest")), QStringLiteral("SectionTitle"), identity);
+    handle_lbl = named(i18n::t(QStringLiteral("not_signed_in")), QStringLiteral("MutedLabel"), identity);
     provider_lbl = named(QString(), QStringLiteral("SectionSubtitle"), identity);
     names->addWidget(name_lbl);
     names->addWidget(handle_lbl);
@@ -97,8 +101,8 @@ void ProfilePage::refresh()
 {
     const UserPtr user = session ? session->user() : UserPtr();
     if (!user) {
-        name_lbl->setText(QStringLiteral("Guest"));
-        handle_lbl->setText(QStringLiteral("Not signed in"));
+        name_lbl->setText(i18n::t(QStringLiteral("guest")));
+        handle_lbl->setText(i18n::t(QStringLiteral("not_signed_in")));
         provider_lbl->setText(QStringLiteral("Sign in from the login screen to link an account."));
         big_avatar->set_letter(QStringLiteral("?"));
         return;

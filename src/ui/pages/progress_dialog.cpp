@@ -8,21 +8,33 @@
 #include <cmath>
 
 ProgressDialog::ProgressDialog(QWidget *parent)
-    : QDialog(parent)
+    : ThemedDialog(parent)
 {
     setWindowTitle(QStringLiteral("Applying Optimizations"));
     setModal(false);
     setMinimumWidth(420);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(26, 22, 26, 22);
+    layout->setSpacing(12);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("DialogTitle"));
+    layout->addWidget(title);
     status = new QLabel(QStringLiteral("Preparing..."), this);
     status->setWordWrap(true);
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
 
+    count = new QLabel(this);
+    count->setObjectName(QStringLiteral("MutedLabel"));
+    count->hide();
+    layout->addWidget(count);
+
     bar = new QProgressBar(this);
-    bar->setRange(0, 100);
-    bar->setValue(0);
+    bar->setRange(0, 0); // nothing known yet: busy
+    // Text drawn across the bar vanishes where the accent chunk lies under it.
+    bar->setTextVisible(false);
+    bar->setFixedHeight(10);
     layout->addWidget(bar);
 
     auto *hint = new QLabel(QStringLiteral("Please wait \u2014 do not close the app."), this);
@@ -30,13 +42,32 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     layout->addWidget(hint);
 }
 
+bool ProgressDialog::is_busy() const
+{
+    return bar->maximum() == 0;
+}
+
 void ProgressDialog::update_progress(const QString &message, int current, int total)
 {
     status->setText(message.isEmpty() ? QStringLiteral("Working...") : message);
-    if (total > 0) {
-        const double percent = std::trunc(static_cast<double>(current) / total * 100.0);
-        bar->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
-    }
-    if (message.toLower().startsWith(QLatin1String("completed")))
+    if (message.toLower().startsWith(QLatin1String("completed"))) {
+        bar->setRange(0, 100);
         bar->setValue(100);
+        count->hide();
+        return;
+    }
+    if (total <= 1 || current <= 0) {
+        // One tweak, or a step outside the count (the restore point): how long
+        // it takes is unknown, so the bar only shows that work goes on.
+        bar->setRange(0, 0);
+        count->hide();
+        return;
+    }
+    // The tweak named is under way: the bar shows the ones finished before it.
+    const int shown = std::min(current, total);
+    const double percent = std::trunc(static_cast<double>(shown - 1) / total * 100.0);
+    bar->setRange(0, 100);
+    bar->setValue(current > total ? 100 : static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+    count->setText(QStringLiteral("Tweak %1 of %2").arg(shown).arg(total));
+    count->show();
 }

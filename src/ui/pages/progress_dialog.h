@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/themed_dialog.h"
 
 class QLabel;
 class QProgressBar;
 
-/// The non-modal dialog that follows an apply batch's progress reports.
-class ProgressDialog : public QDialog
+/// The non-modal dialog that follows an apply batch's progress reports: the
+/// step's name, "Tweak 2 of 18" and the share finished when there is a count,
+/// a busy bar while a step of unknown length runs alone.
+class ProgressDialog : public ThemedDialog
 {
     Q_OBJECT
 
@@ -14,7 +16,11 @@ public:
     explicit ProgressDialog(QWidget *parent = nullptr);
 
     QLabel *status = nullptr;
+    QLabel *count = nullptr;
     QProgressBar *bar = nullptr;
+
+    /// The bar shows only that work goes on (no share).
+    bool is_busy() const;
 
 public slots:
     void update_progress(const QString &message, int current, int total);

@@ -8,13 +8,13 @@
 #include "ui/themes.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -28,6 +28,12 @@ namespace {
 
 const QString DefaultAccent = QStringLiteral("#3B82F6");
 
+// A check box's text from the language table; "&" would otherwise mark a shortcut.
+QString checkText(const QString &key)
+{
+    return i18n::t(key).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QHBoxLayout *labelledRow(const QString &label, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
@@ -40,8 +46,7 @@ QHBoxLayout *labelledRow(const QString &label, QWidget *parent)
 SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     : QWidget(parent), config(configManager)
 {
-    form = build_page_scaffold(this, QStringLiteral("Settings"),
-                               QStringLiteral("Customize appearance, motion, and behaviour"),
+    form = build_page_scaffold(this, i18n::t(QStringLiteral("settings_title")), i18n::t(QStringLiteral("settings_subtitle")),
                                QStringLiteral("SettingsContent"), 16);
     QWidget *content = form->parentWidget();
 
@@ -57,48 +62,50 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     language->add_layout(languageRow);
     auto *hint = new QLabel(i18n::t(QStringLiteral("language_hint")), language);
     hint->setObjectName(QStringLiteral("MutedLabel"));
+    hint->setWordWrap(true);
+    language_hint = hint;
     language->add_widget(hint);
     form->addWidget(language);
 
     // Appearance
     auto *appearance = new GlassCard(content);
-    appearance->add_widget(_heading(QStringLiteral("Appearance")));
+    appearance->add_widget(_heading(i18n::t(QStringLiteral("appearance"))));
     theme_combo = new QComboBox(appearance);
     theme_combo->setObjectName(QStringLiteral("ThemeCombo"));
     for (const auto &theme : THEMES())
         theme_combo->addItem(theme.second.value(QStringLiteral("name")), theme.first);
-    QHBoxLayout *themeRow = labelledRow(QStringLiteral("Theme"), appearance);
+    QHBoxLayout *themeRow = labelledRow(i18n::t(QStringLiteral("theme")), appearance);
     themeRow->addWidget(theme_combo, 1);
     appearance->add_layout(themeRow);
     accent_preview = new QLabel(appearance);
     accent_preview->setFixedSize(28, 28);
     show_accent(DefaultAccent, false);
     accent_btn = new ModernButton(QStringLiteral("Choose color"), appearance, false);
-    QHBoxLayout *accentRow = labelledRow(QStringLiteral("Accent color"), appearance);
+    QHBoxLayout *accentRow = labelledRow(i18n::t(QStringLiteral("accent_color")), appearance);
     accentRow->addWidget(accent_preview);
     accentRow->addWidget(accent_btn);
     accentRow->addStretch(1);
     appearance->add_layout(accentRow);
-    use_theme_accent = new QCheckBox(QStringLiteral("Use theme default accent when switching themes"), appearance);
+    use_theme_accent = new QCheckBox(checkText(QStringLiteral("use_theme_accent")), appearance);
     appearance->add_widget(use_theme_accent);
     form->addWidget(appearance);
 
     // Motion & effects
     auto *motion = new GlassCard(content);
-    motion->add_widget(_heading(QStringLiteral("Motion & effects")));
-    anim_check = new QCheckBox(QStringLiteral("Enable animations"), motion);
+    motion->add_widget(_heading(i18n::t(QStringLiteral("motion"))));
+    anim_check = new QCheckBox(checkText(QStringLiteral("enable_animations")), motion);
     motion->add_widget(anim_check);
     intensity_slider = new QSlider(Qt::Horizontal, motion);
     intensity_slider->setRange(20, 100);
-    QHBoxLayout *intensityRow = labelledRow(QStringLiteral("Animation intensity"), motion);
+    QHBoxLayout *intensityRow = labelledRow(i18n::t(QStringLiteral("anim_intensity")), motion);
     intensityRow->addWidget(intensity_slider, 1);
     motion->add_layout(intensityRow);
-    page_anim_check = new QCheckBox(QStringLiteral("Page switch animations"), motion);
-    hover_check = new QCheckBox(QStringLiteral("Hover effects on cards && buttons") /* && shows one & */, motion);
-    scroll_anim_check = new QCheckBox(QStringLiteral("Smooth scroll behaviour"), motion);
-    corners_check = new QCheckBox(QStringLiteral("Rounded corners"), motion);
-    glow_check = new QCheckBox(QStringLiteral("Glow / shadow effects"), motion);
-    bg_check = new QCheckBox(QStringLiteral("Gradient mesh background"), motion);
+    page_anim_check = new QCheckBox(checkText(QStringLiteral("page_animations")), motion);
+    hover_check = new QCheckBox(checkText(QStringLiteral("hover_effects")), motion);
+    scroll_anim_check = new QCheckBox(checkText(QStringLiteral("smooth_scroll")), motion);
+    corners_check = new QCheckBox(checkText(QStringLiteral("rounded_corners")), motion);
+    glow_check = new QCheckBox(checkText(QStringLiteral("glow_effects")), motion);
+    bg_check = new QCheckBox(checkText(QStringLiteral("gradient_bg")), motion);
     for (QCheckBox *box : {page_anim_check, hover_check, scroll_anim_check, corners_check, glow_check, bg_check})
         motion->add_widget(box);
     form->addWidget(motion);
@@ -134,7 +141,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
         application->add_widget(box);
     clear_logs_btn = new ModernButton(QStringLiteral("Clear logs"), application, false);
     reset_btn = new ModernButton(QStringLiteral("Reset settings"), application, false);
-    logout_btn = new ModernButton(QStringLiteral("Sign out Discord"), application, false);
+    logout_btn = new ModernButton(QStringLiteral("Sign out"), application, false);
     auto *actions = new QHBoxLayout;
     actions->addWidget(clear_logs_btn);
     actions->addWidget(reset_btn);
@@ -271,7 +278,9 @@ void SettingsPage::_on_theme()
 void SettingsPage::_choose_accent()
 {
     const QColor start(config->get_text(QStringLiteral("accent_color"), DefaultAccent));
-    const QColor colour = QColorDialog::getColor(start, this, QStringLiteral("Accent color"));
+    // Qt's own dialog, so that it takes the theme's sheet like every other window.
+    const QColor colour = QColorDialog::getColor(start, this, QStringLiteral("Accent color"),
+                                                 QColorDialog::DontUseNativeDialog);
     if (!colour.isValid())
         return;
     const QString hex = colour.name(QColor::HexRgb).toLower();
@@ -291,33 +300,38 @@ void SettingsPage::_on_language()
         config->save();
     } catch (...) {
     }
+    // Pages built already keep their texts: say when the change shows (in the new language).
+    language_hint->setText(i18n::t(QStringLiteral("language_restart")));
     emit settings_changed();
 }
 
 void SettingsPage::_clear_logs()
 {
     const int n = clear_logs();
-    QMessageBox::information(this, QStringLiteral("Logs"), QStringLiteral("Cleared %1 log file(s).").arg(n));
+    ThemedMessageBox::inform(this, QStringLiteral("Logs"), QStringLiteral("Cleared %1 log file(s).").arg(n));
 }
 
 void SettingsPage::_logout()
 {
     try {
         SessionManager session;
+        const UserPtr user = session.user();
+        const bool discord = user && user->provider == QLatin1String("discord");
         session.clear();
-        QMessageBox::information(this, QStringLiteral("Signed out"),
-                                 QStringLiteral("Discord session cleared. Restart the app to see the login screen again."));
+        // Only a Discord account hears about Discord.
+        const QString what = discord ? QStringLiteral("Signed out of Discord.")
+                             : user  ? QStringLiteral("Signed out.")
+                                     : QStringLiteral("No one is signed in.");
+        ThemedMessageBox::inform(this, QStringLiteral("Signed out"),
+                                 what + QStringLiteral(" The login screen shows at the next start."));
     } catch (const std::exception &e) {
-        QMessageBox::warning(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
+        ThemedMessageBox::warn(this, QStringLiteral("Sign out"), QString::fromUtf8(e.what()));
     }
 }
 
 void SettingsPage::_reset()
 {
-    const auto answer = QMessageBox::question(this, QStringLiteral("Reset Settings"),
-                                              QStringLiteral("Reset all settings to defaults?"),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!ThemedMessageBox::ask(this, QStringLiteral("Reset Settings"), QStringLiteral("Reset all settings to defaults?")))
         return;
     config->reset();
     _load();

@@ -51,6 +51,7 @@ public:
     ModernButton *clear_logs_btn = nullptr;
     ModernButton *reset_btn = nullptr;
     ModernButton *logout_btn = nullptr;
+    QLabel *language_hint = nullptr;
 
     QLabel *_heading(const QString &text);
     void _load();

@@ -6,17 +6,20 @@
 #include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
+#include "ui/count_words.h"
 #include "ui/pages/apply_worker.h"
+#include "ui/pages/card_columns.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
+#include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QElapsedTimer>
@@ -43,6 +46,18 @@ QString yes_no(bool value)
 QString category_button_text(const QString &label, int count)
 {
     return QStringLiteral("  %1    %2").arg(label).arg(count);
+}
+
+// One tweak's line of a batch: the result's own message when it names the
+// tweak already, else the name and the message.
+QString batch_line(const TweakResult &result, const QString &name)
+{
+    const QString mark = result.success ? QStringLiteral("\u2713") : QStringLiteral("\u2715");
+    if (result.message.isEmpty())
+        return mark + QLatin1Char(' ') + name;
+    if (!name.isEmpty() && result.message.contains(name, Qt::CaseInsensitive))
+        return mark + QLatin1Char(' ') + result.message;
+    return QStringLiteral("%1 %2 \u2014 %3").arg(mark, name, result.message);
 }
 
 // A restore's outcome as it crosses back to the interface thread.
@@ -78,6 +93,9 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     right->addWidget(stats_lbl);
     batch_details = new BatchDetails(this);
     right->addWidget(batch_details);
+    search_miss = new SearchMissNote(this);
+    connect(search_miss, &SearchMissNote::clear_requested, search_edit, &QLineEdit::clear);
+    right->addWidget(search_miss);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -93,6 +111,8 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     grid_layout->setAlignment(Qt::AlignTop);
     scroll->setWidget(list_widget);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->installEventFilter(this); // its width sets the number of columns
+    m_grid_viewport = scroll->viewport();
     right->addWidget(scroll, 1);
     body->addLayout(right, 1);
     root->addLayout(body, 1);
@@ -143,7 +163,11 @@ QWidget *TweaksPage::build_header()
     search_edit->setMinimumWidth(160);
     search_edit->setMaximumWidth(240);
     search_edit->setFixedHeight(40);
-    connect(search_edit, &QLineEdit::textChanged, this, [this] { _select_category(_active_category); });
+    connect(search_edit, &QLineEdit::textChanged, this, [this] {
+        // A search looks through every category; the side bar then narrows it.
+        const bool starting = m_laid_out_search.isEmpty() && !search_edit->text().trimmed().isEmpty();
+        _select_category(starting ? All : _active_category);
+    });
     row->addWidget(search_edit);
 
     apply_selected_btn = new ModernButton(QStringLiteral("Apply selected"), header, true);
@@ -164,13 +188,7 @@ QWidget *TweaksPage::build_sidebar()
     auto *side = new QWidget(this);
     side->setObjectName(QStringLiteral("TweakCategorySidebar"));
     side->setFixedWidth(200);
-    side->setAttribute(Qt::WA_StyledBackground, true);
-    side->setStyleSheet(QStringLiteral(
-        "#TweakCategorySidebar { background: #0A0A0A; border-right: 1px solid rgba(255,255,255,0.08); }"
-        "#TweakCategorySidebar QPushButton { text-align: left; padding: 10px 12px; border: none; border-radius: 10px;"
-        " color: #A3A3A3; font-size: 13px; font-weight: 600; background: transparent; }"
-        "#TweakCategorySidebar QPushButton:hover { background: rgba(255,255,255,0.05); color: #F5F5F5; }"
-        "#TweakCategorySidebar QPushButton:checked { background: rgba(255,255,255,0.1); color: #F5F5F5; }"));
+    side->setAttribute(Qt::WA_StyledBackground, true); // colours: the theme's sheet
     auto *column = new QVBoxLayout(side);
     column->setContentsMargins(14, 8, 14, 16);
     column->setSpacing(4);
@@ -220,8 +238,7 @@ void TweaksPage::_populate()
     cards.clear();
     card_order.clear();
     m_tweaks = engine->get_all();
-    grid_layout->setColumnStretch(0, 1);
-    grid_layout->setColumnStretch(1, 1);
+    set_grid_columns(m_columns);
     m_populated = m_tweaks.isEmpty();
     if (!m_populated)
         QTimer::singleShot(0, this, &TweaksPage::populate_some);
@@ -256,7 +273,7 @@ void TweaksPage::populate_some()
     grid_layout->setEnabled(false);
     for (TweakCard *card : std::as_const(made)) {
         if (in_category(card->meta(), _active_category) && matches_search(card->meta())) {
-            grid_layout->addWidget(card, shown / 2, shown % 2);
+            grid_layout->addWidget(card, shown / m_columns, shown % m_columns);
             ++shown;
             card->show();
         }
@@ -336,11 +353,16 @@ void TweaksPage::update_header()
         if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
             ++applied;
     }
-    subtitle_lbl->setText(QStringLiteral("%1 tweaks in this category, %2 currently active. Every change reversible "
+    const QString where = _active_category == All ? QStringLiteral("in all categories")
+                                                  : QStringLiteral("in this category");
+    subtitle_lbl->setText(QStringLiteral("%1 %2, %3 currently active. Every change reversible "
                                          "from your backup history.")
-                              .arg(total)
+                              .arg(tweak_count(total), where)
                               .arg(applied));
-    stats_lbl->setText(QStringLiteral("Showing %1 tweak(s)").arg(total));
+    stats_lbl->setText(tweak_count(total) + QStringLiteral(" shown"));
+    // Cards not made yet may still match: the note waits for the whole catalog.
+    const QString needle = search_edit->text().trimmed();
+    search_miss->show_for(total == 0 && !m_tweaks.isEmpty() ? needle : QString());
 }
 
 void TweaksPage::update_category_counts()
@@ -375,7 +397,7 @@ void TweaksPage::_filter(const QString &category)
     for (TweakCard *card : card_order) {
         const bool show = shown.contains(card);
         if (show) {
-            grid_layout->addWidget(card, index / 2, index % 2);
+            grid_layout->addWidget(card, index / m_columns, index % m_columns);
             ++index;
         }
         card->setVisible(show);
@@ -529,15 +551,6 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
     }
     const int fail = results.size() - success;
 
-    if (fail == 0 && success > 0)
-        emit notify(QStringLiteral("\u2713  %1 tweak(s) applied successfully.").arg(success), QStringLiteral("success"));
-    else if (success > 0)
-        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
-    else
-        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
-    if (restart)
-        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
-
     // Each card of the batch shows what its tweak now reports, failed ones included.
     for (const QString &id : std::as_const(_last_applied_ids)) {
         if (TweakCard *card = cards.value(id))
@@ -554,15 +567,24 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
                 const TweakPtr tweak = engine ? engine->get(_last_applied_ids.at(i)) : TweakPtr();
                 name = tweak ? tweak->meta.name : _last_applied_ids.at(i);
             }
-            lines << QStringLiteral("%1 %2 — %3")
-                         .arg(result.success ? QStringLiteral("\u2713") : QStringLiteral("\u2715"), name, result.message);
+            lines << batch_line(result, name);
         }
         batch_details->show_results(lines, success, fail);
     } else {
         batch_details->hide();
     }
 
-    QString line = QStringLiteral("Applied %1 tweak(s)").arg(success);
+    // After the details, so that the window places the toasts below them.
+    if (fail == 0 && success > 0)
+        emit notify(QStringLiteral("%1 applied successfully.").arg(tweak_count(success)), QStringLiteral("success"));
+    else if (success > 0)
+        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
+    else
+        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
+    if (restart)
+        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
+
+    QString line = QStringLiteral("Applied ") + tweak_count(success);
     if (fail > 0)
         line += QStringLiteral(", %1 failed").arg(fail);
     add_history(line);
@@ -593,6 +615,8 @@ void TweaksPage::_restore_one(const QString &id)
 
     ++m_restores_pending;
     update_buttons();
+    if (TweakCard *card = cards.value(id))
+        card->show_working(QStringLiteral("Restoring\u2026"));
     TweakEngine *engine_ = engine;
     const QString name = tweak->meta.name;
     ui::run_in_background<RestoreOutcome>(
@@ -659,17 +683,37 @@ void TweaksPage::update_buttons()
 
 void TweaksPage::_warn(const QString &title, const QString &text)
 {
-    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    ThemedMessageBox::warn(this, title, text);
 }
 
 bool TweaksPage::_ask(const QString &title, const QString &text)
 {
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ThemedMessageBox::ask(this, title, text);
 }
 
 void TweaksPage::_inform(const QString &title, const QString &rich_text)
 {
-    QMessageBox box(QMessageBox::Information, title, rich_text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+    ThemedMessageBox::inform(this, title, rich_text, Qt::RichText);
+}
+
+void TweaksPage::set_grid_columns(int columns)
+{
+    columns = std::max(1, columns);
+    for (int c = 0; c < std::max(columns, grid_layout->columnCount()); ++c)
+        grid_layout->setColumnStretch(c, c < columns ? 1 : 0);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    if (!card_order.isEmpty())
+        _filter(_active_category);
+}
+
+bool TweaksPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid_viewport && event->type() == QEvent::Resize) {
+        const QMargins margins = grid_layout->contentsMargins();
+        const int width = m_grid_viewport->width() - margins.left() - margins.right();
+        set_grid_columns(card_columns::for_width(width, grid_layout->horizontalSpacing()));
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@ class QGridLayout;
 class BatchDetails;
 class QLabel;
 class QLineEdit;
+class SearchMissNote;
 class QPushButton;
 class QThread;
 class TweakCard;
@@ -54,6 +55,7 @@ public:
     QLabel *subtitle_lbl = nullptr;
     QLabel *stats_lbl = nullptr;
     BatchDetails *batch_details = nullptr; // each tweak's result after a batch
+    SearchMissNote *search_miss = nullptr; // says when a search finds nothing
     QLineEdit *search_edit = nullptr;
     ModernButton *apply_selected_btn = nullptr;
     ModernButton *quick_btn = nullptr;
@@ -70,6 +72,8 @@ public:
     bool matches_search(const TweakMeta &meta) const;
     /// The cards are made a few at a time after construction; true once all exist.
     bool is_populated() const { return m_populated; }
+    /// Columns of the card grid now (as many as the width holds).
+    int grid_columns() const { return m_columns; }
 
     static constexpr int QuickOptimizeCount = 18;
     static constexpr int PopulateBudgetMs = 8;
@@ -101,6 +105,7 @@ public:
     QString info_text(const TweakMeta &meta) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The message boxes, replaceable so the flows can be driven without a user.
     virtual void _warn(const QString &title, const QString &text);
     virtual bool _ask(const QString &title, const QString &text);
@@ -118,6 +123,7 @@ private:
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
+    void set_grid_columns(int columns);
 
     QList<TweakPtr> m_tweaks;    // engine order
     QStringList m_category_keys; // side bar order
@@ -126,6 +132,8 @@ private:
     QString m_laid_out_search;
     qsizetype m_laid_out_count = -1;
     int m_restores_pending = 0;
+    int m_columns = 2;
+    QWidget *m_grid_viewport = nullptr;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
 };

@@ -1,8 +1,10 @@
 #include "ui/pages/welcome_page.h"
 
 #include "core/admin.h"
+#include "core/greeting.h"
 #include "core/i18n.h"
 #include "ui/pages/depth_bg.h"
+#include "ui/resume_arguments.h"
 #include "ui/widgets/admin_dialog.h"
 
 #include <QGraphicsOpacityEffect>
@@ -13,8 +15,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-WelcomePage::WelcomePage(const QString &name, QWidget *parent)
-    : QWidget(parent), user_name(name.isEmpty() ? QStringLiteral("Tovik") : name)
+#include <algorithm>
+
+WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
+    : QWidget(parent), user_name(name.trimmed())
 {
     setObjectName(QStringLiteral("WelcomeWindow"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -33,11 +37,15 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto *back = new QLabel(i18n::t(QStringLiteral("welcome_back")), block);
+    auto *back = new QLabel(greeting::heading(user_name, returning), block);
     back->setObjectName(QStringLiteral("WelcomeBack"));
     back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
                                        "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
     auto *nameLabel = new QLabel(user_name, block);
+    m_name = nameLabel;
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setVisible(!user_name.isEmpty());
+    nameLabel->setMinimumWidth(1); // a long name is elided, never pushes the page wider
     nameLabel->setObjectName(QStringLiteral("WelcomeName"));
     nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
                                             "color: #FFFFFF; letter-spacing: -1.5px;"));
@@ -126,6 +134,7 @@ void WelcomePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     bg->setGeometry(rect());
+    fit_name();
 }
 
 void WelcomePage::_maybe_admin()
@@ -136,5 +145,25 @@ void WelcomePage::_maybe_admin()
 
 void WelcomePage::_show_admin_dialog()
 {
-    show_admin_dialog(this);
+    emit admin_offered();
+    // After the restart the welcome has been seen: the new start opens the main window.
+    show_admin_dialog(this, resume_arguments::for_restart(QStringLiteral("dashboard")));
+}
+
+void WelcomePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fit_name();
+}
+
+void WelcomePage::fit_name()
+{
+    if (!m_name || user_name.isEmpty())
+        return;
+    m_name->ensurePolished();
+    // The block gets two thirds of the row inside the page's 72 px margins.
+    const int room = std::max(120, (width() - 2 * 72) * 2 / 3);
+    const QString shown = m_name->fontMetrics().elidedText(user_name, Qt::ElideRight, room);
+    m_name->setText(shown);
+    m_name->setToolTip(shown == user_name ? QString() : user_name);
 }

@@ -13,12 +13,13 @@ class QPushButton;
 
 /// The greeting after sign-in or on a first start: it fades in, checks the
 /// administrator rights, and ends with finished(true) from its main button.
+/// An empty name is a guest's: the greeting then names nobody.
 class WelcomePage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit WelcomePage(const QString &name = QStringLiteral("Tovik"), QWidget *parent = nullptr);
+    explicit WelcomePage(const QString &name = QString(), QWidget *parent = nullptr, bool returning = false);
 
     /// Starts the fade-in and, 500 ms later, the rights check.
     void start();
@@ -41,9 +42,12 @@ public:
 signals:
     void finished(bool did_tutorial);
     void create_restore();
+    /// The administrator offer was made (one per start is enough).
+    void admin_offered();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _maybe_admin();
@@ -54,4 +58,6 @@ private:
     QPushButton *m_open = nullptr;
     QPushButton *m_restore = nullptr;
     QLabel *m_message = nullptr;
+    QLabel *m_name = nullptr;
+    void fit_name();
 };

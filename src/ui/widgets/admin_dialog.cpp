@@ -2,9 +2,9 @@
 
 #include "core/admin.h"
 #include "core/i18n.h"
+#include "ui/widgets/themed_dialog.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -45,11 +45,11 @@ void ShieldIcon::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(19, 20, 6, 6));
 }
 
-bool show_admin_dialog(QWidget *parent)
+bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
 {
-    QDialog dialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::NoDropShadowWindowHint);
+    // Frameless and transparent outside its rounded border, so the corners are not filled square.
+    ThemedDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AdminDialog"));
-    dialog.setAttribute(Qt::WA_TranslucentBackground, false);
     dialog.setModal(true);
     dialog.setFixedWidth(460);
     dialog.setStyleSheet(QStringLiteral(
@@ -89,7 +89,7 @@ bool show_admin_dialog(QWidget *parent)
     auto *hint = new QLabel(i18n::t(QStringLiteral("admin_hint")), &dialog);
     hint->setObjectName(QStringLiteral("AdminHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #52525B; font-size: 12px;"));
+    hint->setStyleSheet(QStringLiteral("color: #8A8A93; font-size: 12px;"));
     layout->addWidget(hint);
     layout->addSpacing(22);
 
@@ -109,10 +109,11 @@ bool show_admin_dialog(QWidget *parent)
     restart->setCursor(Qt::PointingHandCursor);
     restart->setFixedHeight(42);
     restart->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EF4444; color: white; border: none; border-radius: 11px; "
+        "QPushButton { background: #DC2626; color: white; border: none; border-radius: 11px; "
         "padding: 0 20px; font-weight: 700; font-size: 13px; }"
-        "QPushButton:hover { background: #DC2626; }"
-        "QPushButton:pressed { background: #B91C1C; }"));
+        "QPushButton:hover { background: #C81E1E; }"
+        "QPushButton:pressed { background: #B91C1C; }"
+        "QPushButton:focus { border: 2px solid #FAFAFA; }"));
     foot->addWidget(cont);
     foot->addWidget(restart);
     layout->addLayout(foot);
@@ -130,15 +131,13 @@ bool show_admin_dialog(QWidget *parent)
     if (layout->hasHeightForWidth())
         dialog.setMinimumHeight(layout->totalHeightForWidth(dialog.width()));
     dialog.adjustSize();
-    if (parent) {
-        const QWidget *window = parent->window();
-        const QRect g = window->geometry();
-        dialog.move(g.x() + (g.width() - dialog.width()) / 2, g.y() + (g.height() - dialog.height()) / 2);
-    }
+    dialog.centre_on_parent();
     dialog.exec();
     if (chosen) {
         // After the dialog has gone and its caller carried on.
-        QTimer::singleShot(80, qApp, [] { admin::request_admin(std::nullopt, true); });
+        QTimer::singleShot(80, qApp, [restart_args] {
+            admin::request_admin(restart_args.isEmpty() ? std::nullopt : std::optional<QStringList>(restart_args), true);
+        });
     }
     return chosen;
 }

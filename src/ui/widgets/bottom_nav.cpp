@@ -42,9 +42,8 @@ BottomNav::BottomNav(QWidget *parent)
 
 void BottomNav::set_rounded(bool rounded)
 {
-    setStyleSheet(QStringLiteral("#BottomNav { background: rgba(14, 14, 14, 0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.1); border-radius: %1px; }")
-                      .arg(rounded ? 20 : 0));
+    // Colours come from the theme's sheet; only the corners are the bar's own.
+    setStyleSheet(QStringLiteral("#BottomNav { border-radius: %1px; }").arg(rounded ? 20 : 0));
 }
 
 void BottomNav::set_active(const QString &page_id)

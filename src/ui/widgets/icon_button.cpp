@@ -11,10 +11,6 @@ IconButton::IconButton(const QString &icon_id, const QString &tooltip, QWidget *
     setCursor(Qt::PointingHandCursor);
     setToolTip(tooltip);
     setProperty("active", QStringLiteral("false"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; border-radius: 12px; }"
-        "QPushButton:hover { background: rgba(255,255,255,0.06); }"
-        "QPushButton[active=\"true\"] { background: rgba(255,255,255,0.12); }"));
 }
 
 bool IconButton::is_active() const
@@ -25,8 +21,8 @@ bool IconButton::is_active() const
 QColor IconButton::icon_color() const
 {
     if (is_active())
-        return QColor(0xFF, 0xFF, 0xFF);
-    return m_hovered ? QColor(0xE5, 0xE5, 0xE5) : QColor(0xA3, 0xA3, 0xA3);
+        return m_active;
+    return m_hovered ? m_hover : m_idle;
 }
 
 void IconButton::enterEvent(QEnterEvent *event)

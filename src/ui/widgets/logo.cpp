@@ -1,6 +1,7 @@
 #include "ui/widgets/logo.h"
 
 #include "platform/program_root.h"
+#include "ui/theme_contrast.h"
 
 #include <QColor>
 #include <QDir>
@@ -74,7 +75,8 @@ QPixmap make_circular_logo(int size, const QString &accent, bool tint)
         font.setBold(true);
         font.setPixelSize(logo_letter_pixel_size(size));
         painter.setFont(font);
-        painter.setPen(QColor(QStringLiteral("#FFFFFF")));
+        // Black or white by the disc's luminance: never a white letter on a white disc.
+        painter.setPen(theme_contrast::text_on(accentColour));
         painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("T"));
     }
 

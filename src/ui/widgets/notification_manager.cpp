@@ -9,6 +9,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// The banner draws the level's icon itself; a message that starts with the
+// same mark would show it twice.
+QString without_leading_icon(const QString &message, const QString &level)
+{
+    const QString icon = NotificationBanner::look_for(level).icon;
+    QString text = message;
+    if (!icon.isEmpty() && text.startsWith(icon))
+        text = text.mid(icon.size()).trimmed();
+    return text.isEmpty() ? message : text;
+}
+
+} // namespace
+
 NotificationManager::NotificationManager(QWidget *window)
     : QObject(window), m_window(window)
 {
@@ -21,18 +36,43 @@ NotificationManager::NotificationManager(QWidget *window)
     _reposition();
 }
 
+void NotificationManager::set_lane(int left, int right, int top)
+{
+    m_left = std::max(0, left);
+    m_right = std::max(m_left, right);
+    m_top = std::max(0, top);
+    _reposition();
+}
+
 void NotificationManager::_reposition()
 {
     const int w = m_window ? m_window->width() : 400;
-    const int left = std::max(0, (w - MaxWidth) / 2);
-    m_container->setGeometry(left, Top, std::max(0, std::min(MaxWidth, w - 40)), Height);
+    if (m_left < 0) {
+        const int left = std::max(0, (w - MaxWidth) / 2);
+        m_container->setGeometry(left, m_top, std::max(0, std::min(MaxWidth, w - 40)), Height);
+    } else {
+        const int room = m_right - m_left;
+        const int width = std::min(MaxWidth, room);
+        m_container->setGeometry(m_left + (room - width) / 2, m_top, width, Height);
+    }
     m_container->raise();
 }
 
 void NotificationManager::show(const QString &message, const QString &level, int duration_ms)
 {
     _reposition();
-    auto *banner = new NotificationBanner(message, level, m_container);
+    const QString text = without_leading_icon(message, level);
+    const QString icon = NotificationBanner::look_for(level).icon;
+    for (NotificationBanner *shown : std::as_const(m_banners)) {
+        if (m_leaving.contains(shown) || shown->message() != text || shown->icon() != icon)
+            continue;
+        // The same news again: the banner on screen stays longer instead.
+        if (QTimer *timer = m_timers.value(shown))
+            timer->start(std::max(duration_ms, timer->remainingTime()));
+        return;
+    }
+
+    auto *banner = new NotificationBanner(text, level, m_container);
     m_layout->addWidget(banner);
     m_banners.append(banner);
     banner->show();
@@ -40,16 +80,20 @@ void NotificationManager::show(const QString &message, const QString &level, int
     m_container->show();
     m_container->raise();
 
+    auto *timer = new QTimer(banner);
+    timer->setSingleShot(true);
+    m_timers.insert(banner, timer);
     QPointer<NotificationBanner> guard(banner);
-    QTimer::singleShot(duration_ms, this, [this, guard] {
+    connect(timer, &QTimer::timeout, this, [this, guard] {
         if (!guard)
             return;
-        NotificationBanner *b = guard.data();
-        b->fade_out([this, guard] {
+        m_leaving.insert(guard.data());
+        guard->fade_out([this, guard] {
             if (guard)
                 _drop(guard.data());
         });
     });
+    timer->start(duration_ms);
 }
 
 void NotificationManager::_drop(NotificationBanner *banner)
@@ -57,6 +101,8 @@ void NotificationManager::_drop(NotificationBanner *banner)
     if (!banner)
         return;
     m_banners.removeAll(banner);
+    m_timers.remove(banner);
+    m_leaving.remove(banner);
     m_layout->removeWidget(banner);
     banner->hide();
     banner->deleteLater();

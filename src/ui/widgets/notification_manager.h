@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class NotificationBanner;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
-/// The toast stack of a window: banners in a click-through box under the
-/// window's top bar, oldest on top, each fading out after its duration.
+/// The toast stack of a window: banners in a click-through box below the
+/// window's top chrome, oldest on top, each fading out after its duration. A
+/// message already on screen at the same level is not stacked again: its
+/// banner stays for the new duration instead.
 class NotificationManager : public QObject
 {
     Q_OBJECT
@@ -22,6 +27,9 @@ public:
 
     /// Fits the box to the window's current width (the window calls it on resize).
     void _reposition();
+    /// The band the box keeps to, in window coordinates: centred between left
+    /// and right, starting at top. Until set, centred in the window at Top.
+    void set_lane(int left, int right, int top);
     void _drop(NotificationBanner *banner);
 
     QWidget *container() const { return m_container; }
@@ -36,4 +44,9 @@ private:
     QWidget *m_container = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QList<NotificationBanner *> m_banners;
+    QHash<NotificationBanner *, QTimer *> m_timers;
+    QSet<NotificationBanner *> m_leaving; // fading out: a repeat makes a new one
+    int m_left = -1; // no lane set
+    int m_right = -1;
+    int m_top = Top;
 };

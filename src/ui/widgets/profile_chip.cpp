@@ -1,10 +1,13 @@
 #include "ui/widgets/profile_chip.h"
 
+#include "core/i18n.h"
 #include "ui/widgets/avatar_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ProfileChip::ProfileChip(QWidget *parent)
     : QFrame(parent)
@@ -22,10 +25,12 @@ ProfileChip::ProfileChip(QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    name = new QLabel(QStringLiteral("Guest"), this);
-    name->setStyleSheet(QStringLiteral("color: #F5F5F5; font-size: 13px; font-weight: 700; background: transparent;"));
-    sub = new QLabel(QStringLiteral("Not signed in"), this);
-    sub->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; background: transparent;"));
+    m_name = i18n::t(QStringLiteral("guest"));
+    m_sub = i18n::t(QStringLiteral("not_signed_in"));
+    name = new QLabel(m_name, this);
+    name->setObjectName(QStringLiteral("ChipName"));
+    sub = new QLabel(m_sub, this);
+    sub->setObjectName(QStringLiteral("ChipSub"));
     column->addWidget(name);
     column->addWidget(sub);
     row->addLayout(column, 1);
@@ -33,15 +38,37 @@ ProfileChip::ProfileChip(QWidget *parent)
 
 void ProfileChip::set_rounded(bool rounded)
 {
-    setStyleSheet(QStringLiteral("#ProfileChip { background: rgba(14,14,14,0.96); "
-                                 "border: 1px solid rgba(255,255,255,0.12); border-radius: %1px; }")
-                      .arg(rounded ? 16 : 0));
+    // Colours come from the theme's sheet; only the corners are the chip's own.
+    setStyleSheet(QStringLiteral("#ProfileChip { border-radius: %1px; }").arg(rounded ? 16 : 0));
 }
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)
 {
-    name->setText(nameText.isEmpty() ? QStringLiteral("Guest") : nameText);
-    sub->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    m_name = nameText.isEmpty() ? i18n::t(QStringLiteral("guest")) : nameText;
+    m_sub = username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username;
     avatar->load_url(avatar_url, AvatarLabel::initial_of(nameText));
+    fit_texts();
+}
+
+void ProfileChip::set_width_limit(int width)
+{
+    width = std::max(minimumWidth(), width);
+    if (width == m_width_limit)
+        return;
+    m_width_limit = width;
+    setMaximumWidth(width);
+    fit_texts();
+}
+
+void ProfileChip::fit_texts()
+{
+    // What the avatar, the spacing and the margins leave for the texts.
+    name->ensurePolished();
+    sub->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = m_width_limit - margins.left() - margins.right() - avatar->width() - layout()->spacing();
+    name->setText(name->fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(20, room)));
+    sub->setText(sub->fontMetrics().elidedText(m_sub, Qt::ElideRight, std::max(20, room)));
+    setToolTip(name->text() == m_name ? QString() : m_name);
     adjustSize();
 }

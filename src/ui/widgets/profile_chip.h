@@ -18,8 +18,17 @@ public:
 
     /// Square corners when false (the "Rounded corners" setting).
     void set_rounded(bool rounded);
+    /// The widest the chip may grow; longer names end in "…" (full in the tool tip).
+    void set_width_limit(int width);
 
     AvatarLabel *avatar = nullptr;
     QLabel *name = nullptr;
     QLabel *sub = nullptr;
+
+private:
+    void fit_texts();
+
+    QString m_name = QStringLiteral("Guest");
+    QString m_sub = QStringLiteral("Not signed in");
+    int m_width_limit = QWIDGETSIZE_MAX;
 };

@@ -3,6 +3,7 @@
 #include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -91,15 +92,8 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     info_btn->installEventFilter(this);
     bottom->addWidget(info_btn);
 
-    toggle = new QCheckBox(this);
+    toggle = new ToggleSwitch(this);
     checkbox = toggle;
-    toggle->setObjectName(QStringLiteral("ToggleSwitch"));
-    toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral(
-        "#ToggleSwitch { background: transparent; spacing: 0; }"
-        "#ToggleSwitch::indicator { width: 44px; height: 24px; border-radius: 12px;"
-        " background: #2A2A2A; border: 1px solid rgba(255,255,255,0.1); }"
-        "#ToggleSwitch::indicator:checked { background: #F5F5F5; border: 1px solid #F5F5F5; }"));
     connect(toggle, &QCheckBox::toggled, this, &TweakCard::_on_toggle);
     bottom->addWidget(toggle);
     content->addLayout(bottom);
@@ -183,8 +177,18 @@ void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
     emit state_refreshed(m_meta.id);
 }
 
+void TweakCard::show_working(const QString &text)
+{
+    ++m_check_generation; // a check still out would overwrite the note
+    m_checking = false;
+    set_state(text, QLatin1String(Amber));
+    toggle->setEnabled(false);
+}
+
 void TweakCard::set_state(const QString &text, const QString &colour)
 {
+    if (toggle)
+        toggle->setEnabled(true); // whatever work was shown has ended
     m_state_colour = colour;
     status_lbl->setText(text);
     status_lbl->setStyleSheet(

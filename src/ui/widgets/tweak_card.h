@@ -30,6 +30,9 @@ public:
     void refresh_state();
     /// Shows "Applied"/"Off" without asking the tweak.
     void mark_applied(bool applied);
+    /// Shows work on the tweak under way ("Restoring…") with the switch held
+    /// still; the next state shown (refresh_state, mark_applied) ends it.
+    void show_working(const QString &text);
 
     /// Whether a state check is still out.
     bool is_checking() const { return m_checking; }

@@ -1,7 +1,10 @@
 // Walks the start-up on a fresh simulated machine once per theme and saves
 // pictures of the login, welcome and wait pages, the main window on each of
-// its six pages, and the administrator dialog, into the folder given first.
-// Further arguments name the themes (default: dark, light, ocean, sunset).
+// its six pages at 1280 x 800, the toasts, every dialog (tweak information,
+// confirmation, warning, progress, logs, colour, administrator) and an open
+// combo box, into the folder given first. Dark and Light also get the six
+// pages at 900 x 600 and 1920 x 1080. Further arguments name the themes
+// (default: all twelve).
 
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
@@ -14,14 +17,23 @@
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/profile_page.h"
+#include "ui/pages/progress_dialog.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/tweaks_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/startup_sequence.h"
 #include "ui/theme_manager.h"
 #include "ui/themes.h"
 #include "ui/widgets/admin_dialog.h"
+#include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
+#include "ui/widgets/tweak_card.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
@@ -42,6 +54,98 @@ bool wait_for(const std::function<bool()> &done, int ms)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// The window as the screen shows it, taken before a window of its own (a
+// dialog, a pop-up) opens over it.
+QPixmap window_shot(QWidget *window)
+{
+    wait_ms(150);
+    QPixmap shot = window->screen()->grabWindow(window->winId());
+    return shot.isNull() || shot.width() < 10 ? window->grab() : shot;
+}
+
+// The dialog or pop-up drawn by Qt over the window's picture where it sits, so
+// the rounded corners of a frameless dialog show the page behind, as they do
+// with a compositor.
+void save_over(QPixmap shot, QWidget *window, QWidget *top, const QDir &out, const QString &name)
+{
+    wait_ms(150);
+    {
+        QPainter p(&shot);
+        p.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
+    }
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    std::printf("%s %s\n", shot.save(path) ? "saved" : "FAILED", qPrintable(path));
+}
+
+// Opens a modal dialog through open(), pictures it over the window once it is
+// up, and closes it unanswered.
+void shoot_modal(QWidget *window, const QDir &out, const QString &name, const std::function<void()> &open)
+{
+    const QPixmap base = window_shot(window);
+    bool done = false;
+    QTimer::singleShot(700, window, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            save_over(base, window, dialog, out, name);
+            dialog->reject();
+        }
+        done = true;
+    });
+    open();
+    wait_for([&] { return done; }, 3000);
+}
+
+void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
+{
+    window->_switch_page("tweaks");
+    wait_ms(300);
+    auto *tweaks = qobject_cast<TweaksPage *>(window->page("tweaks"));
+    if (tweaks && !tweaks->card_order.isEmpty()) {
+        const QString id = tweaks->card_order.first()->meta().id;
+        shoot_modal(window, out, "dialog_information" + tag, [&] { tweaks->_show_info(id); });
+    }
+    shoot_modal(window, out, "dialog_warning" + tag, [&] {
+        ThemedMessageBox::warn(window, QStringLiteral("No Selection"), QStringLiteral("Select at least one tweak."));
+    });
+    if (tweaks) {
+        const QPixmap base = window_shot(window);
+        ProgressDialog progress(tweaks);
+        progress.show();
+        progress.update_progress(QStringLiteral("Applying: Enable Windows Game Mode"), 3, 5);
+        wait_ms(400);
+        save_over(base, window, &progress, out, "dialog_progress" + tag);
+        progress.hide();
+    }
+    window->_switch_page("settings");
+    wait_ms(400);
+    if (auto *settings = qobject_cast<SettingsPage *>(window->page("settings"))) {
+        shoot_modal(window, out, "dialog_confirm" + tag, [&] { settings->reset_btn->click(); });
+        shoot_modal(window, out, "dialog_logs" + tag, [&] { settings->clear_logs_btn->click(); });
+        shoot_modal(window, out, "dialog_colour" + tag, [&] { settings->accent_btn->click(); });
+        const QPixmap base = window_shot(window);
+        settings->theme_combo->showPopup();
+        wait_ms(400);
+        save_over(base, window, settings->theme_combo->view()->window(), out, "combo_popup" + tag);
+        settings->theme_combo->hidePopup();
+    }
+    shoot_modal(window, out, "dialog_admin" + tag, [&] { show_admin_dialog(window); });
+}
+
+const QStringList &PageIds()
+{
+    static const QStringList ids = {QStringLiteral("dashboard"), QStringLiteral("tweaks"), QStringLiteral("network"),
+                                    QStringLiteral("information"), QStringLiteral("profile"), QStringLiteral("settings")};
+    return ids;
+}
+
+void shoot_pages(MainWindow *window, const QDir &out, const QString &suffix)
+{
+    for (const QString &id : PageIds()) {
+        window->_switch_page(id);
+        wait_ms(id == QLatin1String("tweaks") ? 3000 : 900);
+        save_window_shot(window, out, id + suffix);
+    }
 }
 
 // One fresh program root per theme: settings, session and machine start clean.
@@ -101,17 +205,22 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
             profile->add_history(QStringLiteral("Applied 1 tweak(s), 1 failed"));
         }
         wait_ms(2500); // the dashboard's facts and the cards' first states
-        for (const QString &id : {QStringLiteral("dashboard"), QStringLiteral("tweaks"), QStringLiteral("network"),
-                                  QStringLiteral("information"), QStringLiteral("profile"), QStringLiteral("settings")}) {
-            window->_switch_page(id);
-            wait_ms(id == QLatin1String("tweaks") ? 3000 : 900);
-            save_window_shot(window, out, id + tag);
-        }
+        shoot_pages(window, out, tag);
         window->_notify(QStringLiteral("Settings saved."), QStringLiteral("success"));
         window->_notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
                         QStringLiteral("warning"));
         wait_ms(400);
         save_window_shot(window, out, "toasts" + tag);
+        wait_ms(4500); // the toasts leave before the dialogs
+        shoot_dialogs(window, out, tag);
+        if (themeId == QLatin1String("dark") || themeId == QLatin1String("light")) {
+            for (const QSize size : {QSize(900, 600), QSize(1920, 1080)}) {
+                window->resize(size);
+                wait_ms(600);
+                shoot_pages(window, out, QStringLiteral("%1_%2x%3").arg(tag).arg(size.width()).arg(size.height()));
+            }
+            window->resize(1280, 800);
+        }
         window->close();
         wait_ms(300);
     }
@@ -148,8 +257,10 @@ int main(int argc, char *argv[])
     QStringList themes;
     for (int i = 2; i < argc; ++i)
         themes << QString::fromLocal8Bit(argv[i]);
-    if (themes.isEmpty())
-        themes = {"dark", "light", "ocean", "sunset"};
+    if (themes.isEmpty()) {
+        for (const auto &entry : THEMES())
+            themes << entry.first;
+    }
 
     const QStringList families =
         StartupSequence::load_fonts(QDir(platform::executable_dir()).filePath("assets/fonts"));

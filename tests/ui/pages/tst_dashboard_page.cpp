@@ -1,3 +1,4 @@
+#include "core/i18n.h"
 #include "core/engine/tweak_engine.h"
 #include "core/system/system_info.h"
 #include "platform/simulated/simulated_machine.h"
@@ -44,6 +45,9 @@ private slots:
     void refreshDuringARefreshRunsOnceMoreAfterwards();
     void openTweaksAndRestorePoint();
     void countsLoadedNotAppliedTweaks();
+    void countInTheLanguageTable();
+    void simulatedMachineIsSaid_data();
+    void simulatedMachineIsSaid();
     void screenshot();
 
 private:
@@ -275,6 +279,46 @@ void TestDashboardPage::countsLoadedNotAppliedTweaks()
     SystemInfo info(&m_facts, m_tools.runner());
     auto p = page(info, &engine);
     QCOMPARE(p->hero_tweaks->text(), QString("230 tweaks loaded"));
+}
+
+void TestDashboardPage::countInTheLanguageTable()
+{
+    TweakEngine engine;
+    engine.register_many({std::make_shared<FakeTweak>(FakeTweak::make_meta("a"))});
+    SystemInfo info(&m_facts, m_tools.runner());
+    i18n::set_language("de");
+    auto p = page(info, &engine);
+    i18n::set_language("en");
+    QCOMPARE(p->hero_tweaks->text(), QString("1 Tweaks geladen")); // the noun keeps its capital
+}
+
+void TestDashboardPage::simulatedMachineIsSaid_data()
+{
+    QTest::addColumn<bool>("simulated");
+    QTest::newRow("simulated machine") << true;
+    QTest::newRow("real Windows") << false;
+}
+
+void TestDashboardPage::simulatedMachineIsSaid()
+{
+    QFETCH(bool, simulated);
+    m_facts.simulated = simulated;
+    SystemInfo info(&m_facts, m_tools.runner());
+    auto p = page(info);
+    auto *badge = p->findChild<QLabel *>("SimulatedBadge");
+    QCOMPARE(badge != nullptr, simulated);
+    QStringList texts;
+    for (QLabel *label : p->findChildren<QLabel *>())
+        texts << label->text();
+    if (simulated) {
+        QCOMPARE(badge->text(), QString("Simulated Windows machine"));
+        QVERIFY(!badge->toolTip().isEmpty());
+    }
+    // Facts that come from the computer itself are marked as the host's; Windows facts are not.
+    for (const char *title : {"MEMORY", "STORAGE", "NETWORK ADAPTERS"})
+        QCOMPARE(texts.contains(QString(title) + " (HOST)"), simulated);
+    QVERIFY(texts.contains("OPERATING SYSTEM"));
+    QVERIFY(texts.contains("PROCESSOR"));
 }
 
 void TestDashboardPage::screenshot()

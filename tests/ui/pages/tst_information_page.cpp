@@ -4,7 +4,10 @@
 #include "ui/pages/information_page.h"
 #include "ui/widgets/glass_card.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -22,6 +25,7 @@ private slots:
     void flagTexts_data();
     void flagTexts();
     void choosingReplacesAllCards();
+    void pickerFindsByAnyWord();
 
 private:
     // (title, body) of every card shown now; deleted cards are gone after the event loop ran.
@@ -123,6 +127,30 @@ void TestInformationPage::choosingReplacesAllCards()
         QVERIFY2(!card.second.endsWith(" a"), qPrintable(card.second));
     QCOMPARE(cards[0].second, QStringLiteral("Description of b"));
     QCOMPARE(page.content_layout->count(), 10); // nine cards and the stretch
+}
+
+void TestInformationPage::pickerFindsByAnyWord()
+{
+    TweakEngine engine;
+    for (int i = 0; i < 230; ++i)
+        engine.register_tweak(make_fake(QStringLiteral("t%1").arg(i), i % 2 ? "Gaming" : "Privacy"));
+    InformationPage page(&engine);
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.combo->isEditable());
+    QVERIFY(page.combo->width() <= 520); // a list, not a wall
+    // Typed words match anywhere in "category — name", whatever the case.
+    QCompleter *completer = page.combo->completer();
+    completer->setCompletionPrefix(QStringLiteral("of t22"));
+    QCOMPARE(completer->completionCount(), 11); // t22, t220 ... t229
+    completer->setCompletionPrefix(QStringLiteral("PRIVACY"));
+    QCOMPARE(completer->completionCount(), 115);
+    // Choosing a match shows that tweak.
+    completer->setCompletionPrefix(QStringLiteral("name of t7"));
+    const QModelIndex hit = completer->completionModel()->index(0, 0);
+    emit completer->activated(hit);
+    QCOMPARE(shown(page).value(0).second, QStringLiteral("Description of t7"));
 }
 
 QTEST_MAIN(TestInformationPage)

@@ -135,9 +135,13 @@ void TestLoginPage::layoutAndInitialTexts()
     QCOMPARE(combo->currentData().toString(), QString("en"));
     QCOMPARE(m_config->get("language").toString(), QString("xx"));
     QVERIFY(hasText(page.get(), "Sign in  →"));
-    QVERIFY(hasText(page.get(), "  Login with Discord"));
+    // No client id: the Discord button says so and cannot be pressed.
+    auto *discord = child<QPushButton>(page.get(), "DiscordButton");
+    QCOMPARE(discord->text(), QString("Discord sign-in is not set up"));
+    QVERIFY(!discord->isEnabled());
+    QVERIFY(discord->toolTip().contains("discord_client_id"));
     QVERIFY(hasText(page.get(), "Continue as guest"));
-    QVERIFY(hasText(page.get(), "v1.1.0 · Windows"));
+    QVERIFY(hasText(page.get(), "v1.1.0 · Simulated Windows machine"));
     QCOMPARE(status(page.get()), QString());
     page->start_intro();
 }
@@ -212,7 +216,7 @@ void TestLoginPage::languageSwitchRelabelsAndStores()
     const QString placeholder = name->placeholderText();
     auto *combo = child<QComboBox>(page.get(), "LanguageCombo");
     combo->setCurrentIndex(combo->findData("de"));
-    QVERIFY(hasText(page.get(), "  Mit Discord anmelden"));
+    QVERIFY(hasText(page.get(), "Discord-Anmeldung ist nicht eingerichtet"));
     QVERIFY(hasText(page.get(), "Sprache"));
     QVERIFY(hasText(page.get(), "Als Gast fortfahren"));
     QVERIFY(!hasText(page.get(), "Continue as guest"));
@@ -281,8 +285,6 @@ void TestLoginPage::discordFailuresShowTheirFirstLine_data()
     QTest::addColumn<int>("tokenStatus");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no client id") << "" << 200 << ""
-        << "Discord Client ID missing. Add it in Settings (or config/settings.json).";
     QTest::newRow("placeholder id") << "YOUR_DISCORD_CLIENT_ID" << 200 << "" << "Discord Client ID is not configured.";
     QTest::newRow("several lines: the first") << "123" << 401 << "" << "Discord rejected the token request (HTTP 401).";
     const QString longText = QString(200, 'x');

@@ -79,8 +79,10 @@ private:
     static QStringList labelTexts(QWidget *card)
     {
         QStringList texts;
-        for (QLabel *l : card->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-            texts << l->text();
+        for (QLabel *l : card->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (l->objectName() != QLatin1String("PresetMarker")) // shown only once applied
+                texts << l->text();
+        }
         return texts;
     }
 
@@ -143,8 +145,9 @@ void TestNetworkPage::noActiveAdapter()
     QSignalSpy notify(p.get(), &NetworkPage::notify);
     p->_apply("cloudflare");
     QVERIFY(notify.wait(10000));
-    QCOMPARE(notify.at(0), QVariantList({"No active network adapters found.", "error"}));
-    QCOMPARE(p->result->text(), QString("No active network adapters found."));
+    QCOMPARE(notify.at(0), QVariantList({QString::fromUtf8("Cloudflare — No active network adapters found."), "error"}));
+    QCOMPARE(p->result->text(), QString::fromUtf8("Cloudflare — No active network adapters found."));
+    QVERIFY(!p->markers.value("cloudflare")->isVisibleTo(p.get()));
 }
 
 void TestNetworkPage::applyOutcomeLevels_data()
@@ -152,10 +155,12 @@ void TestNetworkPage::applyOutcomeLevels_data()
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("level");
-    QTest::newRow("one of two fails") << "A" << "A: failed (Element not found.); B: 1.1.1.1 / 1.0.0.1" << "success";
+    // The preset named first; each adapter's own answer after it.
+    QTest::newRow("one of two fails") << "A" << "Cloudflare — A: failed (Element not found.); B: 1.1.1.1 / 1.0.0.1"
+                                      << "success";
     QTest::newRow("every adapter fails")
-        << "*" << "A: failed (Element not found.); B: failed (Element not found.)" << "error";
-    QTest::newRow("both changed") << "" << "A: 1.1.1.1 / 1.0.0.1; B: 1.1.1.1 / 1.0.0.1" << "success";
+        << "*" << "Cloudflare — A: failed (Element not found.); B: failed (Element not found.)" << "error";
+    QTest::newRow("both changed") << "" << "Cloudflare — A: 1.1.1.1 / 1.0.0.1; B: 1.1.1.1 / 1.0.0.1" << "success";
 }
 
 void TestNetworkPage::applyOutcomeLevels()
@@ -170,13 +175,17 @@ void TestNetworkPage::applyOutcomeLevels()
     p->apply_buttons.value("cloudflare")->click();
     for (ModernButton *b : std::as_const(p->apply_buttons))
         QVERIFY(!b->isEnabled()); // no second change while this one runs
-    QVERIFY(notify.wait(10000));
+    // Which adapter is being changed shows while the change runs.
+    QTRY_VERIFY(p->result->text().contains("setting A (1 of 2)") || notify.count() > 0);
+    QVERIFY(notify.count() > 0 || notify.wait(10000));
     QCOMPARE(notify.count(), 1);
     QCOMPARE(notify.at(0), QVariantList({message, level}));
     QCOMPARE(p->result->text(), message);
     for (ModernButton *b : std::as_const(p->apply_buttons))
         QVERIFY(b->isEnabled());
     QCOMPARE(m_tools.commands().last(), QStringList({"ipconfig", "/flushdns"}));
+    QCOMPARE(p->markers.value("cloudflare")->isVisibleTo(p.get()), level == "success");
+    QVERIFY(!p->markers.value("google")->isVisibleTo(p.get()));
 }
 
 void TestNetworkPage::screenshot()

@@ -1,7 +1,7 @@
 #include "auth/google_user.h"
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
-#include "platform/system_facts.h"
+#include "core/system/system_info.h"
 #include "support/test_root.h"
 #include "ui/pages/profile_page.h"
 #include "ui/widgets/avatar_label.h"
@@ -141,8 +141,11 @@ void TestProfilePage::detailsSayWhoAndWhat()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), QString("Signed in: No (guest)"));
     QCOMPARE(lines.at(1), QString("Privileges: Administrator"));
-    platform::SystemFacts &facts = platform::system_facts();
-    QCOMPARE(lines.at(2), "Platform: " + facts.system_name() + " " + facts.system_release());
+    // The Windows the dashboard names, marked as the simulated one off Windows.
+    SystemInfo info;
+    info.refresh_os();
+    QVERIFY(info.windows_version.startsWith("Windows 11"));
+    QCOMPARE(lines.at(2), "Platform: " + info.windows_version + (info.simulated() ? " (simulated machine)" : ""));
     QCOMPARE(lines.at(3), QString("Actions this session: 1"));
     qunsetenv("TOVIK_SIM_ELEVATED");
     m_session->set_user(google("Ann", "ann"));

@@ -1,3 +1,4 @@
+#include "auth/local_user.h"
 #include "auth/discord_user.h"
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
@@ -7,6 +8,7 @@
 #include "support/test_root.h"
 #include "ui/pages/settings_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -28,14 +29,14 @@ QByteArray fileBytes(const QString &path)
 }
 
 // Answers the next message box and keeps its text.
-void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
+void answerBox(QDialogButtonBox::StandardButton button, QString *text = nullptr)
 {
     when_modal([button, text](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
+        auto *box = qobject_cast<ThemedMessageBox *>(w);
         QVERIFY(box);
         if (text)
-            *text = box->windowTitle() + "|" + box->text();
-        box->button(button) ? box->button(button)->click() : box->done(button);
+            *text = box->title() + "|" + box->text();
+        box->button(button) ? box->button(button)->click() : box->reject();
     });
 }
 
@@ -71,6 +72,7 @@ private slots:
     void accentDialog_data();
     void accentDialog();
     void languageSwitch();
+    void localSignOutNeverMentionsDiscord();
     void resetBringsDefaults_data();
     void resetBringsDefaults();
     void clearLogsReportsTheCount();
@@ -259,6 +261,20 @@ void TestSettingsPage::languageSwitch()
     QCOMPARE(i18n::get_language(), QString("de"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(themes.count(), 0);
+    // The change says when it shows, in the language chosen.
+    QCOMPARE(page.language_hint->text(), i18n::STRINGS.value("de").value("language_restart"));
+
+    // A page built in German has its labels from the table, nouns intact.
+    SettingsPage german(m_config.get());
+    QStringList texts;
+    for (QLabel *label : german.findChildren<QLabel *>())
+        texts << label->text();
+    for (QCheckBox *box : german.findChildren<QCheckBox *>())
+        texts << box->text();
+    for (const char *shown : {"Einstellungen", "Darstellung", "Design", "Akzentfarbe", "Animationen aktivieren",
+                              "Hover-Effekte auf Karten && Schaltflächen"})
+        QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
+    i18n::set_language("en");
 }
 
 void TestSettingsPage::resetBringsDefaults_data()
@@ -277,7 +293,7 @@ void TestSettingsPage::resetBringsDefaults()
     SettingsPage page(m_config.get());
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
     QString text;
-    answerBox(yes ? QMessageBox::Yes : QMessageBox::No, &text);
+    answerBox(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No, &text);
     page.reset_btn->click();
     QCOMPARE(text, QString("Reset Settings|Reset all settings to defaults?"));
     if (!yes) {
@@ -308,7 +324,7 @@ void TestSettingsPage::clearLogsReportsTheCount()
     QVERIFY(files >= 1);
     SettingsPage page(m_config.get());
     QString text;
-    answerBox(QMessageBox::Ok, &text);
+    answerBox(QDialogButtonBox::Ok, &text);
     page.clear_logs_btn->click();
     QCOMPARE(text, QString("Logs|Cleared %1 log file(s).").arg(files));
 }
@@ -324,10 +340,22 @@ void TestSettingsPage::signOutForgetsTheSession()
     QVERIFY(QFile::exists(SessionManager::SESSION_PATH()));
     SettingsPage page(m_config.get());
     QString text;
-    answerBox(QMessageBox::Ok, &text);
+    answerBox(QDialogButtonBox::Ok, &text);
     page.logout_btn->click();
-    QCOMPARE(text, QString("Signed out|Discord session cleared. Restart the app to see the login screen again."));
+    QCOMPARE(text, QString("Signed out|Signed out of Discord. The login screen shows at the next start."));
     QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
+    QVERIFY(!SessionManager().user());
+}
+
+void TestSettingsPage::localSignOutNeverMentionsDiscord()
+{
+    SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ann")));
+    SettingsPage page(m_config.get());
+    QCOMPARE(page.logout_btn->text(), QString("Sign out"));
+    QString text;
+    answerBox(QDialogButtonBox::Ok, &text);
+    page.logout_btn->click();
+    QCOMPARE(text, QString("Signed out|Signed out. The login screen shows at the next start."));
     QVERIFY(!SessionManager().user());
 }
 

@@ -7,6 +7,9 @@
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/pages/card_columns.h"
+#include "ui/widgets/batch_details.h"
+#include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QCheckBox>
@@ -80,6 +83,11 @@ private slots:
     void restoreShowsRealState();
     void restoreRefusedDuringBatch();
     void informationDialog();
+    void columnsPerWidth_data();
+    void columnsPerWidth();
+    void gridFollowsTheWidth();
+    void restoreShowsRestoring();
+    void batchLinesNameEachTweakOnce();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -106,8 +114,9 @@ private:
             const int at = m_page->grid_layout->indexOf(shown[i]);
             QVERIFY(at >= 0);
             m_page->grid_layout->getItemPosition(at, &row, &col, &rs, &cs);
-            QCOMPARE(row, i / 2);
-            QCOMPARE(col, i % 2);
+            const int columns = m_page->grid_columns();
+            QCOMPARE(row, i / columns);
+            QCOMPARE(col, i % columns);
             QVERIFY(shown[i]->isVisibleTo(m_page.get()));
         }
         int visible = 0;
@@ -165,7 +174,7 @@ void TestTweaksPage::categoriesWithCounts()
     QCOMPARE(m_page->_cat_buttons.value("GPU AMD")->property("cat_key").toString(), QStringLiteral("GPU AMD"));
     QVERIFY(m_page->_cat_buttons.value("All")->isChecked());
     QCOMPARE(m_page->title_lbl->text(), QStringLiteral("Tune system"));
-    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing 3 tweak(s)"));
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("3 tweaks shown"));
 
     m_tweaks[2]->state = static_cast<int>(TweakStatus::APPLIED);
     m_page->cards.value("c")->refresh_state();
@@ -186,7 +195,7 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     m_page->show();
     // The header counts the catalog at once; the buttons wait for the cards.
     QVERIFY(!m_page->is_populated());
-    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing 301 tweak(s)"));
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("301 tweaks shown"));
     QCOMPARE(m_page->_cat_buttons.value("Power")->text(), QStringLiteral("  Power    101"));
     QVERIFY(!m_page->quick_btn->isEnabled());
     m_page->_select_category("Power"); // chosen while the cards are still being made
@@ -225,7 +234,8 @@ void TestTweaksPage::search_data()
     QTest::newRow("by description") << "All" << "description of game_b" << QStringList({"game_b"}) << "1";
     QTest::newRow("by id") << "All" << "_tcp" << QStringList({"net_tcp"}) << "0";
     QTest::newRow("by category") << "All" << "gaming" << QStringList({"game_a", "game_b"}) << "2";
-    QTest::newRow("within the active category") << "Network" << "of" << QStringList({"net_dns", "net_tcp"}) << "2";
+    QTest::newRow("from a category: every category") << "Network" << "name of"
+                                                     << QStringList({"game_a", "net_dns", "game_b", "net_tcp"}) << "2";
     QTest::newRow("surrounding blanks ignored") << "All" << "  dns " << QStringList({"net_dns"}) << "0";
     QTest::newRow("nothing matches") << "All" << "zzz" << QStringList() << "0";
     QTest::newRow("empty shows the category") << "Network" << "" << QStringList({"net_dns", "net_tcp"}) << "2";
@@ -243,11 +253,21 @@ void TestTweaksPage::search()
     m_page->search_edit->setText(text);
     QCOMPARE(ids(m_page->visible_cards()), expected);
     checkGridHasNoGaps();
-    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("Showing %1 tweak(s)").arg(expected.size()));
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("%1 %2 shown").arg(expected.size()).arg(expected.size() == 1 ? "tweak" : "tweaks"));
+    // A miss says so and offers the way back.
+    QCOMPARE(m_page->search_miss->isVisibleTo(m_page.get()), expected.isEmpty());
+    if (expected.isEmpty())
+        QCOMPARE(m_page->search_miss->text(), QString::fromUtf8("No tweak matches “%1”").arg(text.trimmed()));
     QCOMPARE(m_page->_cat_buttons.value("Gaming")->text(), QStringLiteral("  Gaming    ") + gamingCount);
 
-    m_page->search_edit->clear();
-    QCOMPARE(m_page->visible_cards().size(), category == "All" ? 4 : 2);
+    if (expected.isEmpty())
+        m_page->search_miss->clear_button()->click();
+    else
+        m_page->search_edit->clear();
+    QVERIFY(m_page->search_edit->text().isEmpty());
+    QVERIFY(!m_page->search_miss->isVisibleTo(m_page.get()));
+    // A search went through every category and stays there.
+    QCOMPARE(m_page->visible_cards().size(), category == "All" || !text.trimmed().isEmpty() ? 4 : 2);
     QCOMPARE(m_page->_cat_buttons.value("All")->text(), QStringLiteral("  All    4"));
     checkGridHasNoGaps();
 }
@@ -262,7 +282,7 @@ void TestTweaksPage::oneSwitchAppliesWithoutQuestions()
     QVERIFY(m_page->dialogs.isEmpty());
     QCOMPARE(m_page->selected, QSet<QString>({"a"}));
     waitIdle();
-    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  1 tweak(s) applied successfully.")}));
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 1 tweak applied successfully.")}));
     QTRY_COMPARE(m_page->cards.value("a")->state_text(), QStringLiteral("Applied"));
     QCOMPARE(m_tweaks[1]->applies.load(), 0);
 }
@@ -340,7 +360,7 @@ void TestTweaksPage::quickOptimizeTakesFirst18()
     m_page->_apply_recommended();
     QCOMPARE(m_page->_last_applied_ids, recommended);
     waitIdle();
-    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  18 tweak(s) applied successfully.")}));
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 18 tweaks applied successfully.")}));
 }
 
 void TestTweaksPage::batchOutcomes_data()
@@ -350,7 +370,7 @@ void TestTweaksPage::batchOutcomes_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("states");
     QTest::newRow("all applied") << QList<bool>{true, true} << false
-                                 << QStringList({QString::fromUtf8("success: ✓  2 tweak(s) applied successfully.")})
+                                 << QStringList({QString::fromUtf8("success: 2 tweaks applied successfully.")})
                                  << QStringList({"Applied", "Applied"});
     QTest::newRow("some failed") << QList<bool>{true, false} << false << QStringList({"warning: 1 applied, 1 failed."})
                                  << QStringList({"Applied", "Off"});
@@ -359,7 +379,7 @@ void TestTweaksPage::batchOutcomes_data()
                                 << QStringList({"Off", "Off"});
     QTest::newRow("restart hint after the summary")
         << QList<bool>{true, true} << true
-        << QStringList({QString::fromUtf8("success: ✓  2 tweak(s) applied successfully."),
+        << QStringList({QString::fromUtf8("success: 2 tweaks applied successfully."),
                         "warning: Restart recommended for some tweaks."})
         << QStringList({"Applied", "Applied"});
 }
@@ -411,7 +431,7 @@ void TestTweaksPage::oneBatchAtATime()
     QCOMPARE(m_tweaks[1]->applies.load(), 0);
     QVERIFY(m_page->cards.value("b")->is_selected()); // the switch stays where the user put it
     QCOMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Off"));
-    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: ✓  1 tweak(s) applied successfully.")}));
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 1 tweak applied successfully.")}));
 }
 
 void TestTweaksPage::progressDisplay_data()
@@ -421,14 +441,17 @@ void TestTweaksPage::progressDisplay_data()
     QTest::addColumn<int>("total");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("bar");
-    QTest::newRow("one of three") << "Applying: x" << 1 << 3 << "Applying: x" << 33;
-    QTest::newRow("two of three") << "Applying: y" << 2 << 3 << "Applying: y" << 66;
-    QTest::newRow("restore point report") << "Creating Windows System Restore Point..." << 0 << 2
-                                          << "Creating Windows System Restore Point..." << 0;
-    QTest::newRow("completed fills the bar") << "Completed." << 1 << 4 << "Completed." << 100;
-    QTest::newRow("empty message") << "" << 1 << 2 << "Working..." << 50;
-    QTest::newRow("no total keeps the bar") << "x" << 5 << 0 << "x" << 20;
-    QTest::newRow("over the total is clamped") << "x" << 5 << 2 << "x" << 100;
+    QTest::addColumn<QString>("count"); // empty: none shown
+    // bar -1: busy, no share shown.
+    QTest::newRow("first of three: none finished") << "Applying: x" << 1 << 3 << "Applying: x" << 0 << "Tweak 1 of 3";
+    QTest::newRow("two of three") << "Applying: y" << 2 << 3 << "Applying: y" << 33 << "Tweak 2 of 3";
+    QTest::newRow("restore point report is busy") << "Creating Windows System Restore Point..." << 0 << 2
+                                                  << "Creating Windows System Restore Point..." << -1 << "";
+    QTest::newRow("one slow tweak is busy, never 100 %") << "Applying: slow" << 1 << 1 << "Applying: slow" << -1 << "";
+    QTest::newRow("completed fills the bar") << "Completed." << 1 << 4 << "Completed." << 100 << "";
+    QTest::newRow("empty message") << "" << 2 << 2 << "Working..." << 50 << "Tweak 2 of 2";
+    QTest::newRow("no total is busy") << "x" << 5 << 0 << "x" << -1 << "";
+    QTest::newRow("over the total is clamped") << "x" << 5 << 2 << "x" << 100 << "Tweak 2 of 2";
 }
 
 void TestTweaksPage::progressDisplay()
@@ -438,6 +461,7 @@ void TestTweaksPage::progressDisplay()
     QFETCH(int, total);
     QFETCH(QString, status);
     QFETCH(int, bar);
+    QFETCH(QString, count);
     ProgressDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Applying Optimizations"));
     QVERIFY(!dialog.isModal());
@@ -445,7 +469,12 @@ void TestTweaksPage::progressDisplay()
     dialog.update_progress("x", 1, 5);
     dialog.update_progress(message, current, total);
     QCOMPARE(dialog.status->text(), status);
-    QCOMPARE(dialog.bar->value(), bar);
+    QCOMPARE(dialog.is_busy(), bar < 0);
+    if (bar >= 0)
+        QCOMPARE(dialog.bar->value(), bar);
+    QCOMPARE(dialog.count->isVisibleTo(&dialog), !count.isEmpty());
+    if (!count.isEmpty())
+        QCOMPARE(dialog.count->text(), count);
 }
 
 void TestTweaksPage::fallbackCloseHidesDialog()
@@ -533,6 +562,71 @@ void TestTweaksPage::informationDialog()
                                           "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
                                           "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                                           "<b>Reversible:</b> Yes"));
+}
+
+void TestTweaksPage::columnsPerWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("narrower than one card") << 200 << 1;
+    QTest::newRow("one card") << 360 << 1;
+    QTest::newRow("not yet two") << 733 << 1;
+    QTest::newRow("two") << 734 << 2;
+    QTest::newRow("1280 window") << 1020 << 2;
+    QTest::newRow("three") << 1108 << 3;
+    QTest::newRow("1920 window") << 1660 << 4;
+    QTest::newRow("nothing") << 0 << 1;
+}
+
+void TestTweaksPage::columnsPerWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QCOMPARE(card_columns::for_width(width, 14), columns);
+    const int card = (width - (columns - 1) * 14) / columns;
+    if (width >= card_columns::MinCardWidth)
+        QVERIFY(card >= card_columns::MinCardWidth);
+    if (columns > 1)
+        QVERIFY(card <= card_columns::MaxCardWidth + 30); // "about" 520: the next column would not fit
+}
+
+void TestTweaksPage::gridFollowsTheWidth()
+{
+    QList<FakePtr> many;
+    for (int i = 0; i < 9; ++i)
+        many << make_fake(QStringLiteral("t%1").arg(i));
+    build(many);
+    for (const auto &[width, columns] : {std::pair{1900, 4}, std::pair{900, 1}, std::pair{1280, 2}}) {
+        m_page->resize(width, 800);
+        m_page->show();
+        QTRY_COMPARE(m_page->grid_columns(), columns);
+        checkGridHasNoGaps();
+    }
+}
+
+void TestTweaksPage::restoreShowsRestoring()
+{
+    build({make_fake("a")}, true);
+    m_tweaks[0]->state = static_cast<int>(TweakStatus::APPLIED);
+    m_page->_restore_one("a");
+    TweakCard *card = m_page->cards.value("a");
+    QCOMPARE(card->state_text(), QString::fromUtf8("Restoring…"));
+    QVERIFY(!card->toggle->isEnabled()); // held still until the restore has answered
+    waitIdle();
+    QTRY_VERIFY(card->state_text() != QString::fromUtf8("Restoring…"));
+    QTRY_VERIFY(card->toggle->isEnabled());
+}
+
+void TestTweaksPage::batchLinesNameEachTweakOnce()
+{
+    build({make_fake("a"), make_fake("b"), make_fake("c")});
+    m_page->_last_applied_ids = {"a", "b", "c"};
+    m_page->_on_apply_finished({TweakResult(false, "'Name of a' requires Administrator privileges."),
+                                TweakResult(true, "ok"), TweakResult(true, QString())});
+    QCOMPARE(m_page->batch_details->lines(),
+             QStringList({QString::fromUtf8("✕ 'Name of a' requires Administrator privileges."),
+                          QString::fromUtf8("✓ Name of b — ok"), QString::fromUtf8("✓ Name of c")}));
+    QCOMPARE(messages(), QStringList({"warning: 2 applied, 1 failed."}));
 }
 
 QTEST_MAIN(TestTweaksPage)

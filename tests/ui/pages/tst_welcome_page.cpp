@@ -34,6 +34,7 @@ private slots:
     void rightsCheckAfterStart_data();
     void rightsCheckAfterStart();
     void buttonsSignal();
+    void longNameIsElided();
     void backgroundIsDarkAtTheEdges();
 
 private:
@@ -44,24 +45,33 @@ void TestWelcomePage::greeting_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("empty name greets Tovik") << "en" << "" << "Tovik";
-    QTest::newRow("a name") << "en" << "Ann" << "Ann";
-    QTest::newRow("German texts") << "de" << "there" << "there";
+    QTest::addColumn<bool>("returning");
+    QTest::addColumn<QString>("heading");
+    // A guest has no name: the greeting names nobody ("there" is nobody's name).
+    QTest::newRow("first-time guest") << "en" << "" << false << "Welcome";
+    QTest::newRow("returning guest") << "en" << " " << true << "Welcome back";
+    QTest::newRow("a name, first time") << "en" << "Ann" << false << "Welcome,";
+    QTest::newRow("a name, returning") << "en" << "Ann" << true << "Welcome back,";
+    QTest::newRow("German guest") << "de" << "" << false << "Willkommen";
+    QTest::newRow("German, returning") << "de" << "Ann" << true << QString::fromUtf8("Willkommen zurück,");
 }
 
 void TestWelcomePage::greeting()
 {
     QFETCH(QString, language);
     QFETCH(QString, name);
-    QFETCH(QString, shown);
+    QFETCH(bool, returning);
+    QFETCH(QString, heading);
     i18n::set_language(language);
-    WelcomePage page(name);
+    WelcomePage page(name, nullptr, returning);
     QCOMPARE(page.objectName(), QString("WelcomeWindow"));
-    QCOMPARE(page.user_name, shown);
-    QCOMPARE(page.findChild<QLabel *>("WelcomeName")->text(), shown);
+    QCOMPARE(page.user_name, name.trimmed());
+    auto *nameLabel = page.findChild<QLabel *>("WelcomeName");
+    QCOMPARE(nameLabel->isVisibleTo(&page), !name.trimmed().isEmpty());
+    if (!name.trimmed().isEmpty())
+        QCOMPARE(nameLabel->text(), name);
     const auto text = [&](const char *key) { return i18n::STRINGS.value(language).value(key); };
-    QCOMPARE(page.findChild<QLabel *>("WelcomeBack")->text(), text("welcome_back"));
+    QCOMPARE(page.findChild<QLabel *>("WelcomeBack")->text(), heading);
     QCOMPARE(page.findChild<QLabel *>("WelcomeSub")->text(), text("welcome_sub"));
     QCOMPARE(page.open_button()->text(), text("welcome_open"));
     QCOMPARE(page.restore_button()->text(), text("welcome_restore"));
@@ -143,6 +153,22 @@ void TestWelcomePage::backgroundIsDarkAtTheEdges()
     DepthBG empty; // zero size paints without failing
     empty.resize(0, 0);
     empty.grab();
+}
+
+void TestWelcomePage::longNameIsElided()
+{
+    qputenv("TOVIK_SIM_ELEVATED", "1");
+    const QString name = QString(30, QLatin1Char('W'));
+    WelcomePage page(name);
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *label = page.findChild<QLabel *>("WelcomeName");
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QCOMPARE(label->toolTip(), name);
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= page.width() - 2 * 72);
+    page.resize(3000, 600); // room enough: the whole name again
+    QCOMPARE(label->text(), name);
 }
 
 QTEST_MAIN(TestWelcomePage)

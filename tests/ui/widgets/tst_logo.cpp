@@ -65,7 +65,10 @@ void TestLogo::noAssetsDrawsLetterDisc()
     QCOMPARE(img.size(), QSize(64, 64));
     QCOMPARE(img.pixelColor(12, 32), QColor(Qt::red));           // inside the disc, beside the letter
     QCOMPARE(img.pixelColor(0, 0).alpha(), 0);                    // outside the circle
-    QCOMPARE(img.pixelColor(32, 24), QColor(Qt::white));          // the letter's stem
+    QCOMPARE(img.pixelColor(32, 24), QColor(Qt::black));          // the letter's stem: black reads better on red
+    // A pale disc (the Dark theme's accent) takes a black letter, a deep one a white letter.
+    QCOMPARE(make_circular_logo(64, QStringLiteral("#FAFAFA")).toImage().pixelColor(32, 24), QColor(Qt::black));
+    QCOMPARE(make_circular_logo(64, QStringLiteral("#1E3A8A")).toImage().pixelColor(32, 24), QColor(Qt::white));
     QCOMPARE(logo_letter_pixel_size(32), 13);
     QCOMPARE(logo_letter_pixel_size(10), 8);
 }

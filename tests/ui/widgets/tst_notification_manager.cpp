@@ -20,7 +20,87 @@ private slots:
     void fadeOutCallbackRunsOnceAlone();
     void clicksPassThrough();
     void longAndMultiLineMessagesWrap();
+    void repeatsAreNotStacked();
+    void oneMarkPerToast_data();
+    void oneMarkPerToast();
+    void laneKeepsTheBox_data();
+    void laneKeepsTheBox();
 };
+
+void TestNotificationManager::repeatsAreNotStacked()
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    NotificationManager manager(&window);
+    for (int i = 0; i < 3; ++i)
+        manager.show(QStringLiteral("No tweaks selected."), QStringLiteral("warning"), 300);
+    QCOMPARE(manager.banners().size(), 1);
+    manager.show(QStringLiteral("No tweaks selected."), QStringLiteral("error"), 300); // another level: its own
+    manager.show(QStringLiteral("Something else"), QStringLiteral("warning"), 300);
+    QCOMPARE(manager.banners().size(), 3);
+    // A repeat keeps the banner up for the new duration.
+    QTest::qWait(200);
+    manager.show(QStringLiteral("Something else"), QStringLiteral("warning"), 600);
+    QTest::qWait(250);
+    QStringList left;
+    for (NotificationBanner *b : manager.banners())
+        left << b->message();
+    QVERIFY(left.contains("Something else"));
+    QTRY_VERIFY(manager.banners().isEmpty());
+    // Once gone (or going), the same message shows again.
+    manager.show(QStringLiteral("No tweaks selected."), QStringLiteral("warning"), 300);
+    QCOMPARE(manager.banners().size(), 1);
+}
+
+void TestNotificationManager::oneMarkPerToast_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("success mark dropped") << QString::fromUtf8("✓  3 tweaks applied") << "success" << "3 tweaks applied";
+    QTest::newRow("plain text kept") << "3 tweaks applied" << "success" << "3 tweaks applied";
+    QTest::newRow("another level's mark kept") << QString::fromUtf8("✓ done") << "info" << QString::fromUtf8("✓ done");
+    QTest::newRow("the mark alone kept") << QString::fromUtf8("✓") << "success" << QString::fromUtf8("✓");
+}
+
+void TestNotificationManager::oneMarkPerToast()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, level);
+    QFETCH(QString, shown);
+    QWidget window;
+    NotificationManager manager(&window);
+    manager.show(message, level);
+    QCOMPARE(manager.banners().first()->message(), shown);
+}
+
+void TestNotificationManager::laneKeepsTheBox_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QRect>("box");
+    QTest::newRow("wide lane: centred, at most 480") << 24 << 1060 << 4 << QRect(302, 4, 480, 280);
+    QTest::newRow("narrow lane: all of it") << 24 << 400 << 4 << QRect(24, 4, 376, 280);
+    QTest::newRow("below a header") << 230 << 1256 << 150 << QRect(503, 150, 480, 280);
+}
+
+void TestNotificationManager::laneKeepsTheBox()
+{
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(int, top);
+    QFETCH(QRect, box);
+    QWidget window;
+    window.resize(1280, 800);
+    NotificationManager manager(&window);
+    manager.set_lane(left, right, top);
+    QCOMPARE(manager.container()->geometry(), box);
+    window.resize(1000, 700); // the lane stays until the window sets another
+    manager._reposition();
+    QCOMPARE(manager.container()->geometry(), box);
+}
 
 void TestNotificationManager::levels_data()
 {

@@ -1,0 +1,152 @@
+#include "ui/widgets/themed_message_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor glyph_colour(ThemedMessageBox::Kind kind)
+{
+    switch (kind) {
+    case ThemedMessageBox::Kind::Warning:
+        return QColor(0xF5, 0x9E, 0x0B);
+    case ThemedMessageBox::Kind::Error:
+        return QColor(0xEF, 0x44, 0x44);
+    default:
+        return QColor(0x3B, 0x82, 0xF6);
+    }
+}
+
+QPixmap glyph(ThemedMessageBox::Kind kind, qreal dpr)
+{
+    const int size = 40;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor wash = glyph_colour(kind);
+    wash.setAlpha(36);
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawRoundedRect(QRectF(0, 0, size, size), 11, 11);
+    p.setPen(QPen(glyph_colour(kind), 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(10, 10, 20, 20));
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(13);
+    p.setFont(font);
+    const QString mark = kind == ThemedMessageBox::Kind::Question ? QStringLiteral("?")
+                         : kind == ThemedMessageBox::Kind::Information ? QStringLiteral("i")
+                                                                       : QStringLiteral("!");
+    p.drawText(QRectF(10, 10, 20, 20), Qt::AlignCenter, mark);
+    return pixmap;
+}
+
+bool accepts(QDialogButtonBox::StandardButton which)
+{
+    return which == QDialogButtonBox::Ok || which == QDialogButtonBox::Yes || which == QDialogButtonBox::Save
+           || which == QDialogButtonBox::Apply;
+}
+
+} // namespace
+
+ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QString &text,
+                                   QDialogButtonBox::StandardButtons buttons, QWidget *parent, Qt::TextFormat format)
+    : ThemedDialog(parent), m_kind(kind)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setMinimumWidth(400);
+    setMaximumWidth(560);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(26, 22, 26, 20);
+    layout->setSpacing(14);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(14);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(glyph(kind, devicePixelRatioF()));
+    icon->setFixedSize(40, 40);
+    head->addWidget(icon, 0, Qt::AlignTop);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("DialogTitle"));
+    m_title->setWordWrap(true);
+    head->addWidget(m_title, 1);
+    layout->addLayout(head);
+
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("DialogText"));
+    m_text->setTextFormat(format);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_text);
+
+    m_buttons = new QDialogButtonBox(buttons, this);
+    for (QAbstractButton *b : m_buttons->buttons()) {
+        const auto which = m_buttons->standardButton(b);
+        b->setObjectName(accepts(which) ? QStringLiteral("PrimaryButton") : QStringLiteral("SecondaryButton"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(38);
+        if (auto *push = qobject_cast<QPushButton *>(b))
+            push->setDefault(accepts(which));
+        // Created under a styled parent, the button was polished before it had its name.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+    connect(m_buttons, &QDialogButtonBox::clicked, this, [this](QAbstractButton *b) {
+        m_clicked = m_buttons->standardButton(b);
+        accepts(m_clicked) ? accept() : reject();
+    });
+    layout->addWidget(m_buttons);
+}
+
+QString ThemedMessageBox::title() const
+{
+    return m_title->text();
+}
+
+QString ThemedMessageBox::text() const
+{
+    return m_text->text();
+}
+
+QAbstractButton *ThemedMessageBox::button(QDialogButtonBox::StandardButton which) const
+{
+    return m_buttons->button(which);
+}
+
+QDialogButtonBox::StandardButton ThemedMessageBox::run()
+{
+    adjustSize();
+    if (layout()->hasHeightForWidth())
+        setMinimumHeight(layout()->totalHeightForWidth(width()));
+    adjustSize();
+    centre_on_parent();
+    exec();
+    return m_clicked;
+}
+
+void ThemedMessageBox::inform(QWidget *parent, const QString &title, const QString &text, Qt::TextFormat format)
+{
+    ThemedMessageBox box(Kind::Information, title, text, QDialogButtonBox::Ok, parent, format);
+    box.run();
+}
+
+void ThemedMessageBox::warn(QWidget *parent, const QString &title, const QString &text)
+{
+    ThemedMessageBox box(Kind::Warning, title, text, QDialogButtonBox::Ok, parent);
+    box.run();
+}
+
+bool ThemedMessageBox::ask(QWidget *parent, const QString &title, const QString &text)
+{
+    ThemedMessageBox box(Kind::Question, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
+    return box.run() == QDialogButtonBox::Yes;
+}
