@@ -13,9 +13,15 @@ struct CallbackListener::Connection
     QByteArray head;
     bool answered = false;
     bool is_callback = false;
+    bool lingering = false; // answered, but the client may still be sending its head
+    qint64 drained = 0;
 };
 
 namespace {
+
+// What an oversized head's sender may still push after its 431 before the
+// connection is cut: enough for a client to finish writing and read the answer.
+constexpr qint64 MaxDrainBytes = 16 * 1024 * 1024;
 
 QByteArray reason_phrase(int status)
 {
@@ -141,10 +147,15 @@ void CallbackListener::accept_pending()
         // nothing queued for it runs.
         connect(conn->deadline, &QTimer::timeout, socket, [this, socket] {
             if (Connection *c = find(socket)) {
-                if (c->answered)
+                if (c->lingering) {
+                    c->lingering = false;
+                    c->socket->disconnectFromHost();
+                    c->deadline->start(m_limits.request_timeout_ms);
+                } else if (c->answered) {
                     drop(c); // the client never read its answer
-                else
+                } else {
                     answer(c, {408, {}, false});
+                }
             }
         });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -169,7 +180,10 @@ void CallbackListener::accept_pending()
 void CallbackListener::on_ready_read(Connection *conn)
 {
     if (conn->answered) {
-        conn->socket->readAll(); // one request per connection; the rest is ignored
+        // One request per connection; the rest is ignored.
+        conn->drained += conn->socket->readAll().size();
+        if (conn->lingering && conn->drained > MaxDrainBytes)
+            drop(conn);
         return;
     }
     // Take all that arrived (so closing never meets unread data) but keep only
@@ -177,8 +191,12 @@ void CallbackListener::on_ready_read(Connection *conn)
     conn->head += conn->socket->readAll().left(m_limits.max_head_bytes + 1 - conn->head.size());
     const int end = head_end(conn->head);
     if (end < 0) {
-        if (conn->head.size() > m_limits.max_head_bytes)
+        if (conn->head.size() > m_limits.max_head_bytes) {
+            // Closing now, with the client still writing, would reset the
+            // connection before it reads the answer: read on for a while.
             answer(conn, {431, {}, false});
+            conn->lingering = true;
+        }
         return;
     }
     Request request;
@@ -201,7 +219,8 @@ void CallbackListener::answer(Connection *conn, const Response &response)
     out += response.body;
     conn->socket->write(out);
     conn->deadline->start(m_limits.request_timeout_ms); // bound the time to read the answer
-    conn->socket->disconnectFromHost();                 // "disconnected" finishes the connection
+    if (response.status != 431)
+        conn->socket->disconnectFromHost(); // "disconnected" finishes the connection
 
     if (response.is_callback) {
         // The wait is over: take no further requests.

@@ -13,7 +13,9 @@ class QTcpSocket;
 
 /// The loopback HTTP listener that receives a browser sign-in's redirect. One
 /// request per connection, answered and closed. Hostile local clients are kept
-/// within bounds: an oversized request head gets 431, a malformed one 400, a
+/// within bounds: an oversized request head gets 431 (and what the client still
+/// sends is read and dropped for a while, so the answer arrives before the
+/// connection closes), a malformed one 400, a
 /// client that does not finish its request in time is answered 408 and dropped,
 /// and beyond max_connections the oldest unanswered connection is dropped.
 class CallbackListener final : public QObject

@@ -50,15 +50,12 @@ protected:
 
     CallbackRules callback_rules() const override
     {
-        return {true, QStringLiteral("missing_code"), sign_in_pages::WAIT_HTML};
+        return {sign_in_pages::WAIT_HTML};
     }
 
     void browser_opened() override { discord_log().info("Opened Discord auth in browser"); }
 
-    QString recorded_error_message(const QString &error) const override
-    {
-        return QStringLiteral("Discord login error: ") + error;
-    }
+    QString provider_name() const override { return QStringLiteral("Discord"); }
     QString timeout_message() const override { return QStringLiteral("Login timed out or was cancelled."); }
 
     QUrl token_url() const override

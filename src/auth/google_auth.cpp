@@ -48,10 +48,10 @@ protected:
     CallbackRules callback_rules() const override
     {
         static const QString wait = QString(sign_in_pages::WAIT_HTML).replace(QStringLiteral("Discord"), QStringLiteral("Google"));
-        return {false, QStringLiteral("missing"), wait};
+        return {wait};
     }
 
-    QString recorded_error_message(const QString &error) const override { return error; }
+    QString provider_name() const override { return QStringLiteral("Google"); }
     QString timeout_message() const override { return QStringLiteral("Login timed out"); }
 
     QUrl token_url() const override

@@ -19,6 +19,8 @@ struct OAuthOptions
     /// Opens an address in the user's browser (the interface passes
     /// QDesktopServices::openUrl). Its result is ignored.
     std::function<void(const QUrl &)> open_browser;
+    /// A plain sentence about the wait (a stray answer was ignored); optional.
+    std::function<void(const QString &)> on_progress;
 
     int max_polls = 180;
     int poll_interval_ms = 1000;

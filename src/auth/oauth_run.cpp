@@ -77,22 +77,41 @@ CallbackListener::Response OAuthRun::handle(const CallbackListener::Request &req
     const auto description = oauth::first_value(query, QStringLiteral("error_description"));
     const auto code = oauth::first_value(query, QStringLiteral("code"));
 
-    QString page = rules.wait_page;
     if (!state || *state != m_state) {
-        // Not the redirect of the request this attempt sent.
-        m_error = QStringLiteral("state_mismatch");
-        page = sign_in_pages::CANCEL_HTML;
-    } else if (error) {
-        m_error = rules.prefer_description && description ? *description : *error;
+        // Not the redirect of the request this attempt sent (any web page can
+        // point at the loopback address): answered, and the wait goes on.
+        log().warning("Ignored a sign-in answer that does not belong to this attempt");
+        progress(QStringLiteral("The sign-in answer did not match this attempt; still waiting."));
+        return {400, sign_in_pages::STRAY_HTML.toUtf8(), false};
+    }
+    QString page = rules.wait_page;
+    if (error) {
+        log().warning("The provider answered the sign-in with error %s", *error);
+        m_error = callback_failure(*error, description);
         page = sign_in_pages::CANCEL_HTML;
     } else if (code) {
         m_code = *code;
         keep_secret(*code);
     } else {
-        m_error = rules.missing_code_error;
+        m_error = provider_name() + QStringLiteral(" sent the browser back without a sign-in code; please try again.");
         page = sign_in_pages::CANCEL_HTML;
     }
     return {200, page.toUtf8(), true};
+}
+
+QString OAuthRun::callback_failure(const QString &error, const std::optional<QString> &description) const
+{
+    if (error == QLatin1String("access_denied"))
+        return QStringLiteral("Sign-in was cancelled in the browser.");
+    QString text = provider_name() + QStringLiteral(" could not complete the sign-in");
+    const QString said = description ? description->simplified().left(200) : QString();
+    return said.isEmpty() ? text + QLatin1Char('.') : text + QStringLiteral(": ") + said;
+}
+
+void OAuthRun::progress(const QString &message) const
+{
+    if (m_options.on_progress)
+        m_options.on_progress(message);
 }
 
 void OAuthRun::wait_over()
@@ -104,7 +123,7 @@ void OAuthRun::wait_over()
     m_listener->close();
 
     if (m_error) {
-        fail(recorded_error_message(*m_error));
+        fail(*m_error);
         return;
     }
     if (!m_code) {

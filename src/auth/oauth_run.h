@@ -35,8 +35,6 @@ public:
 protected:
     struct CallbackRules
     {
-        bool prefer_description = false; // record error_description over error
-        QString missing_code_error;
         QString wait_page;
     };
     struct HttpResult
@@ -54,7 +52,8 @@ protected:
     virtual QUrl authorization_url() const = 0;
     virtual CallbackRules callback_rules() const = 0;
     virtual void browser_opened() {}
-    virtual QString recorded_error_message(const QString &error) const = 0;
+    /// "Discord", "Google": the provider as the user's messages name it.
+    virtual QString provider_name() const = 0;
     virtual QString timeout_message() const = 0;
     virtual QUrl token_url() const = 0;
     virtual oauth::FormFields token_form(const QString &code) const = 0;
@@ -84,6 +83,9 @@ protected:
 
 private:
     CallbackListener::Response handle(const CallbackListener::Request &request);
+    /// The plain sentence for a callback that carried error (and perhaps a description).
+    QString callback_failure(const QString &error, const std::optional<QString> &description) const;
+    void progress(const QString &message) const;
     void wait_over();
     void request_json(QNetworkReply *reply, int timeoutMs, const QString &what,
                       const std::function<void(const HttpResult &, const QJsonObject &)> &done);

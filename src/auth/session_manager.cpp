@@ -4,6 +4,7 @@
 #include "auth/google_user.h"
 #include "auth/local_user.h"
 #include "core/json_convert.h"
+#include "core/json_file.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 
@@ -71,10 +72,7 @@ void SessionManager::load()
     if (!file.exists())
         return;
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        const ordered_json doc = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const ordered_json doc = json_file::read(m_path);
         if (!doc.is_object())
             throw std::runtime_error("the session file does not hold an object");
         const auto it = doc.find("user");

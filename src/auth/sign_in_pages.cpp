@@ -24,6 +24,18 @@ body{display:flex;align-items:center;justify-content:center;background:#050506;c
 </html>
 )HTML");
 
+const QString STRAY_HTML = QStringLiteral(R"HTML(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="UTF-8">
+<title>Not this sign-in — TOVIK'S OPTIMIZER</title>
+</head>
+<body style="background:#050506;color:#fafafa;font-family:Inter,'Segoe UI',system-ui,sans-serif;text-align:center;padding-top:20vh">
+<p>This answer does not belong to the sign-in in progress. The app is still waiting; you can close this tab.</p>
+</body>
+</html>
+)HTML");
+
 const QString CANCEL_HTML = QStringLiteral(R"HTML(<!DOCTYPE html>
 <html lang="en">
 <head>

@@ -12,6 +12,8 @@ namespace sign_in_pages {
 extern const QString WAIT_HTML;
 /// Answered when the provider reported an error or the callback was unusable.
 extern const QString CANCEL_HTML;
+/// Answered to a callback that does not belong to the sign-in in progress.
+extern const QString STRAY_HTML;
 /// The success page before filling; build_success_html fills it.
 extern const QString SUCCESS_TEMPLATE;
 

@@ -2,14 +2,22 @@
 
 #include "core/logger.h"
 #include "core/json_convert.h"
+#include "core/json_file.h"
 #include "platform/program_root.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 using nlohmann::ordered_json;
 
@@ -18,6 +26,90 @@ namespace {
 Logger &logger()
 {
     return get_logger(QStringLiteral("Config"));
+}
+
+struct Range
+{
+    double low;
+    double high;
+};
+
+// What the pages can set; a hand-edited file may hold anything. Window sizes
+// get sane bounds here, the window fits them to the screen.
+std::optional<Range> range_of(const QString &key)
+{
+    if (key == QLatin1String("animation_intensity"))
+        return Range{0.2, 1.0};
+    if (key == QLatin1String("notification_duration_sec"))
+        return Range{2, 15};
+    if (key == QLatin1String("window_width"))
+        return Range{900, 16384};
+    if (key == QLatin1String("window_height"))
+        return Range{600, 16384};
+    if (key == QLatin1String("window_x") || key == QLatin1String("window_y"))
+        return Range{-32768, 32767};
+    return std::nullopt;
+}
+
+const char *type_name(const ordered_json &value)
+{
+    return value.type_name();
+}
+
+// A value as a log line may show it; a secret's value never appears.
+QString shown(const QString &key, const ordered_json &value)
+{
+    if (key.endsWith(QLatin1String("_secret")))
+        return QStringLiteral("[hidden]");
+    return QString::fromStdString(value.dump(-1, ' ', true, ordered_json::error_handler_t::replace)).left(80);
+}
+
+// The value of a table key as the pages expect it: the wrong type gives the
+// default, a number outside what the page can set is clamped. Keys outside the
+// table pass unchanged.
+ordered_json validated(const QString &key, const ordered_json &value)
+{
+    const ConfigManager::Pairs &defaults = ConfigManager::DEFAULTS();
+    const auto found = std::find_if(defaults.cbegin(), defaults.cend(), [&](const auto &p) { return p.first == key; });
+    if (found == defaults.cend())
+        return value;
+    const QVariant &fallback = found->second;
+    const ordered_json fallbackJson = json_convert::to_json(fallback);
+    const int kind = fallback.isNull() ? QMetaType::Int : fallback.typeId();
+
+    bool rightType = false;
+    switch (kind) {
+    case QMetaType::Bool:
+        rightType = value.is_boolean();
+        break;
+    case QMetaType::QString:
+        rightType = value.is_string();
+        if (rightType && key == QLatin1String("accent_color")) {
+            static const QRegularExpression colour(QStringLiteral("\\A#[0-9A-Fa-f]{6}\\z"));
+            rightType = colour.match(QString::fromStdString(value.get<std::string>())).hasMatch();
+        }
+        break;
+    default: // numbers; window_x and window_y may also be null
+        rightType = value.is_number() || (fallback.isNull() && value.is_null());
+        break;
+    }
+    if (!rightType) {
+        logger().warning("Setting %s holds %s (%s), not what it should; using the default %s", key, shown(key, value),
+                         type_name(value), shown(key, fallbackJson));
+        return fallbackJson;
+    }
+    if (!value.is_number())
+        return value;
+
+    const double number = value.get<double>();
+    double kept = number;
+    if (const std::optional<Range> range = range_of(key))
+        kept = std::clamp(number, range->low, range->high);
+    const ordered_json result = kind == QMetaType::Double ? ordered_json(kept) : ordered_json(qint64(std::llround(kept)));
+    if (kept != number) {
+        logger().warning("Setting %s = %s is outside what can be set; using %s", key, shown(key, value), shown(key, result));
+    }
+    return result;
 }
 
 } // namespace
@@ -84,6 +176,24 @@ void ConfigManager::resetToDefaults()
         (*m_data)[key.toStdString()] = json_convert::to_json(value);
 }
 
+ordered_json ConfigManager::read_file() const
+{
+    ordered_json parsed = json_file::read(m_path);
+    if (!parsed.is_object())
+        throw std::runtime_error(QDir::toNativeSeparators(m_path).toStdString()
+                                 + ": the top level of the settings file is not an object");
+    return parsed;
+}
+
+void ConfigManager::adopt(const ordered_json &file, const QStringList &except)
+{
+    for (auto it = file.begin(); it != file.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (!except.contains(key))
+            (*m_data)[it.key()] = validated(key, it.value());
+    }
+}
+
 void ConfigManager::load()
 {
     if (!QFileInfo::exists(m_path)) {
@@ -91,20 +201,29 @@ void ConfigManager::load()
         return;
     }
     try {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        const ordered_json parsed = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
-        if (!parsed.is_object())
-            throw std::runtime_error("the top level of the settings file is not an object");
-        for (auto it = parsed.begin(); it != parsed.end(); ++it)
-            (*m_data)[it.key()] = it.value();
+        const ordered_json parsed = read_file();
+        adopt(parsed, {});
         logger().info("Settings loaded from %s", QDir::toNativeSeparators(m_path));
     } catch (const std::exception &e) {
         logger().error("Failed to load settings: %s", QString::fromUtf8(e.what()));
         resetToDefaults();
     }
+}
+
+bool ConfigManager::keep_unreadable_copy(const QString &reason) const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = m_path + QStringLiteral(".bad-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = m_path + QStringLiteral(".bad-%1-%2").arg(stamp).arg(n);
+    if (!QFile::copy(m_path, copy)) {
+        logger().error("The settings file %s cannot be read (%s) and no copy of it could be kept; it is not replaced",
+                       QDir::toNativeSeparators(m_path), reason);
+        return false;
+    }
+    logger().warning("The settings file %s cannot be read (%s); kept a copy at %s before writing it anew",
+                     QDir::toNativeSeparators(m_path), reason, QDir::toNativeSeparators(copy));
+    return true;
 }
 
 QByteArray ConfigManager::serialized() const
@@ -115,10 +234,34 @@ QByteArray ConfigManager::serialized() const
 
 void ConfigManager::save()
 {
+    write(std::nullopt);
+}
+
+void ConfigManager::write(const std::optional<QStringList> &changed)
+{
     try {
         const QFileInfo info(m_path);
         if (!QDir().mkpath(info.absolutePath()))
             throw std::runtime_error(QStringLiteral("cannot create %1").arg(info.absolutePath()).toStdString());
+        // Another process (a second window, the command-line tool) may write
+        // the same file: read, merge and write under one lock.
+        QLockFile lock(m_path + QStringLiteral(".lock"));
+        lock.setStaleLockTime(10000);
+        if (!lock.tryLock(5000)) {
+            throw std::runtime_error(lock.error() == QLockFile::LockFailedError
+                                         ? "another process keeps the settings file locked"
+                                         : "cannot write in " + QDir::toNativeSeparators(info.absolutePath()).toStdString());
+        }
+        if (QFileInfo::exists(m_path)) {
+            try {
+                const ordered_json onDisk = read_file();
+                if (changed)
+                    adopt(onDisk, *changed); // keys others wrote since survive
+            } catch (const std::exception &e) {
+                if (!keep_unreadable_copy(QString::fromUtf8(e.what())))
+                    return;
+            }
+        }
         // Written to a temporary file and renamed into place: a crash or a full
         // disk never leaves a half-written settings file behind.
         QSaveFile file(m_path);
@@ -155,20 +298,23 @@ QVariant ConfigManager::get(const QString &key, const QVariant &fallback) const
 void ConfigManager::set(const QString &key, const QVariant &value)
 {
     (*m_data)[key.toStdString()] = json_convert::to_json(value);
-    save();
+    write(QStringList{key});
 }
 
 void ConfigManager::update(const Pairs &values)
 {
-    for (const auto &[key, value] : values)
+    QStringList keys;
+    for (const auto &[key, value] : values) {
         (*m_data)[key.toStdString()] = json_convert::to_json(value);
-    save();
+        keys.append(key);
+    }
+    write(keys);
 }
 
 void ConfigManager::reset()
 {
     resetToDefaults();
-    save();
+    write(std::nullopt);
     logger().info("Settings reset to defaults.");
 }
 
@@ -207,7 +353,9 @@ int ConfigManager::get_int(const QString &key, int fallback) const
         return fallback;
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? int(d) : fallback;
+    if (!ok || std::isnan(d))
+        return fallback;
+    return int(std::clamp(d, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 double ConfigManager::get_real(const QString &key, double fallback) const

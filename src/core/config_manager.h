@@ -3,14 +3,20 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <optional>
 
 /// The user's settings: one ordered map seeded from DEFAULTS and kept in
-/// config/settings.json below the program root. Every change is written at once.
+/// config/settings.json below the program root. Every change is written at once,
+/// merged into what the file holds then, so keys another process wrote survive.
+/// Values of the table read from the file get their type and range checked
+/// (WARNING naming the key). A file that cannot be read is copied to
+/// settings.json.bad-<time> before it is first written over.
 /// No operation throws; failures are logged on "Config".
 class ConfigManager
 {
@@ -28,6 +34,7 @@ public:
     ConfigManager &operator=(const ConfigManager &) = delete;
 
     void load();
+    /// Writes the whole map as it is held.
     void save();
 
     /// The stored value (even a stored null); else fallback, else the default, else null.
@@ -55,6 +62,12 @@ public:
 
 private:
     void resetToDefaults();
+    nlohmann::ordered_json read_file() const;
+    void adopt(const nlohmann::ordered_json &file, const QStringList &except);
+    bool keep_unreadable_copy(const QString &reason) const;
+    /// changed: the keys this process just set (the file's others are kept);
+    /// nothing: the whole map replaces the file.
+    void write(const std::optional<QStringList> &changed);
 
     QString m_path;
     std::unique_ptr<nlohmann::ordered_json> m_data;

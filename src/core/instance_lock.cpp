@@ -1,6 +1,7 @@
 #include "core/instance_lock.h"
 
 #include "platform/program_root.h"
+#include "platform/window_focus.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,4 +48,9 @@ qint64 InstanceLock::holder_pid() const
     if (m_lock->isLocked() || !m_lock->getLockInfo(&pid, &host, &app))
         return 0;
     return pid;
+}
+
+void InstanceLock::let_holder_come_forward() const
+{
+    platform::allow_foreground_window(holder_pid());
 }

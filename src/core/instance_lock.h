@@ -27,6 +27,9 @@ public:
     void unlock();
     /// The process id of the holder when another process has the lock, else 0.
     qint64 holder_pid() const;
+    /// Lets the holder bring its window in front of this process's (a second
+    /// start hands over to the first).
+    void let_holder_come_forward() const;
 
     const QString lock_path;
 

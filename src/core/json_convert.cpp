@@ -1,13 +1,45 @@
 #include "core/json_convert.h"
 
+#include "core/json_file.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 namespace json_convert {
+
+namespace {
+
+// Every conversion below recurses once per level: past the file limit the
+// value is refused instead of running the stack out.
+void check_depth(int depth)
+{
+    if (depth > json_file::MaxDepth)
+        throw std::runtime_error("the value nests deeper than " + std::to_string(json_file::MaxDepth) + " levels");
+}
+
+nlohmann::ordered_json to_json_at(const QVariant &value, int depth);
+QVariant to_variant_at(const nlohmann::ordered_json &value, int depth);
+
+} // namespace
 
 nlohmann::ordered_json to_json(const QVariant &value)
 {
+    return to_json_at(value, 0);
+}
+
+QVariant to_variant(const nlohmann::ordered_json &value)
+{
+    return to_variant_at(value, 0);
+}
+
+namespace {
+
+nlohmann::ordered_json to_json_at(const QVariant &value, int depth)
+{
+    check_depth(depth);
     if (!value.isValid() || value.isNull())
         return nullptr;
     switch (value.typeId()) {
@@ -35,14 +67,14 @@ nlohmann::ordered_json to_json(const QVariant &value)
     case QMetaType::QVariantList: {
         nlohmann::ordered_json arr = nlohmann::ordered_json::array();
         for (const QVariant &v : value.toList())
-            arr.push_back(to_json(v));
+            arr.push_back(to_json_at(v, depth + 1));
         return arr;
     }
     case QMetaType::QVariantMap: {
         nlohmann::ordered_json obj = nlohmann::ordered_json::object();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            obj[it.key().toStdString()] = to_json(it.value());
+            obj[it.key().toStdString()] = to_json_at(it.value(), depth + 1);
         return obj;
     }
     default:
@@ -50,8 +82,9 @@ nlohmann::ordered_json to_json(const QVariant &value)
     }
 }
 
-QVariant to_variant(const nlohmann::ordered_json &value)
+QVariant to_variant_at(const nlohmann::ordered_json &value, int depth)
 {
+    check_depth(depth);
     switch (value.type()) {
     case nlohmann::ordered_json::value_t::null:
         return {};
@@ -68,21 +101,19 @@ QVariant to_variant(const nlohmann::ordered_json &value)
     case nlohmann::ordered_json::value_t::array: {
         QVariantList list;
         for (const auto &item : value)
-            list.append(to_variant(item));
+            list.append(to_variant_at(item, depth + 1));
         return list;
     }
     case nlohmann::ordered_json::value_t::object: {
         QVariantMap map;
         for (auto it = value.begin(); it != value.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), to_variant(it.value()));
+            map.insert(QString::fromStdString(it.key()), to_variant_at(it.value(), depth + 1));
         return map;
     }
     default:
         return {};
     }
 }
-
-namespace {
 
 // The library's shortest form, except that it turns to exponents one power of ten
 // early: 1e+15 is written 1000000000000000.0 like every real below 1e16.
@@ -111,6 +142,7 @@ std::string real_text(double value)
 
 void append_text(std::string &out, const nlohmann::ordered_json &value, int depth)
 {
+    check_depth(depth);
     using value_t = nlohmann::ordered_json::value_t;
     const auto indent = [&out](int level) { out.append(std::size_t(level) * 2, ' '); };
     switch (value.type()) {

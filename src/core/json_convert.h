@@ -6,7 +6,8 @@
 
 #include <string>
 
-/// Conversions between Qt values and order-preserving JSON.
+/// Conversions between Qt values and order-preserving JSON. Each refuses (throws
+/// std::runtime_error) a value nested deeper than json_file::MaxDepth.
 namespace json_convert {
 
 nlohmann::ordered_json to_json(const QVariant &value);

@@ -27,6 +27,46 @@ const char *levelName(LogLevel level)
     return "INFO";
 }
 
+// One record is one line: control characters in a name or message (a newline
+// in a provider's error text, say) are written as escapes, so outside text can
+// never forge a record.
+QString escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || u == 0x85)
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A trace keeps its lines, but none of them may begin like a record (with a
+// date), so only real records start with one.
+QString guarded_trace(const QString &trace)
+{
+    static const QRegularExpression recordStart(QStringLiteral("^\\s*\\d{4}-\\d{2}-\\d{2}"));
+    QStringList lines = trace.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        for (QChar &c : line) {
+            if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+                c = QLatin1Char(' ');
+        }
+        if (recordStart.match(line).hasMatch())
+            line.prepend(QLatin1String("  "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The two outputs every logger writes to; one lock keeps each record whole.
 class LogSink
 {
@@ -76,9 +116,9 @@ public:
     {
         QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         line += QStringLiteral(" | ") + QString::fromLatin1(levelName(level)).leftJustified(8, QLatin1Char(' '));
-        line += QStringLiteral(" | ") + name + QStringLiteral(" | ") + message;
+        line += QStringLiteral(" | ") + escaped(name) + QStringLiteral(" | ") + escaped(message);
         if (!trace.isEmpty())
-            line += QLatin1Char('\n') + trace;
+            line += QLatin1Char('\n') + guarded_trace(trace);
         line += QLatin1Char('\n');
         const QByteArray bytes = line.toUtf8();
 

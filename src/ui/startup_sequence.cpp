@@ -4,10 +4,13 @@
 #include "core/config_manager.h"
 #include "core/greeting.h"
 #include "core/i18n.h"
+#include "core/instance_lock.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
+#include "core/system/machine_state.h"
 #include "platform/program_root.h"
 #include "ui/background_task.h"
+#include "ui/instance_channel.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/tweaks_page.h"
@@ -19,6 +22,7 @@
 #include "ui/widgets/tweak_card.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +33,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -53,9 +59,42 @@ void printLine(const QString &line)
 QLabel *centredLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // the greeting carries the user's name
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// Another start holds this program root. It is asked to show its window; this
+// start then has nothing to do and answers the exit code. A holder that is
+// closing (the restart as Administrator) lets go of the lock instead: then
+// nothing is answered and this start goes on.
+std::optional<int> hand_over_to_holder(InstanceLock &lock, const QString &channel)
+{
+    const qint64 holder = lock.holder_pid();
+    lock.let_holder_come_forward();
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (lock.try_lock(0))
+            return std::nullopt;
+        if (InstanceChannel::ask_to_show(channel, 1000)) {
+            logger().info("TOVIK'S OPTIMIZER already runs on this folder (process %d); brought its window to the front",
+                          holder);
+            return 0;
+        }
+        QThread::msleep(100);
+    }
+    // A holder without a window: the command-line tool at work.
+    logger().warning("Another process (%d) holds %s and did not answer; not starting a second time", holder,
+                     QDir::toNativeSeparators(lock.lock_path));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("TOVIK'S OPTIMIZER"),
+                    QStringLiteral("TOVIK'S OPTIMIZER is already at work on this folder (process %1). "
+                                   "Try again when it has finished.")
+                        .arg(holder));
+    box.setTextFormat(Qt::PlainText);
+    QTimer::singleShot(15000, &box, &QMessageBox::accept);
+    box.exec();
+    return 0;
 }
 
 } // namespace
@@ -289,6 +328,20 @@ void StartupSequence::on_welcome_finished(bool)
     QTimer::singleShot(30, this, [this] { show_main(sessionDisplayName()); });
 }
 
+void StartupSequence::bring_to_front()
+{
+    QWidget *window = m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main) : m_shell;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    logger().info("A second start asked for the window; brought it to the front");
+}
+
 void StartupSequence::show_main(const QString &displayName)
 {
     if (m_opening)
@@ -321,6 +374,7 @@ void StartupSequence::_open()
             m_main->show();
         m_main->raise();
         m_main->activateWindow();
+        show_machine_problems();
         report_when_ready();
     } catch (const std::exception &e) {
         logger().exception(QString::fromUtf8(e.what()), "Failed to open main window");
@@ -333,6 +387,20 @@ void StartupSequence::_open()
         QMessageBox::critical(m_shell, QStringLiteral("Startup Error"),
                               QStringLiteral("Could not open the main window:\n\nunknown failure"));
     }
+}
+
+void StartupSequence::show_machine_problems()
+{
+    const QStringList problems = machine_state::problems_at_open();
+    if (problems.isEmpty() || !m_main)
+        return;
+    // Not modal: the window works on the fresh machine meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Machine state"), problems.join(QStringLiteral("\n\n")),
+                                QMessageBox::Ok, m_main);
+    box->setObjectName(QStringLiteral("MachineProblems"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void StartupSequence::report_when_ready()
@@ -373,6 +441,34 @@ int StartupSequence::run(int argc, char *argv[])
         if (!initialize_logging(&logError))
             throw std::runtime_error(logError.toStdString());
         logger().info("Starting TOVIK'S OPTIMIZER");
+
+        // One running program per folder: two would overwrite each other's
+        // backups and settings.
+        InstanceLock lock;
+        const QString channelName = InstanceChannel::server_name(platform::program_root());
+        InstanceChannel channel;
+        bool locked = lock.try_lock(0);
+        if (!locked && lock.holder_pid() != 0) {
+            if (const std::optional<int> code = hand_over_to_holder(lock, channelName))
+                return *code;
+            locked = true;
+        }
+        if (locked) {
+            QString channelError;
+            if (!channel.listen(channelName, &channelError))
+                logger().warning("Later starts cannot reach this one: %s", channelError);
+            logger().info("Holding the instance lock %s", QDir::toNativeSeparators(lock.lock_path));
+            // Let go as soon as the window closes: a restart as Administrator
+            // must find the folder free.
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, &channel, [&lock, &channel] {
+                channel.close();
+                lock.unlock();
+            });
+        } else {
+            logger().warning("Cannot take the instance lock %s; starting without it",
+                             QDir::toNativeSeparators(lock.lock_path));
+        }
+
         QApplication::setApplicationName(QStringLiteral("TOVIK'S OPTIMIZER"));
         QApplication::setOrganizationName(QStringLiteral("Tovik"));
         QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
@@ -401,6 +497,7 @@ int StartupSequence::run(int argc, char *argv[])
 
         StartupSequence sequence(&config, &session, &theme);
         sequence.set_resume_page(resume_arguments::page_of(QCoreApplication::arguments().mid(1)));
+        connect(&channel, &InstanceChannel::show_requested, &sequence, &StartupSequence::bring_to_front);
         UiProbe::install_if_requested(&sequence);
         sequence.start();
         return app.exec();

@@ -47,6 +47,8 @@ public:
     void show_main(const QString &displayName = QString());
     void after_login(const UserPtr &user = {});
     void on_welcome_finished(bool didTutorial);
+    /// Shows the current window (the main window once it is open) in front.
+    void bring_to_front();
 
     QStackedWidget *shell() const { return m_shell; }
     MainWindow *main_window() const { return m_main; }
@@ -55,6 +57,7 @@ public:
 private:
     void _open();
     void report_when_ready();
+    void show_machine_problems();
     QWidget *buildLoadingPage();
     QWidget *buildWaitPage(const QString &displayName);
     QString sessionDisplayName() const;

@@ -35,6 +35,8 @@ private slots:
     void failuresEndWithTheirMessage();
     void noCallbackTimesOut();
     void strayRequestsDoNotEndTheWait();
+    void callbacksOfOtherAttemptsAreAnsweredAndTheWaitGoesOn();
+    void providerErrorsAreSentencesAndLogLinesStayWhole();
     void takenPortFailsBeforeTheBrowserOpens();
     void tokenRequestTimesOut();
     void hostileClientsAreBoundedAndTheWaitGoesOn();
@@ -205,18 +207,14 @@ void TestDiscordAuth::failuresEndWithTheirMessage_data()
 
     const QByteArray ok = R"({"access_token": "token-abc"})";
     const int code = int(Callback::Code);
+    const QString noCode = "Discord sent the browser back without a sign-in code; please try again.";
     QTest::newRow("denied with description") << int(Callback::Deny) << 200 << ok << 200 << PROFILE
-        << "Discord login error: The resource owner denied the request" << true << 0;
+        << "Sign-in was cancelled in the browser." << true << 0;
     QTest::newRow("denied, code only") << int(Callback::DenyWithoutDescription) << 200 << ok << 200 << PROFILE
-        << "Discord login error: access_denied" << true << 0;
-    QTest::newRow("wrong state, no token request") << int(Callback::WrongState) << 200 << ok << 200 << PROFILE
-        << "Discord login error: state_mismatch" << true << 0;
-    QTest::newRow("missing state") << int(Callback::NoState) << 200 << ok << 200 << PROFILE
-        << "Discord login error: state_mismatch" << true << 0;
-    QTest::newRow("no code") << int(Callback::NoCode) << 200 << ok << 200 << PROFILE
-        << "Discord login error: missing_code" << true << 0;
+        << "Sign-in was cancelled in the browser." << true << 0;
+    QTest::newRow("no code") << int(Callback::NoCode) << 200 << ok << 200 << PROFILE << noCode << true << 0;
     QTest::newRow("empty code counts as none") << int(Callback::EmptyCode) << 200 << ok << 200 << PROFILE
-        << "Discord login error: missing_code" << true << 0;
+        << noCode << true << 0;
     QTest::newRow("401 without body shows the reason") << code << 401 << QByteArray() << 200 << PROFILE
         << QString("Discord rejected the token request (HTTP 401).\n\n"
                    "Most common fix: paste your Client Secret in Settings (Discord Developer Portal → OAuth2 → Client Secret).\n\n"
@@ -292,8 +290,10 @@ void TestDiscordAuth::noCallbackTimesOut()
     QVERIFY(logText().contains("Opened Discord auth in browser"));
 }
 
-// Sends raw bytes to the listener and collects everything it answers.
-static QByteArray exchange(quint16 port, const QByteArray &request)
+// Sends raw bytes to the listener and collects everything it answers. With
+// write_all_first, like a simple client, the whole request is written before
+// anything is read; "reset" when the listener cut the connection mid-write.
+static QByteArray exchange(quint16 port, const QByteArray &request, bool write_all_first = false)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -301,6 +301,10 @@ static QByteArray exchange(quint16 port, const QByteArray &request)
         return "no connection";
     socket.write(request);
     socket.waitForBytesWritten(3000);
+    while (write_all_first && socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForBytesWritten(3000);
+    if (write_all_first && (socket.bytesToWrite() > 0 || socket.error() == QAbstractSocket::RemoteHostClosedError))
+        return "reset";
     QByteArray answer;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
         answer += socket.readAll();
@@ -345,6 +349,53 @@ void TestDiscordAuth::strayRequestsDoNotEndTheWait()
     QVERIFY2(outcome.user, qPrintable(outcome.error));
 }
 
+void TestDiscordAuth::callbacksOfOtherAttemptsAreAnsweredAndTheWaitGoesOn()
+{
+    // Any web page can make the browser call the loopback address: answers
+    // without this attempt's state are turned away and the sign-in waits on.
+    StandInBrowser browser(false);
+    OAuthOptions o = options(browser);
+    QStringList progress;
+    o.on_progress = [&progress](const QString &message) { progress << message; };
+    DiscordAuth auth("1234567890", "", m_port, o);
+    Outcome<DiscordUser> outcome;
+    auth.login(outcome.on_success(), outcome.on_error());
+
+    QList<QByteArray> answers;
+    run_beside([&] {
+        for (const QByteArray &query : {QByteArray("code=x&state=not-the-state"), QByteArray("code=x"),
+                                        QByteArray("error=access_denied"), QByteArray("error=access_denied&state=")})
+            answers << exchange(m_port, "GET /callback?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    });
+    for (const QByteArray &answer : std::as_const(answers))
+        QVERIFY2(answer.startsWith("HTTP/1.1 400 "), answer.left(40).constData());
+    QCOMPARE(outcome.calls, 0);
+    QCOMPARE(progress.size(), 4);
+    QCOMPARE(progress.first(), QString("The sign-in answer did not match this attempt; still waiting."));
+    QVERIFY(!port_is_free(m_port));
+
+    browser.follow_last(); // the real redirect, with the right state
+    QTRY_VERIFY(outcome.calls > 0);
+    QVERIFY2(outcome.user, qPrintable(outcome.error));
+    QCOMPARE(m_provider->token_requests, 1);
+}
+
+void TestDiscordAuth::providerErrorsAreSentencesAndLogLinesStayWhole()
+{
+    m_provider->callback = Callback::Deny;
+    m_provider->error = "temporarily_unavailable";
+    m_provider->error_description = QUrl::toPercentEncoding("Try later\n2030-01-01 00:00:00 | INFO     | Forged | line");
+    StandInBrowser browser;
+    DiscordAuth auth("1234567890", "", m_port, options(browser));
+    Outcome<DiscordUser> outcome;
+    auth.login(outcome.on_success(), outcome.on_error());
+    QTRY_VERIFY(outcome.calls > 0);
+    QCOMPARE(outcome.error, QString("Discord could not complete the sign-in: Try later 2030-01-01 00:00:00 | INFO | Forged | line"));
+    for (const QByteArray &line : logText().split('\n'))
+        QVERIFY2(!line.startsWith("2030-01-01"), line.constData());
+    QVERIFY(logText().contains("error temporarily_unavailable"));
+}
+
 void TestDiscordAuth::takenPortFailsBeforeTheBrowserOpens()
 {
     QTcpServer squatter;
@@ -387,10 +438,12 @@ void TestDiscordAuth::hostileClientsAreBoundedAndTheWaitGoesOn()
     Outcome<DiscordUser> outcome;
     auth.login(outcome.on_success(), outcome.on_error());
 
-    QByteArray oversized, malformed, binary, silent;
+    QByteArray oversized, huge, malformed, binary, silent;
     int closed = 0;
     run_beside([&] {
         oversized = exchange(m_port, "GET /callback?code=" + QByteArray(3000, 'a') + " HTTP/1.1\r\n\r\n");
+        // Still writing long after the limit: the answer arrives all the same.
+        huge = exchange(m_port, "GET /callback?code=" + QByteArray(10 * 1024 * 1024, 'a') + " HTTP/1.1\r\n\r\n", true);
         malformed = exchange(m_port, "GARBAGE\r\n\r\n");
         binary = exchange(m_port, QByteArray("\x16\x03\x01\x02\x00\x01\x00\n\n", 10));
         silent = exchange(m_port, "GET /callback?co"); // never finishes its request
@@ -409,6 +462,7 @@ void TestDiscordAuth::hostileClientsAreBoundedAndTheWaitGoesOn()
         }
     });
     QVERIFY2(oversized.startsWith("HTTP/1.1 431 "), oversized.left(40).constData());
+    QVERIFY2(huge.startsWith("HTTP/1.1 431 "), huge.left(40).constData());
     QVERIFY2(malformed.startsWith("HTTP/1.1 400 "), malformed.constData());
     QVERIFY2(binary.startsWith("HTTP/1.1 400 "), binary.constData());
     QVERIFY2(silent.startsWith("HTTP/1.1 408 "), silent.constData());

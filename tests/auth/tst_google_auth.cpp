@@ -144,9 +144,9 @@ void TestGoogleAuth::failuresEndWithTheirMessage_data()
     QTest::addColumn<int>("userStatus");
     QTest::addColumn<QString>("message");
     const QByteArray ok = R"({"access_token": "token-abc"})";
-    QTest::newRow("denied: the code alone") << int(Callback::Deny) << 200 << ok << 200 << "access_denied";
-    QTest::newRow("neither code nor error") << int(Callback::NoCode) << 200 << ok << 200 << "missing";
-    QTest::newRow("wrong state") << int(Callback::WrongState) << 200 << ok << 200 << "state_mismatch";
+    QTest::newRow("denied") << int(Callback::Deny) << 200 << ok << 200 << "Sign-in was cancelled in the browser.";
+    QTest::newRow("neither code nor error") << int(Callback::NoCode) << 200 << ok << 200
+        << "Google sent the browser back without a sign-in code; please try again.";
     QTest::newRow("token 401 with body") << int(Callback::Code) << 401 << QByteArray("{}") << 200 << "HTTP Error 401: Unauthorized";
     QTest::newRow("token 500 without body") << int(Callback::Code) << 500 << QByteArray() << 200 << "HTTP Error 500: Internal Server Error";
     QTest::newRow("no token") << int(Callback::Code) << 200 << QByteArray("{}") << 200 << "No access token from Google";

@@ -104,6 +104,11 @@ void TestSessionManager::unusableFilesGiveNoUser_data()
     QTest::newRow("truncated") << QByteArray(R"({"user": {"id": "4)") << true;
     QTest::newRow("top level array") << QByteArray("[1]") << true;
     QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("100,000 levels deep") << "{\"user\": {\"id\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}"
+                                         << true;
+    QTest::newRow("deep inside a field") << "{\"user\": {\"id\": \"1\", \"avatar\": " + QByteArray(70, '[')
+                                                + QByteArray(70, ']') + "}}"
+                                         << true;
 }
 
 void TestSessionManager::unusableFilesGiveNoUser()

@@ -1,10 +1,12 @@
 #include "core/backup/backup_manager.h"
 #include "core/logger.h"
+#include "platform/program_root.h"
 #include "support/test_root.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -38,6 +40,7 @@ private slots:
     void createWritesOneWholeFile();
     void sanitizedNameKeepsTheId();
     void sameSecondNeverOverwrites();
+    void twoProcessesNeverShareAName();
     void onlyOwnFilesBelongToATweak_data();
     void onlyOwnFilesBelongToATweak();
     void restoreFromDocuments_data();
@@ -45,7 +48,8 @@ private slots:
     void valuesComeBack();
     void clearKeepsTheNewest_data();
     void clearKeepsTheNewest();
-    void exportReplacesTheDestination();
+    void exportOnlyIntoANewOrEmptyFolder_data();
+    void exportOnlyIntoANewOrEmptyFolder();
     void folderExistsBeforeTheFirstBackup();
     void failuresAreAnswersNotCrashes();
 
@@ -141,6 +145,25 @@ void TestBackupManager::sanitizedNameKeepsTheId()
     QCOMPARE(backups.get_latest_backup(id), path);
 }
 
+void TestBackupManager::twoProcessesNeverShareAName()
+{
+    // This program started twice more, each writing backups of one tweak as
+    // fast as it can: within a second they pick the same names.
+    const int each = 150;
+    QList<QProcess *> writers;
+    for (int i = 0; i < 2; ++i) {
+        writers << new QProcess;
+        writers.last()->start(QCoreApplication::applicationFilePath(),
+                              {"--backups", m_root->path(), QString::number(each)});
+    }
+    for (QProcess *writer : std::as_const(writers)) {
+        QVERIFY(writer->waitForFinished(60000));
+        QCOMPARE(writer->exitCode(), 0);
+        delete writer;
+    }
+    QCOMPARE(QDir(dir()).entryList({"net_irp_stack_*.json"}, QDir::Files).size(), 2 * each);
+}
+
 void TestBackupManager::sameSecondNeverOverwrites()
 {
     BackupManager backups;
@@ -207,6 +230,8 @@ void TestBackupManager::restoreFromDocuments_data()
     QTest::newRow("null original values") << QByteArray("{\"original_values\": null}") << "null";
     QTest::newRow("empty original values") << QByteArray("{\"original_values\": {}}") << "0";
     QTest::newRow("two values") << QByteArray("{\"original_values\": {\"a\": 1, \"b\": null}}") << "2";
+    QTest::newRow("a value 100,000 levels deep")
+        << "{\"original_values\": {\"a\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}" << "null";
     QTest::newRow("non-empty array") << QByteArray("[1]") << "throws";
     QTest::newRow("text") << QByteArray("\"x\"") << "throws";
     QTest::newRow("original values as array") << QByteArray("{\"original_values\": [1]}") << "throws";
@@ -278,25 +303,45 @@ void TestBackupManager::clearKeepsTheNewest()
         QVERIFY(logText().contains(QString("| INFO     | Backup | Cleared %1 old backup(s).").arg(deleted)));
 }
 
-void TestBackupManager::exportReplacesTheDestination()
+void TestBackupManager::exportOnlyIntoANewOrEmptyFolder_data()
 {
+    QTest::addColumn<QString>("existing"); // what is at the destination before
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("new folder, parents made") << "" << true;
+    QTest::newRow("empty folder") << "empty" << true;
+    QTest::newRow("folder holding a file is refused") << "occupied" << false;
+    QTest::newRow("a file is refused") << "file" << false;
+}
+
+void TestBackupManager::exportOnlyIntoANewOrEmptyFolder()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, exported);
     put("a_20250101_120000.json", "{}");
     QDir().mkpath(QDir(dir()).filePath("nested"));
     put("nested/keep.txt", "x");
     const QString dest = m_root->file("out/deeper/export");
-    QDir().mkpath(dest);
-    QFile stale(dest + "/stale.json");
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    if (existing == "empty" || existing == "occupied")
+        QDir().mkpath(dest);
+    if (existing == "occupied" || existing == "file") {
+        QDir().mkpath(m_root->file("out/deeper"));
+        QFile mine(existing == "file" ? dest : dest + "/mine.json");
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("user's own");
+    }
 
     BackupManager backups;
-    QVERIFY(backups.export_all(dest));
-    QVERIFY(!QFile::exists(dest + "/stale.json"));
-    QCOMPARE(readAll(dest + "/a_20250101_120000.json"), QByteArray("{}"));
-    QCOMPARE(readAll(dest + "/nested/keep.txt"), QByteArray("x"));
-
-    QVERIFY(backups.export_all(m_root->file("fresh/export")));
-    QVERIFY(QFile::exists(m_root->file("fresh/export/a_20250101_120000.json")));
+    QCOMPARE(backups.export_all(dest), exported);
+    if (exported) {
+        QCOMPARE(readAll(dest + "/a_20250101_120000.json"), QByteArray("{}"));
+        QCOMPARE(readAll(dest + "/nested/keep.txt"), QByteArray("x"));
+        QVERIFY(logText().contains("| INFO     | Backup | Backups exported to " + dest));
+    } else {
+        // Nothing the user had there is touched or added to.
+        QCOMPARE(readAll(existing == "file" ? dest : dest + "/mine.json"), QByteArray("user's own"));
+        QVERIFY(!QFile::exists(dest + "/a_20250101_120000.json"));
+        QVERIFY(logText().contains("| ERROR    | Backup | Export backups failed: "));
+    }
 }
 
 void TestBackupManager::folderExistsBeforeTheFirstBackup()
@@ -335,5 +380,23 @@ void TestBackupManager::failuresAreAnswersNotCrashes()
     QVERIFY(!missing.export_all(m_root->file("export2")));
 }
 
-QTEST_GUILESS_MAIN(TestBackupManager)
+// Started as "--backups ROOT N": writes N backups of one tweak, the second
+// process of the test above.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == "--backups") {
+        platform::set_program_root(args.at(2));
+        BackupManager backups;
+        for (int i = 0; i < args.at(3).toInt(); ++i) {
+            if (!backups.create_backup("net_irp_stack", {{"HKCU\\K\\v", qlonglong(i)}}))
+                return 1;
+        }
+        return 0;
+    }
+    TestBackupManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup_manager.moc"

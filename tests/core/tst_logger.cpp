@@ -78,6 +78,7 @@ private slots:
     void messageFormatting_data();
     void messageFormatting();
     void exceptionTraceFollowsRecord();
+    void outsideTextCannotForgeARecord();
     void dayFileIsAppendedAcrossRuns();
     void clearLogsCountsAndLoggingGoesOn();
     void unusableLogFolderIsReported();
@@ -166,6 +167,21 @@ void TestLogger::exceptionTraceFollowsRecord()
     console.finish();
     QVERIFY(readFile(get_log_path())
                 .endsWith("| ERROR    | TweakEngine | Failed to apply game_hags\nTraceback:\n  step 2 failed\n"));
+}
+
+void TestLogger::outsideTextCannotForgeARecord()
+{
+    const QString forged = "2030-01-01 00:00:00 | INFO     | Forged | line";
+    get_logger("Login").error("Provider said: %s", "oops\r\n" + forged + "\x1b[31m");
+    get_logger("Login").exception("Traceback:\n" + forged + "\n  at step", "Failed");
+    QString text = readFile(get_log_path());
+    QVERIFY2(text.contains("| ERROR    | Login | Provider said: oops\\r\\n" + forged + "\\x1b[31m\n"), qPrintable(text));
+    QVERIFY2(text.contains("Failed\nTraceback:\n  " + forged + "\n  at step\n"), qPrintable(text));
+    get_logger("Login").exception(forged, "Failed again"); // a trace that is one outside line
+    QVERIFY2(readFile(get_log_path()).contains("Failed again\n  " + forged + "\n"), qPrintable(readFile(get_log_path())));
+    text = readFile(get_log_path());
+    for (const QString &line : text.split('\n'))
+        QVERIFY2(!line.startsWith("2030-"), qPrintable(line));
 }
 
 void TestLogger::dayFileIsAppendedAcrossRuns()

@@ -28,7 +28,7 @@ QHttpServerResponse FakeOAuthProvider::authorize(const QHttpServerRequest &reque
     switch (callback) {
     case Callback::Code: back.addQueryItem("code", code); back.addQueryItem("state", state); break;
     case Callback::Deny:
-        back.addQueryItem("error", "access_denied");
+        back.addQueryItem("error", error);
         back.addQueryItem("error_description", error_description);
         back.addQueryItem("state", state);
         break;

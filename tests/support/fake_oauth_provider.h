@@ -23,6 +23,7 @@ public:
 
     Callback callback = Callback::Code;
     QString code = QStringLiteral("code-4711");
+    QString error = QStringLiteral("access_denied"); // what Deny sends
     QString error_description = QStringLiteral("The+resource+owner+denied+the+request"); // sent as is: "+" is a space
     int token_status = 200;
     QByteArray token_body = R"({"access_token": "token-abc", "token_type": "Bearer"})";

@@ -2,6 +2,8 @@
 #include "support/test_root.h"
 #include "ui/main_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -58,6 +60,7 @@ void TestMainWindow::storedSizeIsClamped_data()
     QTest::newRow("zero means default") << QVariant(0) << QVariant(0) << QSize(1280, 800);
     QTest::newRow("null means default") << QVariant() << QVariant() << QSize(1280, 800);
     QTest::newRow("in range") << QVariant(1000) << QVariant(700) << QSize(1000, 700);
+    QTest::newRow("taller than the screen") << QVariant(1000) << QVariant(1600) << QSize(1000, 1600);
 }
 
 void TestMainWindow::storedSizeIsClamped()
@@ -67,6 +70,8 @@ void TestMainWindow::storedSizeIsClamped()
     QFETCH(QSize, expected);
     m_config->update({{"window_width", width}, {"window_height", height}});
     MainWindow window(m_config.get());
+    // The offscreen platform's screen is a stand-in that never cuts a window
+    // off; fitting to a real screen is window_fit's own test.
     QCOMPARE(window.size(), expected);
 }
 

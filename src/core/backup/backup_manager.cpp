@@ -1,6 +1,7 @@
 #include "core/backup/backup_manager.h"
 
 #include "core/json_convert.h"
+#include "core/json_file.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 
@@ -138,18 +139,30 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
         QDir dir(backup_dir);
         if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
             throw std::runtime_error("the backup folder cannot be created");
-        // A second backup within the same second must not replace the first.
+        // A second backup within the same second must not replace the first,
+        // also when another process writes one at the same moment: the name is
+        // taken by creating the file, which only one process can do.
         QString fileName = stem + QStringLiteral(".json");
-        for (int n = 2; QFileInfo::exists(dir.filePath(fileName)); ++n)
+        for (int n = 2;; ++n) {
+            QFile reserve(dir.filePath(fileName));
+            if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                break;
+            if (!reserve.exists() || n > 100000)
+                throw std::runtime_error(reserve.errorString().toStdString());
             fileName = stem + QStringLiteral("_%1.json").arg(n);
+        }
         const QString path = dir.filePath(fileName);
 
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            QFile::remove(path); // the empty name holder
             throw std::runtime_error(file.errorString().toStdString());
+        }
         file.write(serialize(tweak_id, isoTimestamp(at), description, original_values, value_types));
-        if (!file.commit())
+        if (!file.commit()) {
+            QFile::remove(path);
             throw std::runtime_error(file.errorString().toStdString());
+        }
         m_index->added(path);
         log().info("Backup created for '%s' → %s", tweak_id, fileName);
         return path;
@@ -165,8 +178,7 @@ std::optional<ordered_json> BackupManager::load_backup(const QString &path) cons
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        return ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+        return json_file::parse(file.readAll()); // the log line below names the file
     } catch (const std::exception &e) {
         log().error("Failed to load backup %s: %s", path, QString::fromUtf8(e.what()));
         return std::nullopt;
@@ -261,17 +273,30 @@ bool BackupManager::export_all(const QString &dest) const
 {
     try {
         const fs::path to = toPath(dest);
-        if (fs::exists(fs::symlink_status(to))) {
-            if (!fs::is_directory(fs::symlink_status(to)))
-                throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(dest).toStdString());
-            fs::remove_all(to);
+        const fs::file_status status = fs::symlink_status(to);
+        if (fs::exists(status)) {
+            // Never into a folder that holds anything: nothing there is ours to replace.
+            if (!fs::is_directory(status))
+                throw std::runtime_error(QStringLiteral("%1 exists and is not a folder").arg(dest).toStdString());
+            if (!fs::is_empty(to))
+                throw std::runtime_error(
+                    QStringLiteral("%1 is not empty; choose a new or empty folder").arg(dest).toStdString());
         }
-        if (to.has_parent_path())
-            fs::create_directories(to.parent_path());
         const fs::path from = toPath(backup_dir);
         if (!fs::is_directory(from))
             throw std::runtime_error(QStringLiteral("%1 is not a directory").arg(backup_dir).toStdString());
+        fs::create_directories(to);
         fs::copy(from, to, fs::copy_options::recursive);
+        // Exported only when every file is there whole.
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(from)) {
+            if (!entry.is_regular_file())
+                continue;
+            const fs::path copy = to / fs::relative(entry.path(), from);
+            std::error_code error;
+            if (fs::file_size(copy, error) != entry.file_size() || error)
+                throw std::runtime_error(QStringLiteral("%1 did not arrive whole").arg(fromPath(copy)).toStdString());
+        }
+        log().info("Backups exported to %s", dest);
         return true;
     } catch (const std::exception &e) {
         log().error("Export backups failed: %s", QString::fromUtf8(e.what()));

@@ -41,7 +41,9 @@ public:
     std::optional<RawValues> restore_from_backup(const QString &path, QHash<QString, quint32> *value_types = nullptr) const;
     /// Deletes all but the newest keep_last files; answers how many went.
     int clear_old_backups(int keep_last = 20) const;
-    /// Replaces dest by a copy of the backup folder.
+    /// Copies the backup folder into dest, which must be new or an empty folder;
+    /// a destination holding anything is refused and left as it is. True only
+    /// when every file arrived whole.
     bool export_all(const QString &dest) const;
 
     /// The id with every character but letters, digits, "-" and "_" made "_".

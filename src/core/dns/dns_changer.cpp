@@ -24,37 +24,34 @@ QString first_chars(const QString &text, int n)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), n);
 }
 
-// A row of the table reads: admin state, state, type, interface name. A line
-// that only mentions the word elsewhere (an error text, a wrapped line) names
-// no adapter.
-bool is_connected_row(const QString &line)
-{
-    static const QRegularExpression connectedWord(QStringLiteral("\\bconnected\\b"));
-    const QString lower = line.toLower();
-    if (!connectedWord.match(lower).hasMatch() && !lower.contains(QLatin1String("verbunden")))
-        return false;
-    const QStringList columns = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (columns.size() < 4)
-        return false;
-    const QString state = columns.at(1).toLower();
-    return state == QLatin1String("connected") || state == QLatin1String("verbunden");
-}
-
-QString adapter_name(const QString &line)
-{
-    for (const QLatin1String type : {QLatin1String("Dedicated"), QLatin1String("Loopback")}) {
-        const int at = line.indexOf(type);
-        if (at >= 0)
-            return line.mid(at + type.size()).trimmed();
-    }
-    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.isEmpty() ? QString() : words.last();
-}
-
 QStringList lines_of(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     return text.split(breaks);
+}
+
+// Where each cell of a row begins: a header word at the line's start or after
+// two or more spaces opens a column ("Admin State", "Interface Name" are one).
+QList<int> column_starts(const QString &header)
+{
+    QList<int> starts;
+    int spaces = 2;
+    for (int i = 0; i < header.size(); ++i) {
+        if (header.at(i) == QLatin1Char(' ')) {
+            ++spaces;
+            continue;
+        }
+        if (spaces >= 2)
+            starts.append(i);
+        spaces = 0;
+    }
+    return starts;
+}
+
+bool is_connected_state(const QString &cell)
+{
+    const QString state = cell.toLower();
+    return state == QLatin1String("connected") || state == QLatin1String("verbunden");
 }
 
 // PowerShell answers one name per line; a table, an error record or control
@@ -64,16 +61,42 @@ QStringList adapters_from_powershell(const QString &output)
     static const QRegularExpression ruler(QStringLiteral("^[-\\s]+$"));
     static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
     QStringList names;
-    for (const QString &raw : lines_of(output)) {
-        const QString name = raw.trimmed();
-        if (name.isEmpty())
+    for (const QString &name : lines_of(output)) {
+        // A name is passed on exactly as Windows gives it, spaces included.
+        if (name.trimmed().isEmpty())
             continue;
         if (ruler.match(name).hasMatch() || control.match(name).hasMatch() || name.size() > 256
-            || name.startsWith(QLatin1String("+ ")) || name.startsWith(QLatin1String("At line:")))
+            || name.trimmed().startsWith(QLatin1String("+ ")) || name.startsWith(QLatin1String("At line:")))
             return {};
         names.append(name);
     }
     return names;
+}
+
+// A line break in a name would end netsh's argument and fake output rows.
+bool is_passable(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 || c.unicode() == 0x2028
+            || c.unicode() == 0x2029)
+            return false;
+    }
+    return !name.isEmpty();
+}
+
+QString shown_name(QString name)
+{
+    return name.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+// The tool's output as it came: a trimmed text would cut an adapter name's
+// own leading or trailing spaces.
+std::optional<QString> raw_output(const QStringList &command, const ToolRunner &run_tool)
+{
+    const platform::ProcessResult result = runner_or_default(run_tool)(command.first(), command.mid(1), 25 * 1000);
+    if (result.outcome != platform::ProcessResult::Outcome::Finished || result.exit_code != 0)
+        return std::nullopt;
+    return result.output;
 }
 
 QString failed(const QString &name, const Outcome &outcome)
@@ -94,37 +117,59 @@ Outcome _run(const QStringList &command, int limit, const ToolRunner &run_tool)
     return {result.exit_code == 0, (result.output + result.error_output).trimmed()};
 }
 
-QStringList adapters_from_netsh_table(const QString &table)
+std::optional<QStringList> adapters_from_netsh_table(const QString &table)
 {
+    static const QRegularExpression ruler(QStringLiteral("^-{10,}\\s*$"));
+    const QStringList lines = lines_of(table);
+    qsizetype rulerAt = -1;
+    for (qsizetype i = 0; i < lines.size() && rulerAt < 0; ++i) {
+        if (ruler.match(lines.at(i)).hasMatch())
+            rulerAt = i;
+    }
+    if (rulerAt < 1)
+        return std::nullopt;
+    // Admin state, state, type, interface name: in every language, four columns.
+    const QList<int> starts = column_starts(lines.at(rulerAt - 1));
+    if (starts.size() != 4 || starts.first() != 0)
+        return std::nullopt;
+    const int stateAt = starts.at(1);
+    const int typeAt = starts.at(2);
+    const int nameAt = starts.at(3);
+
     QStringList names;
-    for (const QString &line : lines_of(table)) {
-        if (!is_connected_row(line))
+    for (qsizetype i = rulerAt + 1; i < lines.size(); ++i) {
+        const QString &row = lines.at(i);
+        if (row.trimmed().isEmpty())
             continue;
-        const QString name = adapter_name(line);
-        const QString lower = name.toLower();
-        if (!name.isEmpty() && lower != QLatin1String("name") && lower != QLatin1String("interface")
-            && lower != QLatin1String("loopback"))
-            names.append(name);
+        // A row whose cells do not sit in the header's columns means the
+        // columns were not understood: none of its names is trusted.
+        if (row.size() <= nameAt || row.at(stateAt - 1) != QLatin1Char(' ') || row.at(typeAt - 1) != QLatin1Char(' ')
+            || row.at(nameAt - 1) != QLatin1Char(' ') || row.at(stateAt).isSpace() || row.at(typeAt).isSpace())
+            return std::nullopt;
+        if (is_connected_state(row.mid(stateAt, typeAt - stateAt).trimmed()))
+            names.append(row.mid(nameAt));
     }
     return names;
 }
 
 QStringList list_adapters(const ToolRunner &run_tool)
 {
-    const Outcome table = _run({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("show"),
-                                QStringLiteral("interface")},
-                               25, run_tool);
-    if (!table.ok)
+    const std::optional<QString> table = raw_output(
+        {QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("show"), QStringLiteral("interface")},
+        run_tool);
+    if (!table)
         return {};
-    const QStringList names = adapters_from_netsh_table(table.text);
-    if (!names.isEmpty())
-        return names;
+    const std::optional<QStringList> names = adapters_from_netsh_table(*table);
+    if (names && !names->isEmpty())
+        return *names;
 
-    const Outcome up = _run({QStringLiteral("powershell"), QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
-                             QStringLiteral("Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | "
-                                            "Select-Object -ExpandProperty Name")},
-                            25, run_tool);
-    return up.ok ? adapters_from_powershell(up.text) : QStringList();
+    // No column layout understood, or no row this program can read as
+    // connected (a language it does not know): PowerShell names them.
+    const std::optional<QString> up = raw_output(
+        {QStringLiteral("powershell"), QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
+         QStringLiteral("Get-NetAdapter | Where-Object {$_.Status -eq 'Up'} | Select-Object -ExpandProperty Name")},
+        run_tool);
+    return up ? adapters_from_powershell(*up) : QStringList();
 }
 
 Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRunner &run_tool)
@@ -143,6 +188,11 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
     bool anyChanged = false;
     QStringList messages;
     for (const QString &name : adapters) {
+        if (!is_passable(name)) {
+            messages.append(shown_name(name) + QStringLiteral(": refused (the adapter name holds a line break and "
+                                                              "cannot be passed to netsh safely)"));
+            continue;
+        }
         // One argument: the tool gets the name unchanged, spaces and quotes included.
         const QString nameArg = QStringLiteral("name=") + name;
         if (!preset->primary) {

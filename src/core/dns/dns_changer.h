@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 /// Switching the DNS servers of the network adapters with netsh. Nothing here
 /// keeps state or throws; every answer is an (ok, text) pair. Any thread.
 /// An empty ToolRunner means platform::run_tool.
@@ -21,11 +23,16 @@ struct Outcome
 /// reason the program did not run to its end.
 Outcome _run(const QStringList &command, int limit = 25, const ToolRunner &run_tool = {});
 
-/// Names of the active adapters from a "netsh interface show interface" table.
-QStringList adapters_from_netsh_table(const QString &table);
+/// Names of the connected adapters from a "netsh interface show interface"
+/// table, exactly as they stand (spaces included). The columns are taken from
+/// the header line above the dashes, so any display language reads; nothing
+/// when no such header or a row outside its columns shows the layout was not
+/// understood.
+std::optional<QStringList> adapters_from_netsh_table(const QString &table);
 
-/// The active adapters: netsh's table, else (when it names none) the adapters
-/// PowerShell reports as up. Empty when netsh fails.
+/// The active adapters: netsh's table, else (when its columns cannot be read,
+/// or it names no connected adapter) the adapters PowerShell reports as up.
+/// Empty when netsh fails.
 QStringList list_adapters(const ToolRunner &run_tool = {});
 
 /// Applies the preset to adapter, or to every active adapter when adapter is

@@ -2,13 +2,20 @@
 
 #include "platform/program_root.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVariant>
+
+#include <optional>
 
 namespace platform::sim {
 
@@ -31,6 +38,70 @@ struct ThreadConnections
 };
 
 QThreadStorage<ThreadConnections *> connections;
+
+QMutex healthMutex;
+QSet<QString> checkedPaths;
+QHash<QString, QString> foundProblems; // database path -> what was found
+
+// Why the file is not a usable database, or nothing when it is.
+std::optional<QString> damage(const QString &path)
+{
+    const QString name = QStringLiteral("simcheck-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    std::optional<QString> reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            reason = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                reason = q.lastError().text();
+            } else {
+                QStringList findings;
+                while (q.next())
+                    findings << q.value(0).toString();
+                if (findings != QStringList{QStringLiteral("ok")})
+                    reason = findings.join(QStringLiteral("; ")).left(300);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reason;
+}
+
+// Once per process and file: a damaged machine is never used silently.
+void check_once(const QString &path)
+{
+    QMutexLocker lock(&healthMutex);
+    if (checkedPaths.contains(path))
+        return;
+    checkedPaths.insert(path);
+    if (!QFileInfo::exists(path))
+        return; // a fresh machine
+    const std::optional<QString> reason = damage(path);
+    if (!reason)
+        return;
+    const QString aside = path + QStringLiteral(".damaged-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    bool moved = QFile::rename(path, aside);
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            moved = QFile::rename(side, aside + QLatin1String(suffix)) && moved;
+    }
+    const QString problem =
+        moved ? QStringLiteral("The simulated Windows machine at %1 was damaged (%2). It was moved to %3 and a fresh "
+                               "machine with Windows defaults was made.")
+                    .arg(QDir::toNativeSeparators(path), *reason, QDir::toNativeSeparators(aside))
+              : QStringLiteral("The simulated Windows machine at %1 is damaged (%2) and could not be moved aside; "
+                               "close the program and delete the file.")
+                    .arg(QDir::toNativeSeparators(path), *reason);
+    foundProblems.insert(path, problem);
+    qWarning("%s", qPrintable(problem)); // lands in the log
+}
 
 bool prepareConnection(QSqlDatabase &db)
 {
@@ -72,6 +143,7 @@ QSqlDatabase SimulatedMachine::database()
         return QSqlDatabase::database(*found, false);
 
     QDir().mkpath(directory());
+    check_once(path);
     const QString name = QStringLiteral("simmachine-%1-%2")
                              .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()))
                              .arg(mine->byPath.size());
@@ -107,6 +179,14 @@ bool SimulatedMachine::set_setting(const QString &key, const QString &value)
     q.addBindValue(key);
     q.addBindValue(value);
     return q.exec();
+}
+
+QStringList SimulatedMachine::problems()
+{
+    const QString path = database_path();
+    QMutexLocker lock(&healthMutex);
+    const auto found = foundProblems.constFind(path);
+    return found == foundProblems.constEnd() ? QStringList() : QStringList{*found};
 }
 
 bool SimulatedMachine::process_elevated()

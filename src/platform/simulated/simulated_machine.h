@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace platform::sim {
 
@@ -19,8 +20,14 @@ public:
     static QString database_path();
 
     /// This thread's open connection to machine.db (created with the folder when missing).
-    /// Invalid when the file cannot be opened.
+    /// Invalid when the file cannot be opened. The first open in a process
+    /// checks the file (PRAGMA quick_check); a damaged one is moved aside to
+    /// machine.db.damaged-<time> and a fresh machine is made.
     static QSqlDatabase database();
+
+    /// What this process's check found for the current machine.db, as a
+    /// sentence naming the paths.
+    static QStringList problems();
 
     /// Machine settings: free-form key/value pairs ("elevated", "uac_response",
     /// "tool_delay_ms", ...). Missing keys answer the fallback.

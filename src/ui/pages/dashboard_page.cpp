@@ -30,6 +30,7 @@ const QString Transparent = QStringLiteral("background: transparent;");
 QLabel *label(const QString &text, const QString &style, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // machine facts are outside text
     l->setStyleSheet(style + Transparent);
     return l;
 }

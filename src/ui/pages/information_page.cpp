@@ -88,8 +88,10 @@ GlassCard *InformationPage::section(const QString &title, const QString &body)
 {
     auto *card = new GlassCard(content);
     auto *title_lbl = new QLabel(title, card);
+    title_lbl->setTextFormat(Qt::PlainText);
     title_lbl->setObjectName(QStringLiteral("CardTitle"));
     auto *body_lbl = new QLabel(body, card);
+    body_lbl->setTextFormat(Qt::PlainText);
     body_lbl->setObjectName(QStringLiteral("SectionSubtitle"));
     body_lbl->setWordWrap(true);
     card->add_widget(title_lbl);

@@ -245,6 +245,7 @@ void LoginPage::_build()
     col->addSpacing(10);
     m_status = make_label(QString(), card);
     m_status->setObjectName(QStringLiteral("LoginStatus"));
+    m_status->setTextFormat(Qt::PlainText); // provider errors and user names are outside text
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     _show_status(QString(), Tone::Info);
@@ -374,10 +375,15 @@ void LoginPage::_start_discord()
         return;
     }
 
-    _auth = std::make_unique<DiscordAuth>(clientId, clientSecret, m_discord_port, m_discord_options);
-    _pending_user.reset();
     // The callbacks run on this thread; the guard keeps them off a page being torn down.
     const QPointer<LoginPage> self(this);
+    OAuthOptions options = m_discord_options;
+    options.on_progress = [self](const QString &message) {
+        if (self)
+            self->_show_status(message, Tone::Info);
+    };
+    _auth = std::make_unique<DiscordAuth>(clientId, clientSecret, m_discord_port, options);
+    _pending_user.reset();
     try {
         _auth->login(
             [self](const DiscordUser &user) {

@@ -20,6 +20,7 @@ const QString Transparent = QStringLiteral("background: transparent;");
 QLabel *muted(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // adapter names come from Windows as they are
     l->setObjectName(QStringLiteral("MutedLabel"));
     l->setWordWrap(true);
     return l;

@@ -18,6 +18,7 @@ namespace {
 QLabel *named(const QString &text, const QString &objectName, QWidget *parent, bool wrap = false)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // user names and history are outside text
     label->setObjectName(objectName);
     label->setWordWrap(wrap);
     return label;

@@ -21,6 +21,7 @@ ProgressDialog::ProgressDialog(QWidget *parent)
     title->setObjectName(QStringLiteral("DialogTitle"));
     layout->addWidget(title);
     status = new QLabel(QStringLiteral("Preparing..."), this);
+    status->setTextFormat(Qt::PlainText);
     status->setWordWrap(true);
     status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);

@@ -661,8 +661,9 @@ QString TweaksPage::info_text(const TweakMeta &meta) const
                           "<b>Admin required:</b> %7<br>"
                           "<b>Restart required:</b> %8<br>"
                           "<b>Reversible:</b> %9")
-        .arg(meta.name, meta.description, meta.why_it_exists, meta.what_it_changes, meta.expected_benefit,
-             meta.potential_downside, yes_no(meta.requires_admin), yes_no(meta.restart_required),
+        .arg(meta.name.toHtmlEscaped(), meta.description.toHtmlEscaped(), meta.why_it_exists.toHtmlEscaped(),
+             meta.what_it_changes.toHtmlEscaped(), meta.expected_benefit.toHtmlEscaped(),
+             meta.potential_downside.toHtmlEscaped(), yes_no(meta.requires_admin), yes_no(meta.restart_required),
              yes_no(meta.reversible));
 }
 

@@ -86,6 +86,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     column->addLayout(buttons);
 
     m_message = new QLabel(block);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("WelcomeMessage"));
     m_message->setWordWrap(true);
     m_message->setMaximumWidth(540);

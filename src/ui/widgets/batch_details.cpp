@@ -18,6 +18,7 @@ BatchDetails::BatchDetails(QWidget *parent)
     layout->setSpacing(6);
     auto *head = new QHBoxLayout;
     m_heading = new QLabel(this);
+    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setObjectName(QStringLiteral("CardTitle"));
     m_hide = new QPushButton(QStringLiteral("Hide"), this);
     m_hide->setObjectName(QStringLiteral("SecondaryButton"));

@@ -35,6 +35,7 @@ NotificationBanner::NotificationBanner(const QString &message, const QString &le
     row->addWidget(m_icon);
 
     m_text = new QLabel(message, this);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setStyleSheet(QStringLiteral("color: #FAFAFA; font-size: 14px; font-weight: 600; background: transparent;"));
     row->addWidget(m_text, 1);

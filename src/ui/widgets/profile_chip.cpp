@@ -28,8 +28,10 @@ ProfileChip::ProfileChip(QWidget *parent)
     m_name = i18n::t(QStringLiteral("guest"));
     m_sub = i18n::t(QStringLiteral("not_signed_in"));
     name = new QLabel(m_name, this);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("ChipName"));
     sub = new QLabel(m_sub, this);
+    sub->setTextFormat(Qt::PlainText);
     sub->setObjectName(QStringLiteral("ChipSub"));
     column->addWidget(name);
     column->addWidget(sub);

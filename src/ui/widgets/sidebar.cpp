@@ -73,9 +73,11 @@ Sidebar::Sidebar(QWidget *parent)
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     m_name = new QLabel(QStringLiteral("Guest"), profile);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(QStringLiteral("ProfileName"));
     m_name->setWordWrap(true);
     m_sub = new QLabel(QStringLiteral("Not signed in"), profile);
+    m_sub->setTextFormat(Qt::PlainText);
     m_sub->setObjectName(QStringLiteral("MutedLabel"));
     names->addWidget(m_name);
     names->addWidget(m_sub);

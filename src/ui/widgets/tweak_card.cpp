@@ -34,6 +34,7 @@ std::optional<TweakStatus> check_state(const BaseTweak *tweak)
 QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(LabelStyle.arg(style));
     return label;
 }
@@ -81,6 +82,7 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
     status_lbl = new QLabel(this);
+    status_lbl->setTextFormat(Qt::PlainText);
     set_state(QStringLiteral("Off"), QLatin1String(Muted));
     bottom->addWidget(status_lbl);
     bottom->addStretch();

@@ -70,6 +70,8 @@ private slots:
     void failureTextIsCutTo120Characters_data();
     void failureTextIsCutTo120Characters();
     void givenAdapterNameReachesNetshUnchanged();
+    void namesWithALineBreakAreRefused();
+    void germanWindowsReachesEveryAdapter();
     void runJoinsOutputsAndReportsWhyItDidNotRun();
     void changesTheSimulatedMachinesAdapters();
 
@@ -117,33 +119,58 @@ void TestDnsChanger::presetTable()
 void TestDnsChanger::netshLines_data()
 {
     QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("understood"); // false: the columns could not be found
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("names with spaces stay whole")
-        << NetshTable.arg("Wi-Fi 2", "vEthernet (Default Switch)") << QStringList{"Wi-Fi 2", "vEthernet (Default Switch)"};
-    QTest::newRow("disconnected is not connected")
-        << "Enabled        Disconnected   Dedicated        Ethernet\n" << QStringList{};
-    QTest::newRow("disabled adapter") << "Disabled       Disconnected   Dedicated        Wi-Fi\n" << QStringList{};
-    QTest::newRow("german keeps only the last word")
-        << "Administratorstatus Status Typ Schnittstellenname\n"
+    const QString english = "\r\nAdmin State    State          Type             Interface Name\r\n"
+                            "-------------------------------------------------------------------------\r\n";
+    const QString german = "\r\nAdminstatus    Status         Typ              Schnittstellenname\r\n"
+                           "-------------------------------------------------------------------------\r\n";
+    QTest::newRow("english names with spaces stay whole")
+        << english + "Enabled        Connected      Dedicated        Ethernet 2\r\n"
+                     "Enabled        Disconnected   Dedicated        Wi-Fi\r\n"
+                     "Enabled        Connected      Dedicated        vEthernet (Default Switch)\r\n"
+        << true << QStringList{"Ethernet 2", "vEthernet (Default Switch)"};
+    QTest::newRow("german names with spaces stay whole")
+        << german + "Aktiviert      Verbunden      Dediziert        Ethernet 2\r\n"
+                    "Aktiviert      Verbunden      Dediziert        WLAN 2\r\n"
+                    "Aktiviert      Getrennt       Dediziert        WLAN\r\n"
+                    "Aktiviert      Verbunden      Dediziert        vEthernet (Default Switch)\r\n"
+        << true << QStringList{"Ethernet 2", "WLAN 2", "vEthernet (Default Switch)"};
+    QTest::newRow("leading and trailing spaces are the name's")
+        << english + "Enabled        Connected      Dedicated         Lab  \r\n" << true << QStringList{" Lab  "};
+    QTest::newRow("loopback type") << english + "Enabled        Connected      Loopback         Loopback Pseudo-Interface 1\n"
+                                   << true << QStringList{"Loopback Pseudo-Interface 1"};
+    QTest::newRow("disabled and disconnected") << english + "Disabled       Disconnected   Dedicated        Wi-Fi\n"
+                                               << true << QStringList{};
+    QTest::newRow("a state word this program does not know")
+        << "Statut admin   \u00c9tat           Type             Nom de l'interface\n"
+           "-------------------------------------------------------------------------\n"
+           "Activ\u00e9         Connect\u00e9       D\u00e9di\u00e9            Ethernet 2\n"
+        << true << QStringList{};
+    QTest::newRow("header wider than its columns")
+        << "Administratorstatus Status         Typ              Schnittstellenname\n"
+           "-------------------------------------------------------------------------\n"
            "Aktiviert      Verbunden      Dediziert        Ethernet 2\n"
-           "Aktiviert      Getrennt       Dediziert        WLAN\n"
-        << QStringList{"2"};
-    QTest::newRow("loopback type") << "Enabled        Connected      Loopback         Loopback Pseudo-Interface 1\n"
-                                   << QStringList{"Loopback Pseudo-Interface 1"};
-    QTest::newRow("header words are no names")
-        << "Enabled        Connected      Dedicated        Name\n"
-           "Enabled        Connected      Virtual          Interface\n"
-        << QStringList{};
-    QTest::newRow("connected outside the state column")
-        << "No interface is connected at the moment\nconnected\nEnabled Connected\n" << QStringList{};
-    QTest::newRow("empty output") << "" << QStringList{};
+        << false << QStringList{};
+    QTest::newRow("row outside the header's columns")
+        << english + "Enabled        Connected      Dedicated        Ethernet\n"
+                     "Enabled Connected Dedicated Forged\n"
+        << false << QStringList{};
+    QTest::newRow("no header") << "Enabled        Connected      Dedicated        Ethernet\n" << false << QStringList{};
+    QTest::newRow("text without a table") << "No interface is connected at the moment\nconnected\n" << false
+                                          << QStringList{};
+    QTest::newRow("empty output") << "" << false << QStringList{};
 }
 
 void TestDnsChanger::netshLines()
 {
     QFETCH(QString, table);
+    QFETCH(bool, understood);
     QFETCH(QStringList, names);
-    QCOMPARE(dns::adapters_from_netsh_table(table), names);
+    const std::optional<QStringList> found = dns::adapters_from_netsh_table(table);
+    QCOMPARE(found.has_value(), understood);
+    if (found)
+        QCOMPARE(*found, names);
 }
 
 void TestDnsChanger::discoverySources()
@@ -153,16 +180,29 @@ void TestDnsChanger::discoverySources()
     QCOMPARE(dns::list_adapters(m_tools.runner()), QStringList{});
     QCOMPARE(m_tools.commands(), QList<QStringList>{ShowInterface});
 
-    // netsh without a connected row: PowerShell's lines, trimmed, blanks dropped.
+    // netsh without a connected row: PowerShell's lines exactly, blanks dropped.
     m_tools.calls.clear();
     m_tools.rule = [](const FakeToolRunner::Call &call) {
         if (call.tool == "netsh")
-            return FakeToolRunner::finished(0, "Admin State    State          Type             Interface Name\r\n");
-        return FakeToolRunner::finished(0, "  Ethernet \r\n\r\nWi-Fi 2\r\n");
+            return FakeToolRunner::finished(0, NetshTable.arg("A", "B").replace("Connected ", "Disconnected"));
+        return FakeToolRunner::finished(0, "  Ethernet \r\n\r\n   \r\nWi-Fi 2\r\n");
     };
-    QCOMPARE(dns::list_adapters(m_tools.runner()), QStringList({"Ethernet", "Wi-Fi 2"}));
+    QCOMPARE(dns::list_adapters(m_tools.runner()), QStringList({"  Ethernet ", "Wi-Fi 2"}));
     QCOMPARE(m_tools.commands(), QList<QStringList>({ShowInterface, PowerShellUp}));
     QCOMPARE(m_tools.calls.at(1).timeout_ms, 25000);
+
+    // Connected rows in columns this program cannot find (a header wider
+    // than its column): PowerShell is asked, not the last word taken.
+    m_tools.calls.clear();
+    m_tools.rule = [](const FakeToolRunner::Call &call) {
+        if (call.tool == "netsh")
+            return FakeToolRunner::finished(0, "Administratorstatus Status         Typ              Schnittstellenname\r\n"
+                                               "-------------------------------------------------------------------------\r\n"
+                                               "Aktiviert      Verbunden      Dediziert        Ethernet 2\r\n");
+        return FakeToolRunner::finished(0, "Ethernet 2\r\n");
+    };
+    QCOMPARE(dns::list_adapters(m_tools.runner()), QStringList({"Ethernet 2"}));
+    QCOMPARE(m_tools.commands(), QList<QStringList>({ShowInterface, PowerShellUp}));
 
     m_tools.rule = [](const FakeToolRunner::Call &call) {
         if (call.tool == "netsh")
@@ -304,6 +344,37 @@ void TestDnsChanger::givenAdapterNameReachesNetshUnchanged()
     const dns::Outcome missing = dns::apply_dns("dhcp", "Ethernet", m_tools.runner());
     QCOMPARE(missing.text, QString("Ethernet: failed (netsh: not found)"));
     QCOMPARE(m_tools.commands(), QList<QStringList>({setDhcp("Ethernet"), Flush}));
+}
+
+void TestDnsChanger::namesWithALineBreakAreRefused()
+{
+    m_tools.rule = [](const FakeToolRunner::Call &) { return FakeToolRunner::finished(0, ""); };
+    const dns::Outcome outcome = dns::apply_dns("google", "Ethernet\nEnabled        Connected", m_tools.runner());
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.text, QString("Ethernet\\nEnabled        Connected: refused (the adapter name holds a line break "
+                                   "and cannot be passed to netsh safely)"));
+    QCOMPARE(m_tools.commands(), QList<QStringList>{Flush}); // no netsh command carried it
+}
+
+void TestDnsChanger::germanWindowsReachesEveryAdapter()
+{
+    using platform::sim::SimulatedNetwork;
+    // The simulated machine speaking German; its header is wider than the
+    // first column, so the names come from PowerShell.
+    QVERIFY(platform::sim::SimulatedMachine::set_setting("display_language", "de"));
+    for (const auto &a : SimulatedNetwork::adapters())
+        QVERIFY(SimulatedNetwork::remove_adapter(a.name));
+    for (const QString name : {"Ethernet 2", "WLAN 2", "vEthernet (Default Switch)", " Lab "}) {
+        platform::sim::SimulatedAdapter adapter;
+        adapter.name = name;
+        adapter.connected = true;
+        QVERIFY(SimulatedNetwork::add_adapter(adapter));
+    }
+    QCOMPARE(dns::list_adapters(), QStringList({"Ethernet 2", "WLAN 2", "vEthernet (Default Switch)", " Lab "}));
+    const dns::Outcome outcome = dns::apply_dns("cloudflare");
+    QVERIFY2(outcome.ok, qPrintable(outcome.text));
+    for (const QString name : {"Ethernet 2", "WLAN 2", "vEthernet (Default Switch)", " Lab "})
+        QCOMPARE(SimulatedNetwork::find(name)->dns_servers, QStringList({"1.1.1.1", "1.0.0.1"}));
 }
 
 void TestDnsChanger::runJoinsOutputsAndReportsWhyItDidNotRun()

@@ -289,7 +289,10 @@ void TestLoginPage::discordFailuresShowTheirFirstLine_data()
     QTest::newRow("several lines: the first") << "123" << 401 << "" << "Discord rejected the token request (HTTP 401).";
     const QString longText = QString(200, 'x');
     QTest::newRow("long line cut to 160") << "123" << 200 << longText
-        << QString("Discord login error: " + longText).left(160);
+        << QString("Discord could not complete the sign-in: " + longText).left(160);
+    // The provider's text is shown as the characters it is, never as markup.
+    QTest::newRow("markup stays text") << "123" << 200 << QString("<h1 style=color:red>INJECTED</h1><a href=x>link</a>")
+        << "Discord could not complete the sign-in: <h1 style=color:red>INJECTED</h1><a href=x>link</a>";
 }
 
 void TestLoginPage::discordFailuresShowTheirFirstLine()
@@ -302,13 +305,15 @@ void TestLoginPage::discordFailuresShowTheirFirstLine()
     m_provider->token_status = tokenStatus;
     if (!description.isEmpty()) {
         m_provider->callback = Callback::Deny;
-        m_provider->error_description = description;
+        m_provider->error = "server_error";
+        m_provider->error_description = QUrl::toPercentEncoding(description);
     }
     auto page = makePage();
     QSignalSpy success(page.get(), &LoginPage::login_success);
     QTest::mouseClick(child<QPushButton>(page.get(), "DiscordButton"), Qt::LeftButton);
     QTRY_COMPARE(statusColour(page.get()), QString("#F87171"));
     QCOMPARE(status(page.get()), shown);
+    QCOMPARE(child<QLabel>(page.get(), "LoginStatus")->textFormat(), Qt::PlainText);
     QVERIFY(child<QPushButton>(page.get(), "DiscordButton")->isEnabled());
     QVERIFY(child<QPushButton>(page.get(), "SignInButton")->isEnabled());
     QVERIFY(!m_session->is_logged_in());

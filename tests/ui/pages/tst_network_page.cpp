@@ -46,6 +46,7 @@ private slots:
     void noActiveAdapter();
     void applyOutcomeLevels_data();
     void applyOutcomeLevels();
+    void adapterNamesAreShownAsTheirCharacters();
     void screenshot();
 
 private:
@@ -186,6 +187,22 @@ void TestNetworkPage::applyOutcomeLevels()
     QCOMPARE(m_tools.commands().last(), QStringList({"ipconfig", "/flushdns"}));
     QCOMPARE(p->markers.value("cloudflare")->isVisibleTo(p.get()), level == "success");
     QVERIFY(!p->markers.value("google")->isVisibleTo(p.get()));
+}
+
+void TestNetworkPage::adapterNamesAreShownAsTheirCharacters()
+{
+    setElevated(true);
+    const QString name = "<b>x</b>";
+    listAdapters({name});
+    auto p = page();
+    QCOMPARE(p->adapter_line->text(), "Active adapters: " + name);
+    QVERIFY(Qt::mightBeRichText(p->adapter_line->text())); // as automatic text it would turn bold
+    QCOMPARE(p->adapter_line->textFormat(), Qt::PlainText);
+    QSignalSpy notify(p.get(), &NetworkPage::notify);
+    p->_apply("cloudflare");
+    QVERIFY(notify.wait(10000));
+    QCOMPARE(p->result->text(), QString::fromUtf8("Cloudflare — ") + name + ": 1.1.1.1 / 1.0.0.1");
+    QCOMPARE(p->result->textFormat(), Qt::PlainText);
 }
 
 void TestNetworkPage::screenshot()

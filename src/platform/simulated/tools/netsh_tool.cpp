@@ -21,18 +21,24 @@ ToolOutput not_found(const QStringList &arguments)
     return message(QStringLiteral("The following command was not found: %1.").arg(arguments.join(QLatin1Char(' '))), 1);
 }
 
+// Windows prints the table in its display language; the machine setting
+// "display_language" = "de" gives the German one, whose first header word is
+// wider than its column.
 ToolOutput show_interfaces()
 {
+    const bool german = platform::sim::SimulatedMachine::setting(QStringLiteral("display_language")) == QLatin1String("de");
     ToolOutput o;
     o.print();
-    o.print(QStringLiteral("Admin State    State          Type             Interface Name"));
+    o.print(german ? QStringLiteral("Administratorstatus Status         Typ              Schnittstellenname")
+                   : QStringLiteral("Admin State    State          Type             Interface Name"));
     o.print(QStringLiteral("-------------------------------------------------------------------------"));
     for (const auto &a : SimulatedNetwork::adapters()) {
-        o.print(QStringLiteral("%1%2%3%4")
-                    .arg(a.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"), -15)
-                    .arg(a.connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"), -15)
-                    .arg(a.type, -17)
-                    .arg(a.name));
+        const QString admin = german ? (a.enabled ? QStringLiteral("Aktiviert") : QStringLiteral("Deaktiviert"))
+                                     : (a.enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+        const QString state = german ? (a.connected ? QStringLiteral("Verbunden") : QStringLiteral("Getrennt"))
+                                     : (a.connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"));
+        const QString type = german && a.type == QLatin1String("Dedicated") ? QStringLiteral("Dediziert") : a.type;
+        o.print(QStringLiteral("%1%2%3%4").arg(admin, -15).arg(state, -15).arg(type, -17).arg(a.name));
     }
     o.print();
     return o;

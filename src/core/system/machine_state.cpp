@@ -1,0 +1,12 @@
+#include "core/system/machine_state.h"
+
+#include "platform/machine_health.h"
+
+namespace machine_state {
+
+QStringList problems_at_open()
+{
+    return platform::machine_problems();
+}
+
+} // namespace machine_state
