@@ -30,6 +30,15 @@ public:
         return value.toString();
     }
 
+    // A text that may be left out; present, it must be a text.
+    QString optional_text(const char *key)
+    {
+        const QJsonValue value = m_row.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isString())
+            fail(QStringLiteral("\"%1\" must be a text").arg(QLatin1String(key)));
+        return value.toString();
+    }
+
     bool flag(const char *key)
     {
         const QJsonValue value = m_row.value(QLatin1String(key));
@@ -126,6 +135,7 @@ TweakPtr CatalogRow::build(const QJsonValue &row, QString *reason)
     meta.why_it_exists = r.text("why_it_exists");
     meta.expected_benefit = r.text("expected_benefit");
     meta.potential_downside = r.text("potential_downside");
+    meta.distinction = r.optional_text("distinction");
     meta.requires_admin = r.flag("requires_admin");
     meta.restart_required = r.flag("restart_required");
     meta.reversible = true;

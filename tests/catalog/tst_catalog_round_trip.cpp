@@ -101,9 +101,9 @@ void TestCatalogRoundTrip::restoreWithoutBackup_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("after"); // null: left as applied
 
-    QTest::newRow("services loop writes Start = 3")
+    QTest::newRow("services go back to Windows' own start type")
         << "debloat_wsearch" << true << "'Disable Windows Search Service' restored to defaults." << "HKLM"
-        << "SYSTEM\\CurrentControlSet\\Services\\WSearch" << "Start" << QVariant(3);
+        << "SYSTEM\\CurrentControlSet\\Services\\WSearch" << "Start" << QVariant(2);
     QTest::newRow("text defaults")
         << "input_disable_mouse_accel" << true << "'Disable Mouse Acceleration' restored to defaults." << "HKCU"
         << "Control Panel\\Mouse" << "MouseThreshold2" << QVariant(QStringLiteral("10"));
@@ -112,7 +112,7 @@ void TestCatalogRoundTrip::restoreWithoutBackup_data()
         << "Software\\Microsoft\\GameBar" << "AllowAutoGameMode" << QVariant(1);
     QTest::newRow("classic menu has nothing to go back to")
         << "ui_classic_context_menu" << false << "No backup or default values available to restore." << "HKCU"
-        << "Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a509-50c741ddbca}\\InprocServer32" << "" << QVariant(QString());
+        << "Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a5b0-50c905bae2a2}\\InprocServer32" << "" << QVariant(QString());
     QTest::newRow("extra rows have no defaults")
         << "x_disable_animations_win" << false << "No backup or default values available to restore." << "HKCU"
         << "Control Panel\\Desktop\\WindowMetrics" << "MinAnimate" << QVariant(QStringLiteral("0"));
@@ -200,7 +200,7 @@ void TestCatalogRoundTrip::machineWideWriteWithoutRightsFails()
 
 void TestCatalogRoundTrip::classicMenuBacksUpTheDefaultValue()
 {
-    const QString key = QStringLiteral("Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a509-50c741ddbca}\\InprocServer32");
+    const QString key = QStringLiteral("Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a5b0-50c905bae2a2}\\InprocServer32");
     const QList<TweakResult> results = m_engine->apply_tweaks({"ui_classic_context_menu"}, false, true);
     QVERIFY(results.front().success);
     const RawValues original = results.front().original_values;

@@ -2,6 +2,7 @@
 #include "core/engine/tweak_engine.h"
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/service_start.h"
 #include "support/test_root.h"
 
 #include <QSet>
@@ -199,7 +200,7 @@ void TestTweakCatalog::tellingRows_data()
     QTest::addColumn<int>("value_count");
 
     const QString games = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games");
-    const QString menu = QStringLiteral("Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a509-50c741ddbca}\\InprocServer32");
+    const QString menu = QStringLiteral("Software\\Classes\\CLSID\\{86ca1aa0-34aa-4e8b-a5b0-50c905bae2a2}\\InprocServer32");
     QTest::newRow("classic menu: empty default value") << "ui_classic_context_menu" << "HKCU|" + menu + "|||1" << 1;
     QTest::newRow("bulk classic menu likewise") << "ui_classic_menu" << "HKCU|" + menu + "|||1" << 1;
     QTest::newRow("all bits set, category catalog")
@@ -255,7 +256,8 @@ void TestTweakCatalog::defaultValuesWhereTheCatalogGivesThem()
             without << all.at(i)->meta.id;
     QCOMPARE(without, QStringList({"priv_disable_feedback", "ui_classic_context_menu"}));
 
-    // In bulk only the services loop gives defaults, Start = 3; extra gives none.
+    // In bulk only the services loop gives defaults, each service's own
+    // Windows start type; extra gives none.
     QStringList with;
     for (const auto &tweak : get_bulk_tweaks() + get_extra_tweaks()) {
         const auto *reg = as_registry(tweak);
@@ -263,7 +265,9 @@ void TestTweakCatalog::defaultValuesWhereTheCatalogGivesThem()
             continue;
         with << tweak->meta.id;
         QCOMPARE(reg->default_values.size(), 1);
-        QCOMPARE(reg->default_values.front().value, QVariant(qulonglong(3)));
+        const auto windows = ServiceStart::windows_default(reg->values_to_set.front().path.section(u'\\', -1));
+        QVERIFY2(windows, qPrintable(tweak->meta.id));
+        QCOMPARE(reg->default_values.front().value, QVariant(qulonglong(windows->start)));
         QCOMPARE(reg->default_values.front().path, reg->values_to_set.front().path);
     }
     QCOMPARE(with.size(), 10);

@@ -65,8 +65,8 @@ private slots:
     void applySetsTheStartTypeThenStopsOrStarts_data();
     void applySetsTheStartTypeThenStopsOrStarts();
     void applyReportsAFailedConfigurationButStillStops();
-    void restoreAlwaysSetsManual_data();
-    void restoreAlwaysSetsManual();
+    void restoreGoesBackToTheSavedOrWindowsStartType_data();
+    void restoreGoesBackToTheSavedOrWindowsStartType();
     void brokenToolGivesFailuresNamingTheCommand_data();
     void brokenToolGivesFailuresNamingTheCommand();
 
@@ -162,26 +162,47 @@ void TestServiceTweak::applyReportsAFailedConfigurationButStillStops()
     QCOMPARE(start_type("Spooler"), 2);
 }
 
-void TestServiceTweak::restoreAlwaysSetsManual_data()
+void TestServiceTweak::restoreGoesBackToTheSavedOrWindowsStartType_data()
 {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QVariant>("given"); // RawValues, or nothing
+    QTest::addColumn<QString>("sc");
     QTest::addColumn<int>("startType");
-    QTest::newRow("from disabled") << 4;
-    QTest::newRow("from automatic") << 2;
+    QTest::addColumn<QString>("label");
+    const auto values = [](const QString &service, const QString &query) {
+        return QVariant::fromValue(RawValues{{"service", service}, {"query", query}});
+    };
+    QTest::newRow("saved automatic start")
+        << "Fax" << values("Fax", "[SC] QueryServiceConfig SUCCESS\r\n        START_TYPE         : 2   AUTO_START")
+        << "auto" << 2 << "Automatic";
+    QTest::newRow("saved delayed start")
+        << "Fax" << values("Fax", "        START_TYPE         : 2   AUTO_START  (DELAYED)\r\n        ERROR_CONTROL      : 1   NORMAL")
+        << "delayed-auto" << 2 << "Automatic (Delayed Start)";
+    QTest::newRow("saved start type entry")
+        << "WSearch" << QVariant::fromValue(RawValues{{"service", "WSearch"}, {"start_type", "disabled"}})
+        << "disabled" << 4 << "Disabled";
+    QTest::newRow("no backup: Windows' delayed start for search")
+        << "WSearch" << QVariant() << "delayed-auto" << 2 << "Automatic (Delayed Start)";
+    QTest::newRow("no backup: Remote Registry stays disabled") << "RemoteRegistry" << QVariant() << "disabled" << 4 << "Disabled";
+    QTest::newRow("unreadable backup: Windows' own") << "DiagTrack" << values("DiagTrack", "unknown") << "auto" << 2 << "Automatic";
+    QTest::newRow("service without a known default: manual") << "Themes" << QVariant() << "demand" << 3 << "Manual";
 }
 
-void TestServiceTweak::restoreAlwaysSetsManual()
+void TestServiceTweak::restoreGoesBackToTheSavedOrWindowsStartType()
 {
+    QFETCH(QString, service);
+    QFETCH(QVariant, given);
+    QFETCH(QString, sc);
     QFETCH(int, startType);
-    QVERIFY(SimulatedServices::set_start_type("WSearch", startType));
-    // Whatever values it is given, and with none.
-    const RawValues auto_start{{"service", "WSearch"}, {"query", "START_TYPE : 2   AUTO_START"}};
-    for (const std::optional<RawValues> &given : {std::optional<RawValues>(), std::optional<RawValues>(auto_start)}) {
-        const TweakResult r = tweak("WSearch", "auto").restore(given);
-        QVERIFY(r.success);
-        QCOMPARE(r.message, "Service 'WSearch' set back to Manual.");
-        QCOMPARE(start_type("WSearch"), 3);
-    }
-    QCOMPARE(sc_calls().last(), (QStringList{"config", "WSearch", "start=demand"}));
+    QFETCH(QString, label);
+    QVERIFY(SimulatedServices::set_start_type(service, 4 - (startType == 4)));
+    const std::optional<RawValues> values = given.isValid() ? std::optional(given.value<RawValues>()) : std::nullopt;
+    const TweakResult r = tweak(service, "disabled").restore(values);
+    QVERIFY2(r.success, qPrintable(r.message));
+    QCOMPARE(r.message, "Service '" + service + "' set back to " + label + ".");
+    QCOMPARE(start_type(service), startType);
+    QCOMPARE(SimulatedServices::find(service)->delayed_auto, sc == "delayed-auto");
+    QCOMPARE(sc_calls().last(), (QStringList{"config", service, "start=" + sc}));
 }
 
 void TestServiceTweak::brokenToolGivesFailuresNamingTheCommand_data()

@@ -124,6 +124,7 @@ private slots:
     void registryAndLookups();
     void appliedCountSkipsFailingChecks();
     void registryTweakThroughTheEngine();
+    void appliedByProgramFromBackupsOrThisRun();
 
 private:
     TweakPtr fake(const QString &id, const QString &name, bool admin = false, const QString &fail = {},
@@ -453,6 +454,22 @@ void TestTweakEngine::registryTweakThroughTheEngine()
     QCOMPARE(m_engine->restore_tweak("game_mode_enable").message, QString("'Game Mode' restored to its original values."));
     QVERIFY(!platform::registry().read("HKCU", path, "AutoGameModeEnabled"));
     QCOMPARE(m_engine->get("game_mode_enable")->get_current_state(), TweakStatus::DEFAULT);
+}
+
+void TestTweakEngine::appliedByProgramFromBackupsOrThisRun()
+{
+    m_engine->register_many({fake("kept", "Kept"), fake("fresh", "Fresh"), fake("refused", "Refused", false, "refuse"),
+                             fake("here", "Here")});
+    QVERIFY(m_engine->backup().create_backup("kept", {})); // from an earlier run
+    QVERIFY(m_engine->was_applied_by_program("kept"));
+    QVERIFY(!m_engine->was_applied_by_program("fresh"));
+
+    // Applied now without a backup, or refused with one.
+    m_engine->apply_tweaks({"here"}, false, false);
+    m_engine->apply_tweaks({"refused"}, false, false);
+    QVERIFY(m_engine->was_applied_by_program("here"));
+    QVERIFY(!m_engine->was_applied_by_program("refused"));
+    QVERIFY(!m_engine->was_applied_by_program("fresh"));
 }
 
 QTEST_GUILESS_MAIN(TestTweakEngine)

@@ -6,6 +6,7 @@
 #include "platform/simulated/simulated_system.h"
 #include "support/test_root.h"
 
+#include <QUuid>
 #include <QtTest>
 
 using platform::ProcessResult;
@@ -67,6 +68,7 @@ private slots:
     void powershellPlainStatements_data();
     void powershellPlainStatements();
     void unknownScriptFailsWithAnErrorText();
+    void powercfgFollowsWindows();
     void delayAndFailureSettingsCanTargetOneTool();
 
 private:
@@ -272,6 +274,17 @@ void TestSimulatedTools::powershellPlainStatements_data()
     QTest::newRow("Write-Error last fails") << "Write-Output \"a\"; Write-Error 'bad'" << 1 << "a\r\n" << "bad\r\n";
     QTest::newRow("nothing at all") << "" << 0 << "" << "";
     QTest::newRow("quotes and semicolons inside strings") << "'it''s; fine'; \"`\"q`\";\"" << 0 << "it's; fine\r\n\"q\";\r\n" << "";
+    const QString missing = "The power scheme, subgroup or setting specified does not exist.\r\n";
+    QTest::newRow("a failed native command fails the script")
+        << "powercfg /setactive 11111111-2222-3333-4444-555555555555" << 1 << missing << "";
+    QTest::newRow("branches on the exit code")
+        << "powercfg /setactive 11111111-2222-3333-4444-555555555555\nif ($LASTEXITCODE -ne 0) { 'failed' } else { 'ok' }"
+        << 0 << missing + "failed\r\n" << "";
+    QTest::newRow("captured output, elseif and else")
+        << "$a=powercfg /getactivescheme; if($a -match 'Saver'){'saver'}elseif($a -match \"Balanced\"){'balanced'}else{'none'}"
+        << 0 << "balanced\r\n" << "";
+    QTest::newRow("Out-Null drops the output only") << "powercfg /list | Out-Null; Write-Output $LASTEXITCODE" << 0 << "0\r\n" << "";
+    QTest::newRow("exit inside a block ends the script") << "if (1 -eq 1) { 'a'; exit 3 }; 'b'" << 3 << "a\r\n" << "";
 }
 
 void TestSimulatedTools::powershellPlainStatements()
@@ -293,6 +306,47 @@ void TestSimulatedTools::unknownScriptFailsWithAnErrorText()
     QVERIFY(r.exit_code != 0);
     QVERIFY(r.output.isEmpty());
     QVERIFY2(r.error_output.contains("The term 'Remove-Item' is not recognized"), qPrintable(r.error_output));
+}
+
+void TestSimulatedTools::powercfgFollowsWindows()
+{
+    // powercfg as the catalog's scripts run it: a native command inside PowerShell.
+    const auto powercfg = [](const QStringList &arguments) { return ps("powercfg " + arguments.join(' ')); };
+    const QString high = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
+    const QString saver = "a1841308-3541-4fab-bc81-f71556f20b4a";
+    // A copy without a destination gets an identifier of its own.
+    ProcessResult r = powercfg({"-duplicatescheme", high});
+    QVERIFY(r.ok());
+    QVERIFY2(r.output.startsWith("Power Scheme GUID: ") && r.output.trimmed().endsWith("(High performance)"), qPrintable(r.output));
+    const QString copy = r.output.section(' ', 3, 3);
+    QVERIFY(copy != high && !QUuid::fromString(copy).isNull());
+    QCOMPARE(SimulatedSystem::power_schemes().size(), 4);
+    QVERIFY(powercfg({"/setactive", copy}).ok());
+    QCOMPARE(powercfg({"/getactivescheme"}).output, "Power Scheme GUID: " + copy + "  (High performance)\r\n");
+    QVERIFY(powercfg({"/list"}).output.contains(copy + "  (High performance) *\r\n"));
+
+    // No second scheme under an identifier in use; a missing scheme cannot be activated.
+    r = powercfg({"/duplicatescheme", saver, high});
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY(r.output.contains("already exists"));
+    QVERIFY(SimulatedSystem::remove_power_scheme(high));
+    r = powercfg({"/setactive", high});
+    QCOMPARE(r.exit_code, 1);
+    QCOMPARE(r.output, "The power scheme, subgroup or setting specified does not exist.\r\n");
+    QCOMPARE(SimulatedSystem::active_power_scheme(), copy);
+    QCOMPARE(powercfg({"/setactive", "not-a-guid"}).output, "Invalid Parameters -- try \"/?\" for help\r\n");
+
+    // The hidden built-in plan can be copied back under its own identifier, unless the image lacks it.
+    SimulatedMachine::set_setting("power_templates", "0");
+    QCOMPARE(powercfg({"-duplicatescheme", high, high}).exit_code, 1);
+    SimulatedMachine::set_setting("power_templates", "1");
+    QVERIFY(powercfg({"-duplicatescheme", high, high}).ok());
+    QVERIFY(SimulatedSystem::has_power_scheme(high));
+
+    // A script with one statement the simulation does not know runs none of it.
+    r = ps("powercfg /setactive " + saver + "; Remove-Item C:\\Windows");
+    QVERIFY(r.exit_code != 0);
+    QCOMPARE(SimulatedSystem::active_power_scheme(), copy);
 }
 
 void TestSimulatedTools::delayAndFailureSettingsCanTargetOneTool()

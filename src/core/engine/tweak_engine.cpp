@@ -6,6 +6,8 @@
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -216,8 +218,12 @@ TweakResult TweakEngine::_apply_one(const BaseTweak &tweak, qint64 run_id, bool 
     try {
         TweakResult result = m_steps->apply(tweak, run_id, create_value_backup,
                                             [&](const QString &message) { _report(message, idx, total); });
-        if (!result.success)
+        if (result.success) {
+            const QMutexLocker lock(&m_applied_mutex);
+            m_applied_here.insert(meta.id);
+        } else {
             log().warning("Apply failed for %s: %s", meta.id, result.message);
+        }
         return result;
     } catch (...) {
         const QString text = failureText(std::current_exception());
@@ -343,4 +349,29 @@ int TweakEngine::get_applied_count() const
         }
     }
     return count;
+}
+
+bool TweakEngine::was_applied_by_program(const QString &tweak_id) const
+{
+    {
+        const QMutexLocker lock(&m_applied_mutex);
+        if (m_applied_here.contains(tweak_id))
+            return true;
+    }
+    if (m_journal->is_open() && m_journal->knows_tweak(tweak_id))
+        return true;
+    const QMutexLocker lock(&m_applied_mutex);
+    if (!m_backed_up) {
+        // Listed once: every later apply is in m_applied_here already.
+        static const QRegularExpression stamp(QStringLiteral(R"(_\d{8}_\d{6}(_\d+)?\.json$)"));
+        QSet<QString> ids;
+        try {
+            for (const QString &path : m_backup.list_backups())
+                ids.insert(QFileInfo(path).fileName().remove(stamp));
+        } catch (...) {
+            return true;
+        }
+        m_backed_up = std::move(ids);
+    }
+    return m_backed_up->contains(BackupManager::sanitize_id(tweak_id));
 }

@@ -8,11 +8,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TweakSteps;
 
@@ -70,6 +73,13 @@ public:
     /// One restore run for all of them; one result per id, in order.
     QList<TweakResult> restore_tweaks(const QStringList &tweak_ids);
     int get_applied_count() const;
+    /// Whether this program has applied the tweak on this machine: it did so
+    /// successfully since the engine was made, the change journal recorded a
+    /// change of it, or a value backup of it exists.
+    /// A tweak in its applied state otherwise was already set by Windows or by
+    /// hand. Safe to ask while a batch runs; a backup folder that cannot be
+    /// read answers true (nothing is claimed about the machine).
+    bool was_applied_by_program(const QString &tweak_id) const;
 
     /// Takes a run back (see RunUndo); force also puts back values changed since by something else.
     UndoReport undo_run(qint64 run_id, bool force = false);
@@ -103,6 +113,9 @@ private:
     QString _restore_point_step(RunKind kind, int total);
 
     QList<TweakPtr> m_order;
+    mutable QMutex m_applied_mutex; // guards the two below (applies run on the batch thread)
+    QSet<QString> m_applied_here;
+    mutable std::optional<QSet<QString>> m_backed_up; // sanitized ids with a backup file, listed once
     QHash<QString, qsizetype> m_index;
     BackupManager m_backup;
     std::unique_ptr<ChangeJournal> m_journal;

@@ -18,4 +18,5 @@ struct TweakMeta
     bool reversible = true;        // restore_tweak refuses the tweak otherwise
     bool backup_available = true;  // a value backup is written before applying
     bool recommended = true;       // may be picked by the quick optimize action
+    QString distinction;           // what sets it apart from a tweak of the same name and category; may be empty
 };

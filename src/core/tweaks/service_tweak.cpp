@@ -1,5 +1,6 @@
 #include "core/tweaks/service_tweak.h"
 
+#include "core/tweaks/service_start.h"
 #include "platform/process_runner.h"
 
 namespace {
@@ -69,11 +70,18 @@ TweakResult ServiceTweak::apply() const
                        std::move(originals));
 }
 
-TweakResult ServiceTweak::restore(const std::optional<RawValues> &) const
+TweakResult ServiceTweak::restore(const std::optional<RawValues> &original_values) const
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=demand")});
+    // The start type saved from this machine first, then Windows' own, then manual.
+    std::optional<ServiceStart> target;
+    if (original_values)
+        target = ServiceStart::from_values(*original_values);
+    if (!target)
+        target = ServiceStart::windows_default(service_name);
+    const ServiceStart start = target.value_or(ServiceStart{});
+    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start.sc_value()});
     if (ok)
-        return TweakResult(true, QStringLiteral("Service '%1' set back to Manual.").arg(service_name));
+        return TweakResult(true, QStringLiteral("Service '%1' set back to %2.").arg(service_name, start.label()));
     return TweakResult(false, QStringLiteral("Could not restore service: ") + output);
 }
 

@@ -18,7 +18,9 @@ public:
     /// "service" -> the name; "query" -> the trimmed sc qc output, or "unknown".
     RawValues get_current_values() const override;
     TweakResult apply() const override;
-    /// Always sets the start type back to manual (demand); the argument is not used.
+    /// Sets the start type back to the one recorded in original_values (a
+    /// backup of this machine), else to Windows' own for the service, else to
+    /// manual (demand).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
     /// Runs sc with these arguments (30 s): (exit code was 0, standard output

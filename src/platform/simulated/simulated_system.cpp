@@ -88,6 +88,17 @@ bool SimulatedSystem::remove_power_scheme(const QString &guid)
     return change(QStringLiteral("DELETE FROM sys_power_schemes WHERE guid = ?"), {guid});
 }
 
+QList<QPair<QString, QString>> SimulatedSystem::power_schemes()
+{
+    QList<QPair<QString, QString>> schemes;
+    QSqlQuery q(database());
+    if (run(q, QStringLiteral("SELECT guid, name FROM sys_power_schemes ORDER BY guid"))) {
+        while (q.next())
+            schemes.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    return schemes;
+}
+
 bool SimulatedSystem::memory_compression()
 {
     return state(QStringLiteral("memory_compression"), QStringLiteral("1")) == QLatin1String("1");

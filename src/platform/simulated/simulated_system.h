@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,8 @@ public:
     static bool set_active_power_scheme(const QString &guid);
     static bool add_power_scheme(const QString &guid, const QString &name);
     static bool remove_power_scheme(const QString &guid);
+    /// Every scheme as (identifier, name), ordered by identifier.
+    static QList<QPair<QString, QString>> power_schemes();
 
     static bool memory_compression();
     static bool set_memory_compression(bool enabled);

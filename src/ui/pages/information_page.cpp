@@ -1,8 +1,10 @@
 #include "ui/pages/information_page.h"
 
 #include "core/engine/tweak_engine.h"
+#include "core/tweaks/preference_only.h"
 #include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/tweak_card.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -33,7 +35,11 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     combo->setObjectName(QStringLiteral("TweakPicker"));
     const auto tweaks = engine->get_all();
     for (const TweakPtr &tweak : tweaks)
-        combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name, tweak->meta.id);
+        combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name
+                           + (tweak->meta.distinction.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" (%1)").arg(tweak->meta.distinction.section(u':', 0, 0))),
+                       tweak->meta.id);
     // Hundreds of entries: typed words find a tweak anywhere in its name or category.
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -112,6 +118,9 @@ void InformationPage::_show_tweak(const QString &id)
     if (!tweak)
         return;
     const TweakMeta &m = tweak->meta;
+    if (is_preference_only(*tweak))
+        content_layout->addWidget(section(QString::fromLatin1(TweakCard::PreferenceBadge),
+                                          QString::fromLatin1(TweakCard::PreferenceDetail)));
     const QList<QPair<QString, QString>> sections = {
         {QStringLiteral("What does it do?"), m.description},
         {QStringLiteral("Why use it?"), m.why_it_exists},
@@ -127,8 +136,8 @@ void InformationPage::_show_tweak(const QString &id)
          QStringLiteral("This tweak is designed to be non-destructive. It does not delete system files or disable critical "
                         "security features. Always create a restore point if you are unsure.")},
         {QStringLiteral("Can it be reverted?"),
-         m.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created automatically and a Restore "
-                                       "button is available.")
+         m.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created automatically; turn the "
+                                       "tweak's switch off on the Tweaks page to restore them.")
                       : QStringLiteral("This tweak is not marked as fully reversible.")},
         {QStringLiteral("Does it require a restart?"),
          m.restart_required

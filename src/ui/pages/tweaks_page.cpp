@@ -2,12 +2,15 @@
 
 #include "core/admin.h"
 #include "core/config_manager.h"
+#include "core/engine/quick_optimize.h"
 #include "core/engine/tweak_engine.h"
+#include "core/tweaks/preference_only.h"
 #include "core/logger.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/count_words.h"
 #include "ui/pages/apply_worker.h"
+#include "ui/pages/card_states.h"
 #include "ui/pages/card_columns.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/widgets/batch_details.h"
@@ -16,6 +19,7 @@
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,7 +94,18 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     right->setSpacing(12);
     stats_lbl = new QLabel(this);
     stats_lbl->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
-    right->addWidget(stats_lbl);
+    hide_preferences_box = new QCheckBox(QStringLiteral("Hide preference-only tweaks"), this);
+    hide_preferences_box->setToolTip(QString::fromLatin1(TweakCard::PreferenceDetail));
+    hide_preferences_box->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;")); // the theme colours it
+    connect(hide_preferences_box, &QCheckBox::toggled, this, [this] {
+        m_laid_out_count = -1; // the grid must be laid out again
+        _select_category(_active_category);
+    });
+    auto *stats_row = new QHBoxLayout;
+    stats_row->addWidget(stats_lbl);
+    stats_row->addStretch();
+    stats_row->addWidget(hide_preferences_box);
+    right->addLayout(stats_row);
     batch_details = new BatchDetails(this);
     right->addWidget(batch_details);
     search_miss = new SearchMissNote(this);
@@ -213,6 +228,10 @@ QWidget *TweaksPage::build_sidebar()
     column->addWidget(scroll, 1);
 
     m_tweaks = engine->get_all();
+    m_shared = std::make_unique<SharedValues>(m_tweaks);
+    for (const TweakPtr &tweak : std::as_const(m_tweaks))
+        if (is_preference_only(*tweak))
+            m_preference_ids.insert(tweak->meta.id);
     m_category_keys = QStringList{All} + engine->get_categories();
     for (const QString &key : m_category_keys) {
         auto *button = new QPushButton(list);
@@ -262,6 +281,8 @@ void TweaksPage::populate_some()
         connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
         connect(card, &TweakCard::selection_changed, this, &TweaksPage::_on_select);
         connect(card, &TweakCard::state_refreshed, this, &TweaksPage::schedule_header_update);
+        connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
+        card->set_origin_check(applied_by_program_check(engine, m_shared.get(), tweak->meta.id));
         cards.insert(tweak->meta.id, card);
         card_order.append(card);
         card->hide();
@@ -272,7 +293,7 @@ void TweaksPage::populate_some()
     // the grid switched off, the chunk costs one layout pass (posted) instead.
     grid_layout->setEnabled(false);
     for (TweakCard *card : std::as_const(made)) {
-        if (in_category(card->meta(), _active_category) && matches_search(card->meta())) {
+        if (is_listed(card->meta(), _active_category)) {
             grid_layout->addWidget(card, shown / m_columns, shown % m_columns);
             ++shown;
             card->show();
@@ -295,6 +316,13 @@ bool TweaksPage::in_category(const TweakMeta &meta, const QString &category) con
     return category == All || meta.category == category;
 }
 
+bool TweaksPage::is_listed(const TweakMeta &meta, const QString &category) const
+{
+    if (hide_preferences_box && hide_preferences_box->isChecked() && m_preference_ids.contains(meta.id))
+        return false;
+    return in_category(meta, category) && matches_search(meta);
+}
+
 bool TweaksPage::matches_search(const TweakMeta &meta) const
 {
     const QString needle = search_edit ? search_edit->text().trimmed() : QString();
@@ -311,7 +339,7 @@ int TweaksPage::count_matching(const QString &category) const
 {
     int count = 0;
     for (const TweakPtr &tweak : m_tweaks)
-        count += in_category(tweak->meta, category) && matches_search(tweak->meta) ? 1 : 0;
+        count += is_listed(tweak->meta, category) ? 1 : 0;
     return count;
 }
 
@@ -319,7 +347,7 @@ QList<TweakCard *> TweaksPage::visible_cards() const
 {
     QList<TweakCard *> out;
     for (TweakCard *card : card_order) {
-        if (in_category(card->meta(), _active_category) && matches_search(card->meta()))
+        if (is_listed(card->meta(), _active_category))
             out.append(card);
     }
     return out;
@@ -348,17 +376,11 @@ void TweaksPage::update_header()
     m_header_update_pending = false;
     // Totals come from the catalog, so they hold while the cards are still being made.
     const int total = count_matching(_active_category);
-    int applied = 0;
-    for (TweakCard *card : visible_cards()) {
-        if (card->is_selected() || card->state_text().contains(QLatin1String("Applied")))
-            ++applied;
-    }
     const QString where = _active_category == All ? QStringLiteral("in all categories")
                                                   : QStringLiteral("in this category");
-    subtitle_lbl->setText(QStringLiteral("%1 %2, %3 currently active. Every change reversible "
+    subtitle_lbl->setText(QStringLiteral("%1 %2, %3. Every change reversible "
                                          "from your backup history.")
-                              .arg(tweak_count(total), where)
-                              .arg(applied));
+                              .arg(tweak_count(total), where, CardCounts::of(visible_cards()).text()));
     stats_lbl->setText(tweak_count(total) + QStringLiteral(" shown"));
     // Cards not made yet may still match: the note waits for the whole catalog.
     const QString needle = search_edit->text().trimmed();
@@ -450,21 +472,15 @@ void TweaksPage::_apply_selected()
 
 void TweaksPage::_apply_recommended()
 {
-    QStringList ids;
-    for (const TweakPtr &tweak : engine->get_all()) {
-        if (tweak->meta.recommended)
-            ids.append(tweak->meta.id);
-        if (ids.size() == QuickOptimizeCount)
-            break;
-    }
+    const QStringList ids = quick_optimize_ids(engine->get_all(), QuickOptimizeCount);
     if (ids.isEmpty()) {
         emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
         return;
     }
-    const QSet<QString> chosen(ids.cbegin(), ids.cend());
+    // The set becomes the selection; every switch keeps showing its tweak's state.
     for (TweakCard *card : card_order)
-        card->set_selected(chosen.contains(card->meta().id));
-    selected = chosen;
+        card->sync_switch();
+    selected = QSet<QString>(ids.cbegin(), ids.cend());
     _run_apply(ids);
 }
 
@@ -551,11 +567,9 @@ void TweaksPage::_on_apply_finished(const QList<TweakResult> &results)
     }
     const int fail = results.size() - success;
 
-    // Each card of the batch shows what its tweak now reports, failed ones included.
-    for (const QString &id : std::as_const(_last_applied_ids)) {
-        if (TweakCard *card = cards.value(id))
-            card->refresh_state();
-    }
+    // Each card of the batch shows what its tweak now reports, failed ones
+    // included, and so does every card sharing a value with one of them.
+    refresh_after_change(_last_applied_ids);
 
     // Each tweak's own result line, when the user asked for detailed output.
     if (config && config->get_bool(QStringLiteral("show_detailed_output"), true)) {
@@ -644,27 +658,45 @@ void TweaksPage::_restore_one(const QString &id)
             } else {
                 emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
             }
-            // The card shows what the tweak reports now, whatever the result.
-            if (TweakCard *card = cards.value(id))
-                card->refresh_state();
+            // The cards show what the tweaks report now, whatever the result.
+            refresh_after_change({id});
         });
+}
+
+void TweaksPage::refresh_after_change(const QStringList &ids)
+{
+    refresh_changed_cards(cards, *m_shared, ids);
+}
+
+void TweaksPage::_nothing_to_undo(const QString &id)
+{
+    const TweakPtr tweak = engine->get(id);
+    const QString name = tweak ? tweak->meta.name : id;
+    emit notify(QStringLiteral("Nothing to undo: %1 was already set on this PC before this program changed it.").arg(name),
+                QStringLiteral("info"));
 }
 
 QString TweaksPage::info_text(const TweakMeta &meta) const
 {
-    return QStringLiteral("<b>%1</b><br><br>"
-                          "<b>What it does:</b> %2<br><br>"
-                          "<b>Why:</b> %3<br><br>"
-                          "<b>Changes:</b> %4<br><br>"
-                          "<b>Benefit:</b> %5<br><br>"
-                          "<b>Downside:</b> %6<br><br>"
-                          "<b>Admin required:</b> %7<br>"
-                          "<b>Restart required:</b> %8<br>"
-                          "<b>Reversible:</b> %9")
-        .arg(meta.name.toHtmlEscaped(), meta.description.toHtmlEscaped(), meta.why_it_exists.toHtmlEscaped(),
-             meta.what_it_changes.toHtmlEscaped(), meta.expected_benefit.toHtmlEscaped(),
-             meta.potential_downside.toHtmlEscaped(), yes_no(meta.requires_admin), yes_no(meta.restart_required),
-             yes_no(meta.reversible));
+    QString head = QStringLiteral("<b>%1</b><br><br>").arg(meta.name.toHtmlEscaped());
+    if (!meta.distinction.isEmpty())
+        head += meta.distinction.toHtmlEscaped() + QStringLiteral("<br><br>");
+    if (m_preference_ids.contains(meta.id))
+        head += QStringLiteral("<b>%1:</b> %2<br><br>")
+                    .arg(QLatin1String(TweakCard::PreferenceBadge), QLatin1String(TweakCard::PreferenceDetail));
+    return head
+           + QStringLiteral("<b>What it does:</b> %1<br><br>"
+                            "<b>Why:</b> %2<br><br>"
+                            "<b>Changes:</b> %3<br><br>"
+                            "<b>Benefit:</b> %4<br><br>"
+                            "<b>Downside:</b> %5<br><br>"
+                            "<b>Admin required:</b> %6<br>"
+                            "<b>Restart required:</b> %7<br>"
+                            "<b>Reversible:</b> %8")
+                 .arg(meta.description.toHtmlEscaped(), meta.why_it_exists.toHtmlEscaped(),
+                      meta.what_it_changes.toHtmlEscaped(), meta.expected_benefit.toHtmlEscaped(),
+                      meta.potential_downside.toHtmlEscaped(), yes_no(meta.requires_admin), yes_no(meta.restart_required),
+                      yes_no(meta.reversible));
 }
 
 void TweaksPage::_show_info(const QString &id)

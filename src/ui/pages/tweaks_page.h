@@ -2,6 +2,7 @@
 
 #include "core/engine/base_tweak.h"
 #include "core/engine/tweak_result.h"
+#include "core/tweaks/shared_values.h"
 
 #include <QHash>
 #include <QList>
@@ -12,10 +13,13 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <memory>
+
 class ApplyWorker;
 class ConfigManager;
 class ModernButton;
 class ProgressDialog;
+class QCheckBox;
 class QGridLayout;
 class BatchDetails;
 class QLabel;
@@ -54,6 +58,7 @@ public:
     QLabel *title_lbl = nullptr;
     QLabel *subtitle_lbl = nullptr;
     QLabel *stats_lbl = nullptr;
+    QCheckBox *hide_preferences_box = nullptr; // hides the preference-only tweaks
     BatchDetails *batch_details = nullptr; // each tweak's result after a batch
     SearchMissNote *search_miss = nullptr; // says when a search finds nothing
     QLineEdit *search_edit = nullptr;
@@ -96,6 +101,8 @@ public slots:
     void _on_apply_failed(const QString &message);
     void _on_apply_finished(const QList<TweakResult> &results);
     void _restore_one(const QString &id);
+    /// Checks again the cards of these tweaks and of every tweak sharing a value with them.
+    void refresh_after_change(const QStringList &ids);
     void _show_info(const QString &id);
 
 public:
@@ -118,6 +125,9 @@ private:
     QWidget *build_header();
     QWidget *build_sidebar();
     bool in_category(const TweakMeta &meta, const QString &category) const;
+    /// In the category, passing the search, and not hidden as a preference.
+    bool is_listed(const TweakMeta &meta, const QString &category) const;
+    void _nothing_to_undo(const QString &id);
     void update_header();
     void update_category_counts();
     void schedule_header_update();
@@ -136,4 +146,6 @@ private:
     QWidget *m_grid_viewport = nullptr;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
+    std::unique_ptr<SharedValues> m_shared;
+    QSet<QString> m_preference_ids;
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/tweak_card.h"
 
 #include "core/logger.h"
+#include "core/tweaks/preference_only.h"
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
 #include "ui/widgets/toggle_switch.h"
@@ -74,6 +75,20 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent)
     title_lbl = make_label(m_meta.name, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 650;"), this);
     title_lbl->setWordWrap(true);
     content->addWidget(title_lbl);
+    if (::is_preference_only(*m_tweak)) {
+        // A line of its own: the top row has no room left on the narrowest card.
+        preference_lbl = make_label(QString::fromLatin1(PreferenceBadge),
+                                    QStringLiteral("color: #A3A3A3; font-size: 11px; font-weight: 600; padding: 1px 6px;"
+                                                   " border: 1px solid rgba(255,255,255,0.18); border-radius: 8px;"),
+                                    this);
+        preference_lbl->setToolTip(QString::fromLatin1(PreferenceDetail));
+        content->addWidget(preference_lbl, 0, Qt::AlignLeft);
+    }
+    if (!m_meta.distinction.isEmpty()) {
+        distinction_lbl = make_label(m_meta.distinction, QStringLiteral("color: #737373; font-size: 11px;"), this);
+        distinction_lbl->setWordWrap(true);
+        content->addWidget(distinction_lbl);
+    }
 
     desc_lbl = make_label(m_meta.description, QStringLiteral("color: #A3A3A3; font-size: 12px;"), this);
     desc_lbl->setWordWrap(true);
@@ -116,6 +131,19 @@ void TweakCard::set_selected(bool selected)
     set_switch(selected);
 }
 
+void TweakCard::set_origin_check(std::function<bool()> applied_by_program)
+{
+    m_applied_by_program = std::move(applied_by_program);
+    if (!m_checking && m_shown)
+        show_state(m_shown, false);
+}
+
+void TweakCard::sync_switch()
+{
+    if (m_shown && (*m_shown == TweakStatus::APPLIED || *m_shown == TweakStatus::DEFAULT))
+        set_switch(*m_shown == TweakStatus::APPLIED);
+}
+
 void TweakCard::refresh_state()
 {
     const quint64 generation = ++m_check_generation;
@@ -145,6 +173,9 @@ void TweakCard::mark_applied(bool applied)
     ++m_check_generation;
     m_checking = false;
     set_switch(applied);
+    m_shown = applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+    m_active = applied;
+    m_already_set = false;
     if (applied)
         set_state(QStringLiteral("Applied"), QLatin1String(Green));
     else
@@ -163,12 +194,15 @@ QString TweakCard::state_text() const
 
 void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
 {
+    m_shown = status;
+    m_active = status == TweakStatus::APPLIED;
+    m_already_set = m_active && m_applied_by_program && !m_applied_by_program();
     if (!status) {
         set_state(QStringLiteral("Error"), m_state_colour);
     } else if (*status == TweakStatus::APPLIED) {
         if (move_switch)
             set_switch(true);
-        set_state(QStringLiteral("Applied"), QLatin1String(Green));
+        set_state(m_already_set ? QString::fromLatin1(AlreadySet) : QStringLiteral("Applied"), QLatin1String(Green));
     } else if (*status == TweakStatus::DEFAULT) {
         if (move_switch)
             set_switch(false);
@@ -205,8 +239,14 @@ void TweakCard::set_switch(bool on)
 
 void TweakCard::_on_toggle(bool on)
 {
-    m_user_moved = true;
     const QString id = m_meta.id;
+    if (!on && m_already_set && !m_checking) {
+        // Windows had it so before this program touched it: nothing to restore.
+        set_switch(true);
+        emit nothing_to_undo(id);
+        return;
+    }
+    m_user_moved = true;
     emit selection_changed(id, on);
     emit toggled(id, on);
     if (on)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -16,6 +17,11 @@ class QLabel;
 ///
 /// State checks that may start a process run in the background: the card shows
 /// "Checking…" until the answer arrives, and the switch stays usable.
+///
+/// A tweak that only records a preference carries a "Preference only" badge.
+/// A tweak found applied that this program never applied reads "Already set on
+/// this PC"; turning its switch off restores nothing (nothing_to_undo) and the
+/// switch stays on.
 class TweakCard : public GlassCard
 {
     Q_OBJECT
@@ -36,6 +42,17 @@ public:
 
     /// Whether a state check is still out.
     bool is_checking() const { return m_checking; }
+    /// Answers whether this program applied the tweak; asked when a check finds
+    /// it applied. Without one, every applied tweak reads "Applied".
+    void set_origin_check(std::function<bool()> applied_by_program);
+    /// The last state shown is the applied one ("Applied" or "Already set on this PC").
+    bool is_active() const { return m_active; }
+    /// Applied, but not by this program.
+    bool is_already_set() const { return m_already_set; }
+    bool is_preference_only() const { return preference_lbl != nullptr; }
+    /// Moves the switch to the last state shown, without any signal (a state
+    /// that is neither on nor off leaves it).
+    void sync_switch();
 
     const TweakPtr &tweak() const { return m_tweak; }
     const TweakMeta &meta() const { return m_meta; }
@@ -45,6 +62,8 @@ public:
     QString state_colour() const { return m_state_colour; }
 
     QLabel *title_lbl = nullptr;
+    QLabel *distinction_lbl = nullptr; // what sets it apart from a namesake; null when nothing does
+    QLabel *preference_lbl = nullptr;  // the "Preference only" badge; null for other tweaks
     QLabel *desc_lbl = nullptr;
     QLabel *status_lbl = nullptr;
     QLabel *info_btn = nullptr;
@@ -54,6 +73,9 @@ public:
     static constexpr const char *Muted = "#737373";
     static constexpr const char *Green = "#22C55E";
     static constexpr const char *Amber = "#F59E0B";
+    static constexpr const char *PreferenceBadge = "Preference only";
+    static constexpr const char *PreferenceDetail = "Records your preference; changes no Windows setting.";
+    static constexpr const char *AlreadySet = "Already set on this PC";
 
 signals:
     void apply_clicked(const QString &id);
@@ -63,6 +85,9 @@ signals:
     void toggled(const QString &id, bool on);
     /// A state check's answer has been shown (the page recounts its header).
     void state_refreshed(const QString &id);
+    /// The user turned off a tweak that was already set on this PC: there is
+    /// nothing of this program's to undo; the switch has gone back on.
+    void nothing_to_undo(const QString &id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +103,10 @@ private:
     QLabel *m_badge = nullptr;
     QString m_badge_colour;
     QString m_state_colour;
+    std::function<bool()> m_applied_by_program;
+    std::optional<TweakStatus> m_shown; // the last state shown
+    bool m_active = false;
+    bool m_already_set = false;
     quint64 m_check_generation = 0;
     bool m_checking = false;
     bool m_user_moved = false;

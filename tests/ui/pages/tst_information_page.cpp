@@ -90,8 +90,8 @@ void TestInformationPage::flagTexts_data()
                                           "modifications to system settings, services, registry keys, or protected "
                                           "configuration areas."),
                         safe,
-                        QString::fromUtf8("Yes — a backup of the original values is created automatically and a Restore "
-                                          "button is available."),
+                        QString::fromUtf8("Yes — a backup of the original values is created automatically; turn the "
+                                          "tweak's switch off on the Tweaks page to restore them."),
                         QString::fromUtf8("No — the change takes effect without a restart (you may need to restart "
                                           "Explorer or the related app).")});
 }

@@ -1,5 +1,7 @@
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "core/tweaks/registry_tweak.h"
+#include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_tweak.h"
 #include "support/test_root.h"
@@ -53,6 +55,17 @@ protected:
     }
 };
 
+// A registry tweak of the test's own, writing DWORD 1 to each value below HKCU.
+TweakPtr registry_tweak(const QString &id, const QString &category, const QList<std::pair<QString, QString>> &values)
+{
+    QList<RegistryValue> set;
+    for (const auto &[path, name] : values)
+        set.append(RegistryValue{QStringLiteral("HKCU"), path, name, QVariant(qulonglong(1)), platform::RegDword});
+    TweakMeta meta = FakeTweak::make_meta(id, category);
+    meta.backup_available = true;
+    return std::make_shared<RegistryTweak>(meta, set);
+}
+
 } // namespace
 
 class TestTweaksPage final : public QObject
@@ -83,6 +96,9 @@ private slots:
     void restoreShowsRealState();
     void restoreRefusedDuringBatch();
     void informationDialog();
+    void cardsSharingAValueFollowTheChange();
+    void alreadySetOnThisPc();
+    void preferencesCountedApartAndHidden();
     void columnsPerWidth_data();
     void columnsPerWidth();
     void gridFollowsTheWidth();
@@ -91,6 +107,7 @@ private slots:
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
+    void build_tweaks(const QList<TweakPtr> &tweaks);
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_page->is_busy(), 10000); }
     QStringList messages() const
     {
@@ -165,6 +182,17 @@ void TestTweaksPage::build(const QList<FakePtr> &tweaks, bool admin)
         QTRY_VERIFY(!card->is_checking());
 }
 
+void TestTweaksPage::build_tweaks(const QList<TweakPtr> &tweaks)
+{
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return false; });
+    m_engine->register_many(tweaks);
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_notes = std::make_unique<QSignalSpy>(m_page.get(), &TweaksPage::notify);
+    QTRY_VERIFY(m_page->is_populated());
+    for (TweakCard *card : m_page->card_order)
+        QTRY_VERIFY(!card->is_checking());
+}
+
 void TestTweaksPage::categoriesWithCounts()
 {
     build({make_fake("a", "Gaming"), make_fake("b", "GPU AMD"), make_fake("c", "Gaming")});
@@ -183,7 +211,7 @@ void TestTweaksPage::categoriesWithCounts()
     QCOMPARE(m_page->title_lbl->text(), QStringLiteral("Gaming"));
     QVERIFY(!m_page->_cat_buttons.value("All")->isChecked());
     QCOMPARE(m_page->subtitle_lbl->text(),
-             QStringLiteral("2 tweaks in this category, 1 currently active. Every change reversible from your backup history."));
+             QStringLiteral("2 tweaks in this category, 1 active. Every change reversible from your backup history."));
 }
 
 void TestTweaksPage::cardsArriveAfterConstruction()
@@ -343,16 +371,21 @@ void TestTweaksPage::quickOptimizeTakesFirst18()
             recommended << meta.id;
         tweaks << std::make_shared<FakeTweak>(meta);
     }
+    tweaks[29]->state = static_cast<int>(TweakStatus::APPLIED); // outside the set, already on
     build(tweaks, true);
-    m_page->cards.value("t05")->set_selected(true); // not recommended: turned off
+    const auto switched_on = [this] {
+        QStringList on;
+        for (TweakCard *card : m_page->card_order)
+            if (card->is_selected())
+                on << card->meta().id;
+        return on;
+    };
+    m_page->cards.value("t05")->set_selected(true); // a switch that contradicts its card
     m_page->answer = false;                        // refused, yet the selection stays
     m_page->_apply_recommended();
     QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
-    QStringList on;
-    for (TweakCard *card : m_page->card_order)
-        if (card->is_selected())
-            on << card->meta().id;
-    QCOMPARE(on, recommended);
+    // Every switch shows its tweak's state: nothing was applied.
+    QCOMPARE(switched_on(), QStringList({"t29"}));
     QCOMPARE(m_page->selected, QSet<QString>(recommended.cbegin(), recommended.cend()));
     QVERIFY(!m_page->_apply_busy);
 
@@ -361,6 +394,11 @@ void TestTweaksPage::quickOptimizeTakesFirst18()
     QCOMPARE(m_page->_last_applied_ids, recommended);
     waitIdle();
     QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 18 tweaks applied successfully.")}));
+    // The set is on, and the tweak outside it keeps its switch on with its card.
+    QTRY_COMPARE(switched_on(), recommended + QStringList{"t29"});
+    for (TweakCard *card : m_page->card_order)
+        QCOMPARE(card->is_selected(), card->is_active());
+    QCOMPARE(m_tweaks[29]->restores.load(), 0);
 }
 
 void TestTweaksPage::batchOutcomes_data()
@@ -411,7 +449,7 @@ void TestTweaksPage::batchOutcomes()
     QCOMPARE(m_page->cards.value("a")->is_selected(), states[0] == "Applied");
     QCOMPARE(m_page->cards.value("c")->state_text(), QStringLiteral("Off"));
     const int active = states.count("Applied");
-    QTRY_VERIFY(m_page->subtitle_lbl->text().contains(QStringLiteral("%1 currently active").arg(active)));
+    QTRY_VERIFY(m_page->subtitle_lbl->text().contains(QStringLiteral(", %1 active.").arg(active)));
 }
 
 void TestTweaksPage::oneBatchAtATime()
@@ -515,10 +553,13 @@ void TestTweaksPage::restoreShowsRealState()
     QFETCH(QString, message);
     QFETCH(QString, state);
     auto a = make_fake("a");
-    a->state = static_cast<int>(TweakStatus::APPLIED);
     build({a, make_fake("b", "Gaming", false, false, false)});
-    a->restore_succeeds = succeeds;
     TweakCard *card = m_page->cards.value("a");
+    card->toggle->click(); // applied by this program, so there is something to undo
+    waitIdle();
+    QTRY_COMPARE(card->state_text(), QStringLiteral("Applied"));
+    m_notes->clear();
+    a->restore_succeeds = succeeds;
     QVERIFY(card->is_selected());
     card->toggle->click();
     QVERIFY(m_page->is_busy());
@@ -537,8 +578,10 @@ void TestTweaksPage::restoreRefusedDuringBatch()
 {
     auto a = make_fake("a");
     auto b = make_fake("b");
-    b->state = static_cast<int>(TweakStatus::APPLIED);
     build({a, b});
+    m_page->cards.value("b")->toggle->click(); // applied by this program
+    waitIdle();
+    QTRY_COMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Applied"));
     a->hold_apply = true;
     m_page->cards.value("a")->toggle->click();
     QVERIFY(m_page->_apply_busy);
@@ -562,6 +605,104 @@ void TestTweaksPage::informationDialog()
                                           "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
                                           "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
                                           "<b>Reversible:</b> Yes"));
+}
+
+void TestTweaksPage::cardsSharingAValueFollowTheChange()
+{
+    const QString key = QStringLiteral("Software\\Tests\\Shared");
+    build_tweaks({registry_tweak("first", "Windows UI", {{key, "HideIt"}}),
+                  registry_tweak("twin", "Windows UI", {{key, "Other"}, {key, "HideIt"}}),
+                  registry_tweak("apart", "Windows UI", {{key, "Unrelated"}})});
+    TweakCard *first = m_page->cards.value("first");
+    TweakCard *twin = m_page->cards.value("twin");
+    QCOMPARE(first->state_text(), QStringLiteral("Off"));
+    // Applying the twin writes HideIt too: the first card is checked again.
+    twin->toggle->click();
+    waitIdle();
+    QTRY_COMPARE(twin->state_text(), QStringLiteral("Applied"));
+    QTRY_COMPARE(first->state_text(), QStringLiteral("Applied"));
+    QVERIFY(first->is_selected());
+    QCOMPARE(m_page->cards.value("apart")->state_text(), QStringLiteral("Off"));
+
+    // Restoring the twin from its backup takes HideIt away again: both cards follow.
+    twin->toggle->click();
+    waitIdle();
+    QTRY_COMPARE(twin->state_text(), QStringLiteral("Off"));
+    QTRY_COMPARE(first->state_text(), QStringLiteral("Off"));
+    QVERIFY(!first->is_selected());
+}
+
+void TestTweaksPage::alreadySetOnThisPc()
+{
+    auto windows = make_fake("windows"); // on before this program ran
+    windows->state = static_cast<int>(TweakStatus::APPLIED);
+    auto backed_up = make_fake("backed_up"); // on, with a backup of ours
+    backed_up->state = static_cast<int>(TweakStatus::APPLIED);
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return false; });
+    m_engine->register_many({windows, backed_up});
+    QVERIFY(m_engine->backup().create_backup("backed_up", {}));
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_notes = std::make_unique<QSignalSpy>(m_page.get(), &TweaksPage::notify);
+    QTRY_VERIFY(m_page->is_populated());
+    for (TweakCard *c : m_page->card_order)
+        QTRY_VERIFY(!c->is_checking());
+
+    TweakCard *card = m_page->cards.value("windows");
+    QCOMPARE(card->state_text(), QStringLiteral("Already set on this PC"));
+    QVERIFY(card->is_selected());
+    QCOMPARE(m_page->cards.value("backed_up")->state_text(), QStringLiteral("Applied"));
+    QTRY_VERIFY2(m_page->subtitle_lbl->text().contains(", 2 active."), qPrintable(m_page->subtitle_lbl->text()));
+
+    // Off: nothing of this program's to undo, so nothing is restored and the switch stays on.
+    card->toggle->click();
+    QVERIFY(!m_page->is_busy());
+    QCOMPARE(windows->restores.load(), 0);
+    QVERIFY(card->is_selected());
+    QCOMPARE(card->state_text(), QStringLiteral("Already set on this PC"));
+    QCOMPARE(messages(), QStringList({"info: Nothing to undo: Name of windows was already set on this PC before this "
+                                      "program changed it."}));
+    QVERIFY(!m_page->selected.contains("windows"));
+
+    // Once this program has applied it, it is the program's to undo.
+    windows->state = static_cast<int>(TweakStatus::DEFAULT);
+    card->refresh_state();
+    QTRY_COMPARE(card->state_text(), QStringLiteral("Off"));
+    card->toggle->click();
+    waitIdle();
+    QTRY_COMPARE(card->state_text(), QStringLiteral("Applied"));
+    card->toggle->click();
+    waitIdle();
+    QCOMPARE(windows->restores.load(), 1);
+    QTRY_COMPARE(card->state_text(), QStringLiteral("Off"));
+}
+
+void TestTweaksPage::preferencesCountedApartAndHidden()
+{
+    const QString marker = QStringLiteral("Software\\ZedodiVodorurov\\Tests");
+    const QString real = QStringLiteral("Software\\Tests\\Real");
+    QVERIFY(platform::registry().write("HKCU", marker, "On", {platform::RegDword, qulonglong(1)}));
+    QVERIFY(platform::registry().write("HKCU", real, "On", {platform::RegDword, qulonglong(1)}));
+    build_tweaks({registry_tweak("marker_on", "Network", {{marker, "On"}}),
+                  registry_tweak("marker_off", "Network", {{marker, "Off"}}),
+                  registry_tweak("real_on", "Network", {{real, "On"}}),
+                  registry_tweak("real_off", "Network", {{real, "Off"}})});
+    QVERIFY(m_page->cards.value("marker_on")->preference_lbl);
+    QVERIFY(!m_page->cards.value("real_on")->preference_lbl);
+    QTRY_VERIFY2(m_page->subtitle_lbl->text().startsWith("4 tweaks in all categories, 1 active, 1 preference."),
+                 qPrintable(m_page->subtitle_lbl->text()));
+    m_page->_show_info("marker_off");
+    QVERIFY(m_page->info.contains("<b>Preference only:</b> Records your preference; changes no Windows setting."));
+
+    m_page->hide_preferences_box->setChecked(true);
+    QCOMPARE(ids(m_page->visible_cards()), QStringList({"real_on", "real_off"}));
+    checkGridHasNoGaps();
+    QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("2 tweaks shown"));
+    QCOMPARE(m_page->_cat_buttons.value("Network")->text(), QStringLiteral("  Network    2"));
+    QTRY_VERIFY2(m_page->subtitle_lbl->text().startsWith("2 tweaks in all categories, 1 active."),
+                 qPrintable(m_page->subtitle_lbl->text()));
+    m_page->hide_preferences_box->setChecked(false);
+    QCOMPARE(m_page->visible_cards().size(), 4);
+    checkGridHasNoGaps();
 }
 
 void TestTweaksPage::columnsPerWidth_data()

@@ -29,6 +29,8 @@ private slots:
     void checkingLeavesSwitchUsable();
     void staleAnswerIsDropped();
     void registryCheckAnswersAtOnce();
+    void preferenceBadgeAndDistinction();
+    void alreadySetSwitchStaysOn();
 };
 
 void TestTweakCard::badge_data()
@@ -220,6 +222,51 @@ void TestTweakCard::registryCheckAnswersAtOnce()
     card.refresh_state();
     QCOMPARE(card.state_text(), QStringLiteral("Applied")); // no "Checking…" step for a registry read
     QVERIFY(card.is_selected());
+}
+
+void TestTweakCard::preferenceBadgeAndDistinction()
+{
+    TestRoot root;
+    const RegistryValue marker{"HKCU", "Software\\ZedodiVodorurov\\Test", "Flag", 1, platform::RegDword};
+    const RegistryValue real{"HKCU", "Software\\Tests", "Flag", 1, platform::RegDword};
+    TweakMeta meta = FakeTweak::make_meta("pref");
+    TweakCard preference(std::make_shared<RegistryTweak>(meta, QList<RegistryValue>{marker}));
+    QVERIFY(preference.is_preference_only());
+    QCOMPARE(preference.preference_lbl->text(), QStringLiteral("Preference only"));
+    QCOMPARE(preference.preference_lbl->toolTip(), QStringLiteral("Records your preference; changes no Windows setting."));
+    QVERIFY(!preference.distinction_lbl);
+
+    meta.distinction = QStringLiteral("Bulk set: Flag = 1");
+    TweakCard plain(std::make_shared<RegistryTweak>(meta, QList<RegistryValue>{marker, real}));
+    QVERIFY(!plain.is_preference_only()); // one value changes Windows
+    QCOMPARE(plain.distinction_lbl->text(), meta.distinction);
+}
+
+void TestTweakCard::alreadySetSwitchStaysOn()
+{
+    auto tweak = make_fake("t");
+    tweak->state = static_cast<int>(TweakStatus::APPLIED);
+    TweakCard card(tweak);
+    QTRY_VERIFY(!card.is_checking());
+    QCOMPARE(card.state_text(), QStringLiteral("Applied")); // nobody says otherwise yet
+    bool ours = false;
+    card.set_origin_check([&ours] { return ours; });
+    QCOMPARE(card.state_text(), QStringLiteral("Already set on this PC"));
+    QVERIFY(card.is_already_set() && card.is_active() && card.is_selected());
+
+    QSignalSpy restore(&card, &TweakCard::restore_clicked);
+    QSignalSpy selection(&card, &TweakCard::selection_changed);
+    QSignalSpy nothing(&card, &TweakCard::nothing_to_undo);
+    card.toggle->click();
+    QCOMPARE(nothing.count(), 1);
+    QCOMPARE(restore.count() + selection.count(), 0);
+    QVERIFY(card.is_selected());
+
+    ours = true; // this program has applied it since
+    card.refresh_state();
+    QTRY_COMPARE(card.state_text(), QStringLiteral("Applied"));
+    card.toggle->click();
+    QCOMPARE(restore.count(), 1);
 }
 
 QTEST_MAIN(TestTweakCard)

@@ -1,5 +1,5 @@
 // The simulated Windows command-line tools: one program that answers as
-// powershell, sc, netsh or ipconfig according to the name it is started under
+// powershell, powercfg, sc, netsh or ipconfig according to the name it is started under
 // (or, started as itself, the name given as its first argument). It works on the
 // simulated machine of $TOVIK_SIM_DIR.
 //
@@ -12,8 +12,12 @@
 //   tool_garbled    "1": surround the output with bytes that are not UTF-8
 //   tool_silent     "1": do the work but print nothing
 //   tool_stderr_only "1": print everything on standard error
+//
+// And for powercfg: power_templates "0" leaves only the listed power schemes to
+// copy (no hidden built-in plans).
 #include "ipconfig_tool.h"
 #include "netsh_tool.h"
+#include "powercfg_tool.h"
 #include "powershell_tool.h"
 #include "sc_tool.h"
 
@@ -56,8 +60,8 @@ int main(int argc, char *argv[])
     arguments.removeFirst();
     if (tool.endsWith(QLatin1String(".exe")))
         tool.chop(4);
-    if (tool != QLatin1String("powershell") && tool != QLatin1String("sc") && tool != QLatin1String("netsh")
-        && tool != QLatin1String("ipconfig")) {
+    if (tool != QLatin1String("powershell") && tool != QLatin1String("powercfg") && tool != QLatin1String("sc")
+        && tool != QLatin1String("netsh") && tool != QLatin1String("ipconfig")) {
         tool = arguments.isEmpty() ? QString() : arguments.takeFirst().toLower();
     }
 
@@ -84,6 +88,8 @@ int main(int argc, char *argv[])
     ToolOutput result;
     if (tool == QLatin1String("powershell"))
         result = PowerShellTool::run(arguments);
+    else if (tool == QLatin1String("powercfg"))
+        result = PowercfgTool::run(arguments);
     else if (tool == QLatin1String("sc"))
         result = ScTool::run(arguments);
     else if (tool == QLatin1String("netsh"))
@@ -91,7 +97,7 @@ int main(int argc, char *argv[])
     else if (tool == QLatin1String("ipconfig"))
         result = IpconfigTool::run(arguments);
     else {
-        write(stderr, "usage: toviks-simtool powershell|sc|netsh|ipconfig [arguments...]\n");
+        write(stderr, "usage: toviks-simtool powershell|powercfg|sc|netsh|ipconfig [arguments...]\n");
         return 2;
     }
 

@@ -1,5 +1,8 @@
 #include "powershell_scripts.h"
 
+#include "powershell_statements.h"
+#include "powershell_text.h"
+
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_network.h"
@@ -8,7 +11,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cstdlib>
 #include <optional>
@@ -20,14 +22,11 @@ namespace {
 
 enum class Action {
     MemoryCompressionOff, MemoryCompressionOn, MemoryCompressionCheck,
-    HighPerformanceOn, BalancedOn, HighPerformanceCheck,
     HibernateOff, HibernateOn, HibernateCheck,
     DefragTaskOff, DefragTaskOn, DefragTaskCheck,
     RestorePointCheck, NewestRestorePoint, GraphicsNames, AdaptersUp,
 };
 
-const QString HighPerformance = QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
-const QString Balanced = QStringLiteral("381b4222-f694-41f0-9685-ff5bb260df2e");
 const QString DefragPath = QStringLiteral("\\Microsoft\\Windows\\Defrag\\");
 const QString DefragTask = QStringLiteral("ScheduledDefrag");
 const QString PowerKey = QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\Power");
@@ -43,22 +42,6 @@ const QHash<QString, Action> &known_scripts()
             {R"ps(Disable-MMAgent -MemoryCompression -EA SilentlyContinue; 'APPLIED')ps", Action::MemoryCompressionOff},
             {R"ps(Enable-MMAgent -MemoryCompression -EA SilentlyContinue; 'RESTORED')ps", Action::MemoryCompressionOn},
             {R"ps(if((Get-MMAgent).MemoryCompression -eq $false){'APPLIED'}else{'DEFAULT'})ps", Action::MemoryCompressionCheck},
-            {R"ps(
-                powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c
-                if ($LASTEXITCODE -ne 0) { powercfg -duplicatescheme 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c | Out-Null; powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c }
-                Write-Output "APPLIED"
-            )ps", Action::HighPerformanceOn},
-            {R"ps(
-                powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e
-                Write-Output "RESTORED"
-            )ps", Action::BalancedOn},
-            {R"ps(
-                $active = powercfg /getactivescheme
-                if ($active -match "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c") { "APPLIED" } else { "DEFAULT" }
-            )ps", Action::HighPerformanceCheck},
-            {R"ps(powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c; if($LASTEXITCODE -ne 0){powercfg -duplicatescheme 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c|Out-Null; powercfg /setactive 8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c}; "APPLIED")ps", Action::HighPerformanceOn},
-            {R"ps(powercfg /setactive 381b4222-f694-41f0-9685-ff5bb260df2e; "RESTORED")ps", Action::BalancedOn},
-            {R"ps($a=powercfg /getactivescheme; if($a -match "8c5e7fda"){"APPLIED"}else{"DEFAULT"})ps", Action::HighPerformanceCheck},
             {R"ps(powercfg /hibernate off; Write-Output 'APPLIED')ps", Action::HibernateOff},
             {R"ps(powercfg /hibernate on; Write-Output 'RESTORED')ps", Action::HibernateOn},
             {R"ps(
@@ -122,22 +105,6 @@ ToolOutput perform(Action action)
         return printed(action == Action::MemoryCompressionOn ? QStringLiteral("RESTORED") : QStringLiteral("APPLIED"));
     case Action::MemoryCompressionCheck:
         return printed(SimulatedSystem::memory_compression() ? QStringLiteral("DEFAULT") : QStringLiteral("APPLIED"));
-    case Action::HighPerformanceOn:
-        if (!SimulatedSystem::set_active_power_scheme(HighPerformance)) {
-            SimulatedSystem::add_power_scheme(HighPerformance, QStringLiteral("High performance"));
-            SimulatedSystem::set_active_power_scheme(HighPerformance);
-        }
-        return printed(QStringLiteral("APPLIED"));
-    case Action::BalancedOn: {
-        ToolOutput o;
-        if (!SimulatedSystem::set_active_power_scheme(Balanced))
-            o.print_error(QStringLiteral("Unable to perform operation. An unexpected error (0x1f) has occurred: A device attached to the system is not functioning."));
-        o.print(QStringLiteral("RESTORED"));
-        return o;
-    }
-    case Action::HighPerformanceCheck:
-        return printed(SimulatedSystem::active_power_scheme().compare(HighPerformance, Qt::CaseInsensitive) == 0
-                           ? QStringLiteral("APPLIED") : QStringLiteral("DEFAULT"));
     case Action::HibernateOff:
     case Action::HibernateOn: {
         ToolOutput o;
@@ -193,73 +160,6 @@ ToolOutput perform(Action action)
     return {};
 }
 
-bool is_quote(QChar c)
-{
-    // PowerShell also closes a double-quoted string with the typographic quotes.
-    return c == QLatin1Char('"') || c == QChar(0x201C) || c == QChar(0x201D) || c == QChar(0x201E);
-}
-
-// A double-quoted string as PowerShell reads it: backtick escapes, doubled
-// quotes, and $variables and $(subexpressions) expanded. What would have been
-// evaluated is collected in `evaluated` (the simulation runs none of it).
-struct QuotedString
-{
-    QString text;
-    QStringList evaluated;
-    int end = -1; // index after the closing quote; -1 when unterminated
-};
-
-QuotedString read_double_quoted(const QString &s, int i)
-{
-    QuotedString r;
-    while (i < s.size()) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('`') && i + 1 < s.size()) {
-            const QChar n = s[i + 1];
-            const char *specials = "0abefnrtv";
-            const char *values = "\0\a\b\x1b\f\n\r\t\v";
-            const char *found = n.unicode() < 128 ? strchr(specials, char(n.unicode())) : nullptr;
-            r.text += found && *found ? QChar(values[found - specials]) : n;
-            i += 2;
-        } else if (is_quote(c)) {
-            if (i + 1 < s.size() && is_quote(s[i + 1])) {
-                r.text += c;
-                i += 2;
-            } else {
-                r.end = i + 1;
-                return r;
-            }
-        } else if (c == QLatin1Char('$') && i + 1 < s.size() && s[i + 1] == QLatin1Char('(')) {
-            int depth = 0;
-            int j = i + 1;
-            for (; j < s.size(); ++j) {
-                if (s[j] == QLatin1Char('('))
-                    ++depth;
-                else if (s[j] == QLatin1Char(')') && --depth == 0)
-                    break;
-            }
-            r.evaluated.append(s.mid(i, j - i + 1));
-            i = j + 1;
-        } else if (c == QLatin1Char('$') && i + 1 < s.size()
-                   && (s[i + 1].isLetterOrNumber() || s[i + 1] == QLatin1Char('_') || s[i + 1] == QLatin1Char('{'))) {
-            int j = i + 1;
-            if (s[j] == QLatin1Char('{')) {
-                j = s.indexOf(QLatin1Char('}'), j);
-                j = j < 0 ? s.size() : j + 1;
-            } else {
-                while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j] == QLatin1Char(':')))
-                    ++j;
-            }
-            r.evaluated.append(s.mid(i, j - i));
-            i = j;
-        } else {
-            r.text += c;
-            ++i;
-        }
-    }
-    return r;
-}
-
 ToolOutput parser_error(const QString &text)
 {
     ToolOutput o;
@@ -308,7 +208,7 @@ std::optional<ToolOutput> restore_point(const QString &script)
     if (!match.hasMatch())
         return std::nullopt;
 
-    const QuotedString description = read_double_quoted(script, int(match.capturedEnd()));
+    const ps_text::QuotedString description = ps_text::read_double_quoted(script, int(match.capturedEnd()));
     if (description.end < 0)
         return parser_error(QStringLiteral("The string is missing the terminator: \"."));
     if (script.mid(description.end).simplified() != tail)
@@ -338,94 +238,6 @@ std::optional<ToolOutput> restore_point(const QString &script)
     return o;
 }
 
-// Splits at ';' and line ends outside quotes.
-QStringList statements(const QString &script)
-{
-    QStringList parts;
-    QString current;
-    QChar quote;
-    for (int i = 0; i < script.size(); ++i) {
-        const QChar c = script[i];
-        if (quote.isNull() && (c == QLatin1Char(';') || c == QLatin1Char('\n'))) {
-            parts.append(current.trimmed());
-            current.clear();
-            continue;
-        }
-        current += c;
-        if (quote == QLatin1Char('"') && c == QLatin1Char('`') && i + 1 < script.size()) {
-            current += script[++i];
-        } else if (!quote.isNull() && c == quote) {
-            quote = QChar();
-        } else if (quote.isNull() && (c == QLatin1Char('\'') || c == QLatin1Char('"'))) {
-            quote = c;
-        }
-    }
-    parts.append(current.trimmed());
-    parts.removeAll(QString());
-    return parts;
-}
-
-// A whole statement that is one quoted string.
-std::optional<QString> literal(const QString &text)
-{
-    if (text.size() >= 2 && text.front() == QLatin1Char('\'')) {
-        QString value;
-        for (int i = 1; i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('\'')) {
-                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
-                    value += text[++i];
-                    continue;
-                }
-                return i == text.size() - 1 ? std::optional<QString>(value) : std::nullopt;
-            }
-            value += text[i];
-        }
-        return std::nullopt;
-    }
-    if (!text.isEmpty() && text.front() == QLatin1Char('"')) {
-        const QuotedString q = read_double_quoted(text, 1);
-        if (q.end == text.size())
-            return q.text;
-    }
-    return std::nullopt;
-}
-
-std::optional<ToolOutput> plain_statements(const QString &script)
-{
-    static const QRegularExpression writeOutput(QStringLiteral(R"(^Write-Output\s+(.*)$)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression writeError(QStringLiteral(R"(^Write-Error\s+(.*)$)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression consoleError(QStringLiteral(R"(^\[Console\]::Error\.WriteLine\((.*)\)$)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression sleep(QStringLiteral(R"(^Start-Sleep\s+(?:-(Seconds|Milliseconds)\s+)?(\d+)$)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression exit(QStringLiteral(R"(^exit(?:\s+(-?\d+))?$)"), QRegularExpression::CaseInsensitiveOption);
-
-    ToolOutput o;
-    bool lastSucceeded = true;
-    for (const QString &statement : statements(script)) {
-        QRegularExpressionMatch m;
-        lastSucceeded = true;
-        if ((m = exit.match(statement)).hasMatch()) {
-            o.exit_code = m.captured(1).toInt();
-            return o;
-        } else if (const auto text = literal(statement)) {
-            o.print(*text);
-        } else if ((m = writeOutput.match(statement)).hasMatch() && literal(m.captured(1))) {
-            o.print(*literal(m.captured(1)));
-        } else if ((m = writeError.match(statement)).hasMatch() && literal(m.captured(1))) {
-            o.print_error(*literal(m.captured(1)));
-            lastSucceeded = false;
-        } else if ((m = consoleError.match(statement)).hasMatch() && literal(m.captured(1))) {
-            o.print_error(*literal(m.captured(1)));
-        } else if ((m = sleep.match(statement)).hasMatch()) {
-            const qint64 amount = m.captured(2).toLongLong();
-            QThread::msleep(m.captured(1).compare(QLatin1String("Milliseconds"), Qt::CaseInsensitive) == 0 ? amount : amount * 1000);
-        } else {
-            return std::nullopt;
-        }
-    }
-    o.exit_code = lastSucceeded ? 0 : 1;
-    return o;
-}
-
 } // namespace
 
 ToolOutput PowerShellScripts::run(const QString &script)
@@ -435,7 +247,7 @@ ToolOutput PowerShellScripts::run(const QString &script)
         return perform(*known);
     if (auto answer = restore_point(script))
         return *answer;
-    if (auto answer = plain_statements(script))
+    if (auto answer = PowerShellStatements::run(script))
         return *answer;
 
     const QString first = script.simplified().section(QLatin1Char(' '), 0, 0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class SharedValues;
+class TweakCard;
+class TweakEngine;
+
+/// What the tweaks page's header counts among the cards shown: tweaks that
+/// change Windows and are on, and, apart from them, preferences recorded.
+struct CardCounts
+{
+    int active = 0;
+    int preferences = 0;      // preference-only tweaks that are on
+    int preference_cards = 0; // preference-only tweaks shown, on or off
+
+    static CardCounts of(const QList<TweakCard *> &cards);
+    /// "7 active, 2 preferences"; "7 active" when no preference-only tweak is shown.
+    QString text() const;
+};
+
+/// Checks again the card of every changed tweak and of every tweak that sets
+/// one of the same registry values, each once.
+void refresh_changed_cards(const QHash<QString, TweakCard *> &cards, const SharedValues &shared,
+                           const QStringList &changed_ids);
+
+/// Whether this program applied the tweak, or one writing the same value: a
+/// card's origin check. The engine and the index outlive the card.
+std::function<bool()> applied_by_program_check(const TweakEngine *engine, const SharedValues *shared,
+                                               const QString &tweak_id);
