@@ -112,6 +112,12 @@ public:
         return QDir(platform::program_root()).filePath(QStringLiteral("logs"));
     }
 
+    void set_console(bool enabled)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_console = enabled;
+    }
+
     void write(LogLevel level, const QString &name, const QString &message, const QString &trace)
     {
         QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -123,7 +129,7 @@ public:
         const QByteArray bytes = line.toUtf8();
 
         QMutexLocker lock(&m_mutex);
-        if (level >= LogLevel::Info) {
+        if (level >= LogLevel::Info && m_console) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             std::fflush(stdout);
         }
@@ -163,6 +169,7 @@ private:
     QMutex m_mutex;
     std::unique_ptr<QFile> m_file;
     QString m_path;
+    bool m_console = true;
 };
 
 // Qt's own messages (qWarning and the qt.* categories) land in the same log.
@@ -256,6 +263,11 @@ bool initialize_logging(QString *error)
         handlerInstalled = true;
     }
     return true;
+}
+
+void set_console_logging(bool enabled)
+{
+    LogSink::instance().set_console(enabled);
 }
 
 void reset_logging()

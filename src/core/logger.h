@@ -82,6 +82,10 @@ bool initialize_logging(QString *error = nullptr);
 /// program root (tests use a fresh root each).
 void reset_logging();
 
+/// Whether records also go to standard output (on by default). The
+/// command-line tool turns it off: its standard output is its answer.
+void set_console_logging(bool enabled);
+
 /// Deletes every *.log file in the log folder that can be deleted; answers how many.
 int clear_logs();
 

@@ -6,6 +6,9 @@
 #include "core/engine/tweak_engine.h"
 #include "core/tweaks/preference_only.h"
 #include "core/logger.h"
+#include "core/plan/change_planner.h"
+#include "core/plan/plan_text.h"
+#include "core/presets/preset_store.h"
 #include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/count_words.h"
@@ -15,6 +18,8 @@
 #include "ui/pages/progress_dialog.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/presets_dialog.h"
+#include "ui/widgets/preview_dialog.h"
 #include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
@@ -195,6 +200,12 @@ QWidget *TweaksPage::build_header()
     quick_btn->setToolTip(QStringLiteral("Apply a safe recommended set of performance & gaming tweaks"));
     connect(quick_btn, &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
     row->addWidget(quick_btn);
+
+    presets_btn = new ModernButton(QStringLiteral("Presets"), header, false);
+    presets_btn->setFixedHeight(40);
+    presets_btn->setToolTip(QStringLiteral("Save, load, import and export selections of tweaks"));
+    connect(presets_btn, &QPushButton::clicked, this, &TweaksPage::_show_presets);
+    row->addWidget(presets_btn);
     return header;
 }
 
@@ -437,9 +448,16 @@ void TweaksPage::_on_select(const QString &id, bool on)
         selected.remove(id);
 }
 
-bool TweaksPage::_confirm(int count)
+bool TweaksPage::_confirm(const QStringList &ids, bool always_preview)
 {
-    if (count <= 1)
+    const ChangePlan plan = ChangePlanner::with_journal(*engine).plan(ids);
+    if (plan.has_conflicts()) {
+        emit notify(QStringLiteral("Not applied: ") + ChangePlanner::conflict_messages(plan).join(QStringLiteral("; ")),
+                    QStringLiteral("error"));
+        _preview(plan, QStringLiteral("Conflicting tweaks"));
+        return false;
+    }
+    if (ids.size() <= 1 && !always_preview)
         return true;
     if (!admin::is_admin()) {
         _warn(QStringLiteral("Administrator required"),
@@ -447,13 +465,60 @@ bool TweaksPage::_confirm(int count)
                              "Administrator.\n\nUse the Run as Administrator button at the top, then try again.\n\n"
                              "You can still continue, but registry/service changes that need elevation will fail."));
     }
-    if (!config->get_bool(QStringLiteral("confirm_before_apply"), true))
+    if (!always_preview && !config->get_bool(QStringLiteral("confirm_before_apply"), true))
         return true;
-    return _ask(QStringLiteral("Confirm Apply"),
-                QStringLiteral("Do you really want to apply %1 tweak(s)?\n\nA backup will be created automatically.\n"
-                               "A System Restore Point is created when running as Administrator.\n"
-                               "Some changes may require a restart.\n\nContinue?")
-                    .arg(count));
+    return _preview(plan, QStringLiteral("Confirm Apply"));
+}
+
+QStringList TweaksPage::selected_ids() const
+{
+    QStringList ids;
+    for (const TweakPtr &tweak : m_tweaks)
+        if (selected.contains(tweak->meta.id))
+            ids << tweak->meta.id;
+    return ids;
+}
+
+PresetStore &TweaksPage::presets()
+{
+    if (!m_presets) {
+        TweakEngine *tweaks = engine;
+        m_presets = std::make_unique<PresetStore>([tweaks](const QString &id) { return bool(tweaks->get(id)); });
+    }
+    return *m_presets;
+}
+
+void TweaksPage::_show_presets()
+{
+    PresetsDialog dialog(&presets(), selected_ids(), this);
+    Preset chosen;
+    bool load = false;
+    connect(&dialog, &PresetsDialog::load_requested, this, [&](const Preset &preset) {
+        chosen = preset;
+        load = true;
+    });
+    dialog.exec();
+    if (load)
+        load_preset(chosen);
+}
+
+void TweaksPage::load_preset(const Preset &preset)
+{
+    if (is_busy())
+        return;
+    QStringList ids;
+    for (const QString &id : preset.tweaks)
+        if (engine->get(id))
+            ids << id;
+    const QSet<QString> chosen(ids.cbegin(), ids.cend());
+    for (TweakCard *card : std::as_const(card_order))
+        card->set_selected(chosen.contains(card->meta().id));
+    selected = chosen;
+    if (ids.isEmpty()) {
+        emit notify(QStringLiteral("The preset \u201c%1\u201d holds no tweak.").arg(preset.name), QStringLiteral("warning"));
+        return;
+    }
+    start_batch(ids, true);
 }
 
 void TweaksPage::_apply_one(const QString &id)
@@ -467,7 +532,7 @@ void TweaksPage::_apply_selected()
         emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
         return;
     }
-    _run_apply(QStringList(selected.cbegin(), selected.cend()));
+    _run_apply(selected_ids());
 }
 
 void TweaksPage::_apply_recommended()
@@ -494,9 +559,14 @@ void TweaksPage::_clear_card_effects()
 
 void TweaksPage::_run_apply(const QStringList &ids)
 {
+    start_batch(ids, false);
+}
+
+void TweaksPage::start_batch(const QStringList &ids, bool always_preview)
+{
     if (ids.isEmpty() || is_busy())
         return;
-    if (!_confirm(ids.size()))
+    if (!_confirm(ids, always_preview))
         return;
     _clear_card_effects();
 
@@ -663,6 +733,22 @@ void TweaksPage::_restore_one(const QString &id)
         });
 }
 
+QString TweaksPage::plan_html(const TweakPlan &plan)
+{
+    QString html = QStringLiteral("<br><br><b>On this machine:</b> %1").arg(PreviewDialog::heading_text(plan).toHtmlEscaped());
+    for (const PlannedValue &value : plan.values)
+        html += QStringLiteral("<br>%1: %2 \u2192 %3")
+                    .arg(value.key_text().toHtmlEscaped(), plan_data_text(value.now).toHtmlEscaped(),
+                         value.changes() ? plan_data_text(value.then).toHtmlEscaped() : QStringLiteral("unchanged"));
+    for (const PlannedService &service : plan.services)
+        html += QStringLiteral("<br>Service %1: %2 \u2192 %3")
+                    .arg(service.service.toHtmlEscaped(), service.start_type_now.toHtmlEscaped(),
+                         service.changes() ? service.start_type_then.toHtmlEscaped() : QStringLiteral("unchanged"));
+    for (const PlannedScript &script : plan.scripts)
+        html += QStringLiteral("<br>Runs a PowerShell script: <code>%1</code>").arg(script.apply_script.trimmed().toHtmlEscaped());
+    return html;
+}
+
 void TweaksPage::refresh_after_change(const QStringList &ids)
 {
     refresh_changed_cards(cards, *m_shared, ids);
@@ -704,7 +790,7 @@ void TweaksPage::_show_info(const QString &id)
     const TweakPtr tweak = engine->get(id);
     if (!tweak)
         return;
-    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta));
+    _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta) + plan_html(ChangePlanner::with_journal(*engine).plan_tweak(*tweak)));
 }
 
 void TweaksPage::update_buttons()
@@ -712,6 +798,7 @@ void TweaksPage::update_buttons()
     const bool idle = !is_busy() && m_populated;
     apply_selected_btn->setEnabled(idle);
     quick_btn->setEnabled(idle);
+    presets_btn->setEnabled(idle);
 }
 
 void TweaksPage::_warn(const QString &title, const QString &text)
@@ -722,6 +809,12 @@ void TweaksPage::_warn(const QString &title, const QString &text)
 bool TweaksPage::_ask(const QString &title, const QString &text)
 {
     return ThemedMessageBox::ask(this, title, text);
+}
+
+bool TweaksPage::_preview(const ChangePlan &plan, const QString &title)
+{
+    PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TweaksPage::_inform(const QString &title, const QString &rich_text)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/engine/base_tweak.h"
+#include "core/engine/quick_optimize.h"
 #include "core/engine/tweak_result.h"
+#include "core/plan/change_plan.h"
+#include "core/presets/preset.h"
 #include "core/tweaks/shared_values.h"
 
 #include <QHash>
@@ -16,6 +19,7 @@
 #include <memory>
 
 class ApplyWorker;
+class PresetStore;
 class ConfigManager;
 class ModernButton;
 class ProgressDialog;
@@ -64,6 +68,7 @@ public:
     QLineEdit *search_edit = nullptr;
     ModernButton *apply_selected_btn = nullptr;
     ModernButton *quick_btn = nullptr;
+    ModernButton *presets_btn = nullptr;
     QWidget *list_widget = nullptr;
     QGridLayout *grid_layout = nullptr;
     QGridLayout *list_layout = nullptr; // the same grid
@@ -104,12 +109,23 @@ public slots:
     /// Checks again the cards of these tweaks and of every tweak sharing a value with them.
     void refresh_after_change(const QStringList &ids);
     void _show_info(const QString &id);
+    void _show_presets();
+    /// A loaded preset becomes the selection, and its plan is shown before it runs.
+    void load_preset(const Preset &preset);
 
 public:
-    bool _confirm(int count);
+    /// The administrator warning, then the plan of the batch to confirm; a
+    /// single tweak is applied without either unless always_preview. A plan
+    /// with a conflict is shown and refused.
+    bool _confirm(const QStringList &ids, bool always_preview = false);
+    /// The selection in engine order.
+    QStringList selected_ids() const;
+    PresetStore &presets();
     void _clear_card_effects();
     /// The rich text of the information dialog.
     QString info_text(const TweakMeta &meta) const;
+    /// The tweak's own plan against this machine, as rich text for the information dialog.
+    static QString plan_html(const TweakPlan &plan);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -117,6 +133,8 @@ protected:
     virtual void _warn(const QString &title, const QString &text);
     virtual bool _ask(const QString &title, const QString &text);
     virtual void _inform(const QString &title, const QString &rich_text);
+    /// Shows the plan and answers whether the user chose to apply it.
+    virtual bool _preview(const ChangePlan &plan, const QString &title);
 
 private:
     void _populate();
@@ -133,6 +151,7 @@ private:
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
+    void start_batch(const QStringList &ids, bool always_preview);
     void set_grid_columns(int columns);
 
     QList<TweakPtr> m_tweaks;    // engine order
@@ -146,6 +165,7 @@ private:
     QWidget *m_grid_viewport = nullptr;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
+    std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<SharedValues> m_shared;
     QSet<QString> m_preference_ids;
 };

@@ -267,11 +267,12 @@ void EndToEnd::userJourney()
     shot("07-restored");
     QCOMPARE(registryValue(hive, path, name), before);
 
-    // Quick Optimize, with its confirmation.
+    // Quick Optimize, with its plan to confirm.
     QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
     clickMatch(byText("\u26A1 Quick Optimize"));
     Widget yes;
-    QVERIFY2(waitFor(byText("&Yes"), 10000, &yes), "Quick Optimize asked no confirmation");
+    QVERIFY2(waitFor(byName("PreviewApply"), 10000, &yes), "Quick Optimize showed no plan to confirm");
+    QVERIFY(waitFor(byClass("QTreeWidget")));
     shot("08-quick-confirm");
     click(yes);
     QVERIFY2(waitFor(byClass("NotificationBanner"), 60000), "no toast after Quick Optimize");

@@ -1,14 +1,17 @@
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "core/presets/preset_store.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_tweak.h"
+#include "support/modal.h"
 #include "support/test_root.h"
 #include "ui/background_task.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/presets_dialog.h"
 #include "ui/pages/card_columns.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/search_miss_note.h"
@@ -18,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +57,15 @@ protected:
         dialogs << title;
         info = text;
     }
+    bool _preview(const ChangePlan &plan, const QString &title) override
+    {
+        dialogs << title;
+        previewed = plan;
+        return answer;
+    }
+
+public:
+    ChangePlan previewed;
 };
 
 // A registry tweak of the test's own, writing DWORD 1 to each value below HKCU.
@@ -96,6 +109,10 @@ private slots:
     void restoreShowsRealState();
     void restoreRefusedDuringBatch();
     void informationDialog();
+    void loadedPresetOpensThePreview_data();
+    void loadedPresetOpensThePreview();
+    void conflictingBatchIsRefused();
+    void presetsButtonSavesAndLoads();
     void cardsSharingAValueFollowTheChange();
     void alreadySetOnThisPc();
     void preferencesCountedApartAndHidden();
@@ -600,11 +617,92 @@ void TestTweaksPage::informationDialog()
     QVERIFY(m_page->dialogs.isEmpty());
     QTest::mousePress(m_page->cards.value("a")->info_btn, Qt::LeftButton);
     QCOMPARE(m_page->dialogs, QStringList({"Tweak Information"}));
-    QCOMPARE(m_page->info, QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
-                                          "<b>Why:</b> Why of a<br><br><b>Changes:</b> Changes of a<br><br>"
-                                          "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
-                                          "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
-                                          "<b>Reversible:</b> Yes"));
+    // The tweak's own plan against this machine follows the description.
+    QVERIFY(m_page->info.startsWith(QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
+                                                   "<b>Why:</b> Why of a<br><br><b>Changes:</b> Changes of a<br><br>"
+                                                   "<b>Benefit:</b> Benefit of a<br><br><b>Downside:</b> Downside of a<br><br>"
+                                                   "<b>Admin required:</b> Yes<br><b>Restart required:</b> No<br>"
+                                                   "<b>Reversible:</b> Yes<br><br><b>On this machine:</b> Name of a")));
+}
+
+void TestTweaksPage::loadedPresetOpensThePreview_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("applied after the preview") << true;
+    QTest::newRow("refused in the preview") << false;
+}
+
+void TestTweaksPage::loadedPresetOpensThePreview()
+{
+    QFETCH(bool, answer);
+    // Even one tweak, with confirmation switched off: a loaded preset shows its plan first.
+    m_config->set("confirm_before_apply", false);
+    build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
+    m_page->cards.value("a")->set_selected(true);
+    m_page->selected = {"a"};
+    m_page->answer = answer;
+    Preset preset;
+    preset.name = QStringLiteral("Mine");
+    preset.tweaks = {"c", "gone"};
+    m_page->load_preset(preset);
+    QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
+    QCOMPARE(m_page->previewed.tweaks.size(), 1);
+    QCOMPARE(m_page->previewed.tweaks.front().tweak_id, QStringLiteral("c"));
+    QCOMPARE(m_page->selected, QSet<QString>({"c"}));
+    QVERIFY(!m_page->cards.value("a")->is_selected());
+    QVERIFY(m_page->cards.value("c")->is_selected());
+    waitIdle();
+    QCOMPARE(m_tweaks[2]->applies.load(), answer ? 1 : 0);
+    QCOMPARE(m_tweaks[0]->applies.load(), 0);
+}
+
+void TestTweaksPage::conflictingBatchIsRefused()
+{
+    m_config->set("confirm_before_apply", false);
+    build({make_fake("a")}, true);
+    const auto value = [](const QString &data) {
+        return RegistryValue{"HKCU", "Control Panel\\Desktop", "MenuShowDelay", data, platform::RegSz};
+    };
+    m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("fast"), QList<RegistryValue>{value("20")}));
+    m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("faster"), QList<RegistryValue>{value("0")}));
+    m_page->_run_apply({"fast", "a", "faster"});
+    QCOMPARE(m_page->dialogs, QStringList({"Conflicting tweaks"}));
+    QCOMPARE(m_page->previewed.conflicts.size(), 1);
+    QVERIFY(!m_page->_apply_busy);
+    QCOMPARE(messages().size(), 1);
+    QVERIFY(messages().front().startsWith("error: Not applied: fast and faster both write HKCU\\Control Panel\\Desktop\\MenuShowDelay"));
+    QCOMPARE(m_tweaks[0]->applies.load(), 0);
+
+    // With one of the two removed the batch runs.
+    m_page->dialogs.clear();
+    m_page->_run_apply({"fast", "a"});
+    QVERIFY(m_page->dialogs.isEmpty());
+    waitIdle();
+    QCOMPARE(m_tweaks[0]->applies.load(), 1);
+}
+
+void TestTweaksPage::presetsButtonSavesAndLoads()
+{
+    build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
+    QString error;
+    QVERIFY(!m_page->presets().save({QStringLiteral("Mine"), {}, {"c", "a"}}, false, &error).isEmpty());
+    m_page->_on_select("b", true);
+    QStringList offered;
+    when_modal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<PresetsDialog *>(modal);
+        QVERIFY(dialog);
+        offered << (dialog->findChild<QListWidget *>() ? QStringLiteral("list") : QString());
+        QVERIFY(dialog->select("mine"));
+        dialog->load_current();
+    });
+    m_page->presets_btn->click();
+    QCOMPARE(offered, QStringList{"list"});
+    QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
+    QCOMPARE(m_page->selected, QSet<QString>({"a", "c"}));
+    QCOMPARE(m_page->selected_ids(), QStringList({"a", "c"})); // engine order
+    waitIdle();
+    QCOMPARE(m_tweaks[0]->applies.load(), 1);
+    QCOMPARE(m_tweaks[1]->applies.load(), 0);
 }
 
 void TestTweaksPage::cardsSharingAValueFollowTheChange()

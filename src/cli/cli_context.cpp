@@ -1,0 +1,181 @@
+#include "cli/cli_context.h"
+
+#include "catalog/tweak_catalog.h"
+#include "cli/exit_code.h"
+#include "core/admin.h"
+#include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
+#include "core/instance_lock.h"
+#include "core/journal/change_journal.h"
+#include "core/presets/preset_store.h"
+#include "platform/console.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+void write_to(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CliContext::CliContext(bool json) : m_json(json) {}
+
+CliContext::~CliContext() = default;
+
+TweakEngine &CliContext::engine()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<TweakEngine>();
+        m_engine->register_many(get_all_tweaks());
+        m_engine->set_user(QStringLiteral("toviks-cli"));
+    }
+    return *m_engine;
+}
+
+ConfigManager &CliContext::config()
+{
+    if (!m_config)
+        m_config = std::make_unique<ConfigManager>();
+    return *m_config;
+}
+
+PresetStore &CliContext::presets()
+{
+    if (!m_presets) {
+        TweakEngine *tweaks = &engine();
+        m_presets = std::make_unique<PresetStore>([tweaks](const QString &id) { return bool(tweaks->get(id)); });
+    }
+    return *m_presets;
+}
+
+ChangePlanner CliContext::planner()
+{
+    return ChangePlanner::with_journal(engine());
+}
+
+void CliContext::print(const QString &text)
+{
+    if (!m_json)
+        write_to(stdout, text.endsWith(u'\n') ? text : text + u'\n');
+}
+
+void CliContext::message(const QString &text)
+{
+    write_to(stderr, text.endsWith(u'\n') ? text : text + u'\n');
+}
+
+void CliContext::print_json(const Json &document)
+{
+    if (!m_json || m_wrote_document)
+        return;
+    m_wrote_document = true;
+    write_to(stdout, QString::fromStdString(document.dump(2)) + u'\n');
+}
+
+int CliContext::refuse(int code, const QString &text)
+{
+    message(text);
+    Json error = Json::object();
+    error["exit_code"] = code;
+    error["message"] = text.toStdString();
+    print_json(Json{{"error", error}});
+    return code;
+}
+
+void CliContext::add_selection_arguments(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids."), QStringLiteral("ID..."));
+    parser.addOption({QStringLiteral("preset"), QStringLiteral("The tweaks of a preset (a file or a name)."),
+                      QStringLiteral("FILE_OR_NAME")});
+}
+
+bool CliContext::selection(const QCommandLineParser &parser, QStringList *ids, QString *preset_name, QString *error)
+{
+    const QStringList positional = parser.positionalArguments();
+    const bool preset = parser.isSet(QStringLiteral("preset"));
+    if (preset && !positional.isEmpty()) {
+        *error = QStringLiteral("give either tweak ids or --preset, not both");
+        return false;
+    }
+    if (preset) {
+        const PresetRead read = presets().find(parser.value(QStringLiteral("preset")));
+        if (!read.ok()) {
+            *error = read.error;
+            return false;
+        }
+        *ids = read.preset.tweaks;
+        *preset_name = read.preset.name;
+        return true;
+    }
+    if (positional.isEmpty()) {
+        *error = QStringLiteral("no tweak ids given (see --help)");
+        return false;
+    }
+    QStringList unknown;
+    for (const QString &id : positional)
+        if (!engine().get(id))
+            unknown << id;
+    if (!unknown.isEmpty()) {
+        *error = QStringLiteral("unknown tweak id: %1").arg(unknown.join(QStringLiteral(", ")));
+        return false;
+    }
+    *ids = positional;
+    return true;
+}
+
+bool CliContext::take_lock(QString *error)
+{
+    if (!m_lock)
+        m_lock = std::make_unique<InstanceLock>();
+    if (m_lock->is_locked() || m_lock->try_lock(0))
+        return true;
+    const qint64 holder = m_lock->holder_pid();
+    *error = holder > 0 ? QStringLiteral("another process (id %1) holds the lock %2; close it and try again")
+                              .arg(holder)
+                              .arg(m_lock->lock_path)
+                        : QStringLiteral("the lock %1 cannot be taken").arg(m_lock->lock_path);
+    return false;
+}
+
+CliContext::Json CliContext::last_run_id()
+{
+    const QList<JournalRun> runs = engine().journal().runs(1);
+    return runs.isEmpty() ? Json(nullptr) : Json(runs.front().id);
+}
+
+bool CliContext::is_admin() const
+{
+    return admin::is_admin();
+}
+
+QString CliContext::missing_admin(const QStringList &ids, const QString &done)
+{
+    if (is_admin())
+        return {};
+    QStringList needing;
+    for (const QString &id : ids)
+        if (const TweakPtr tweak = engine().get(id); tweak && ChangePlanner::needs_admin(*tweak))
+            needing << id;
+    if (needing.isEmpty())
+        return {};
+    return QStringLiteral("administrator rights are needed for %1; run the tool as Administrator. Nothing was %2.")
+        .arg(needing.join(QStringLiteral(", ")), done);
+}
+
+CliContext::Consent CliContext::ask(const QString &question, bool yes)
+{
+    if (yes)
+        return Consent::Given;
+    if (!platform::stdin_is_terminal())
+        return Consent::NoTerminal;
+    write_to(stderr, question + QStringLiteral(" [y/N] "));
+    const QString answer = platform::read_console_line().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") ? Consent::Given : Consent::Declined;
+}

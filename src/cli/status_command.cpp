@@ -1,0 +1,69 @@
+#include "cli/cli_command.h"
+#include "cli/cli_context.h"
+#include "cli/exit_code.h"
+#include "core/engine/tweak_engine.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+class StatusCommand final : public CliCommand
+{
+public:
+    QString name() const override { return QStringLiteral("status"); }
+    QString summary() const override
+    {
+        return QStringLiteral("Each tweak's state on this machine: applied, default, unknown, error.");
+    }
+    void describe(QCommandLineParser &parser) const override
+    {
+        parser.addPositionalArgument(QStringLiteral("ids"), QStringLiteral("Tweak ids (all tweaks when none)."),
+                                     QStringLiteral("[ID...]"));
+    }
+    int run(CliContext &context, const QCommandLineParser &parser) const override
+    {
+        TweakEngine &engine = context.engine();
+        QList<TweakPtr> tweaks;
+        QStringList unknown;
+        for (const QString &id : parser.positionalArguments()) {
+            if (const TweakPtr tweak = engine.get(id))
+                tweaks << tweak;
+            else
+                unknown << id;
+        }
+        if (!unknown.isEmpty())
+            return context.refuse(ExitUsage, QStringLiteral("unknown tweak id: %1").arg(unknown.join(QStringLiteral(", "))));
+        if (parser.positionalArguments().isEmpty())
+            tweaks = engine.get_all();
+
+        CliContext::Json list = CliContext::Json::array();
+        for (const TweakPtr &tweak : tweaks) {
+            QString state;
+            QString message;
+            try {
+                state = status_text(tweak->get_current_state());
+            } catch (const std::exception &e) {
+                state = QStringLiteral("error");
+                message = QString::fromUtf8(e.what());
+            } catch (...) {
+                state = QStringLiteral("error");
+                message = QStringLiteral("the state check failed");
+            }
+            list.push_back({{"id", tweak->meta.id.toStdString()},
+                            {"name", tweak->meta.name.toStdString()},
+                            {"state", state.toStdString()},
+                            {"message", message.toStdString()}});
+            context.print(QStringLiteral("%1  %2  %3").arg(tweak->meta.id.leftJustified(32), state.leftJustified(8),
+                                                          tweak->meta.name));
+        }
+        context.print_json({{"tweaks", list}});
+        return ExitOk;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CliCommand> make_status_command()
+{
+    return std::make_unique<StatusCommand>();
+}

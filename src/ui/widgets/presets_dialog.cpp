@@ -1,0 +1,220 @@
+#include "ui/widgets/presets_dialog.h"
+
+#include "core/presets/preset_store.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget *parent)
+    : QDialog(parent), m_store(store), m_selection(std::move(selection))
+{
+    setObjectName(QStringLiteral("PresetsDialog"));
+    setWindowTitle(QStringLiteral("Presets"));
+    setMinimumSize(520, 380);
+    auto *layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("PresetList"));
+    layout->addWidget(m_list, 1);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("PresetDescription"));
+    m_description->setWordWrap(true);
+    layout->addWidget(m_description);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("PresetStatus"));
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
+
+    auto *buttons = new QGridLayout;
+    const auto add = [this, buttons](const QString &text, int row, int column, void (PresetsDialog::*slot)()) {
+        auto *button = new QPushButton(text, this);
+        connect(button, &QPushButton::clicked, this, slot);
+        buttons->addWidget(button, row, column);
+        return button;
+    };
+    m_load = add(QStringLiteral("Load"), 0, 0, &PresetsDialog::load_current);
+    m_save = add(QStringLiteral("Save selection as preset\u2026"), 0, 1, &PresetsDialog::save_selection);
+    m_rename = add(QStringLiteral("Rename\u2026"), 0, 2, &PresetsDialog::rename_current);
+    m_delete = add(QStringLiteral("Delete"), 1, 0, &PresetsDialog::delete_current);
+    add(QStringLiteral("Import\u2026"), 1, 1, &PresetsDialog::import_file);
+    m_export = add(QStringLiteral("Export\u2026"), 1, 2, &PresetsDialog::export_current);
+    layout->addLayout(buttons);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignRight);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &PresetsDialog::update_buttons);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &PresetsDialog::load_current);
+    refresh();
+}
+
+void PresetsDialog::refresh()
+{
+    const QString keep = current() ? current()->name : QString();
+    QStringList problems;
+    m_presets = m_store->all(&problems);
+    m_list->clear();
+    for (const Preset &preset : std::as_const(m_presets)) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1%2 \u2014 %3 tweak(s)")
+                                             .arg(preset.name, preset.built_in ? QStringLiteral(" (built-in)") : QString())
+                                             .arg(preset.tweaks.size()),
+                                         m_list);
+        item->setToolTip(preset.description);
+        item->setData(Qt::UserRole, preset.name);
+    }
+    if (!problems.isEmpty())
+        show_status(QStringLiteral("Skipped: ") + problems.join(QStringLiteral("; ")), true);
+    if (keep.isEmpty() || !select(keep))
+        m_list->setCurrentRow(m_presets.isEmpty() ? -1 : 0);
+    update_buttons();
+}
+
+std::optional<Preset> PresetsDialog::current() const
+{
+    const int row = m_list ? m_list->currentRow() : -1;
+    if (row < 0 || row >= m_presets.size())
+        return std::nullopt;
+    return m_presets.at(row);
+}
+
+bool PresetsDialog::select(const QString &name)
+{
+    for (int row = 0; row < m_presets.size(); ++row)
+        if (m_presets.at(row).name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_list->setCurrentRow(row);
+            return true;
+        }
+    return false;
+}
+
+void PresetsDialog::update_buttons()
+{
+    const std::optional<Preset> preset = current();
+    m_description->setText(preset ? preset->description : QString());
+    m_load->setEnabled(bool(preset));
+    m_export->setEnabled(bool(preset));
+    m_rename->setEnabled(preset && !preset->built_in);
+    m_delete->setEnabled(preset && !preset->built_in);
+    m_save->setEnabled(!m_selection.isEmpty());
+}
+
+void PresetsDialog::show_status(const QString &text, bool failure)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(failure ? QStringLiteral("color: #F87171;") : QString());
+}
+
+void PresetsDialog::save_selection()
+{
+    if (m_selection.isEmpty())
+        return show_status(QStringLiteral("Select some tweaks first."), true);
+    const std::optional<QString> name = ask_text(QStringLiteral("Save preset"), QStringLiteral("Name of the preset:"), QString());
+    if (!name)
+        return;
+    Preset preset;
+    preset.name = *name;
+    preset.tweaks = m_selection;
+    QString error;
+    if (m_store->save(preset, false, &error).isEmpty())
+        return show_status(QStringLiteral("Not saved: ") + error, true);
+    refresh();
+    select(name->trimmed());
+    show_status(QStringLiteral("Saved \u201c%1\u201d with %2 tweak(s).").arg(name->trimmed()).arg(m_selection.size()), false);
+}
+
+void PresetsDialog::load_current()
+{
+    if (const std::optional<Preset> preset = current()) {
+        emit load_requested(*preset);
+        accept();
+    }
+}
+
+void PresetsDialog::rename_current()
+{
+    const std::optional<Preset> preset = current();
+    if (!preset || preset->built_in)
+        return;
+    const std::optional<QString> name = ask_text(QStringLiteral("Rename preset"), QStringLiteral("New name:"), preset->name);
+    if (!name)
+        return;
+    QString error;
+    if (!m_store->rename(preset->name, *name, &error))
+        return show_status(QStringLiteral("Not renamed: ") + error, true);
+    refresh();
+    select(name->trimmed());
+    show_status(QStringLiteral("Renamed to \u201c%1\u201d.").arg(name->trimmed()), false);
+}
+
+void PresetsDialog::delete_current()
+{
+    const std::optional<Preset> preset = current();
+    if (!preset || preset->built_in)
+        return;
+    if (!ask_confirm(QStringLiteral("Delete preset"), QStringLiteral("Delete the preset \u201c%1\u201d?").arg(preset->name)))
+        return;
+    QString error;
+    if (!m_store->remove(preset->name, &error))
+        return show_status(QStringLiteral("Not deleted: ") + error, true);
+    refresh();
+    show_status(QStringLiteral("Deleted \u201c%1\u201d.").arg(preset->name), false);
+}
+
+void PresetsDialog::import_file()
+{
+    const QString path = ask_open_file();
+    if (path.isEmpty())
+        return;
+    const PresetRead read = m_store->import_file(path);
+    if (!read.ok())
+        return show_status(QStringLiteral("Not imported: ") + read.error, true);
+    refresh();
+    select(read.preset.name);
+    show_status(QStringLiteral("Imported \u201c%1\u201d.").arg(read.preset.name), false);
+}
+
+void PresetsDialog::export_current()
+{
+    const std::optional<Preset> preset = current();
+    if (!preset)
+        return;
+    const QString path = ask_save_file(PresetStore::file_name_for(preset->name));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_store->export_to(preset->name, path, &error))
+        return show_status(QStringLiteral("Not exported: ") + error, true);
+    show_status(QStringLiteral("Exported \u201c%1\u201d to %2.").arg(preset->name, QDir::toNativeSeparators(path)), false);
+}
+
+std::optional<QString> PresetsDialog::ask_text(const QString &title, const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString PresetsDialog::ask_open_file()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Import preset"), QString(),
+                                        QStringLiteral("Presets (*.json);;All files (*)"));
+}
+
+QString PresetsDialog::ask_save_file(const QString &suggested)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Export preset"), suggested,
+                                        QStringLiteral("Presets (*.json)"));
+}
+
+bool PresetsDialog::ask_confirm(const QString &title, const QString &text)
+{
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
