@@ -1,10 +1,10 @@
 #include "ui/widgets/plan_export_button.h"
 
 #include "core/export/export_file.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace {
@@ -81,14 +81,14 @@ bool PlanExportButton::export_as(ExportFormat format)
         ExportFile::write(path, result.bytes, &error);
     if (!error.isEmpty()) {
         const QString message = QStringLiteral("Nothing was exported. %1").arg(error);
-        QMessageBox::warning(this, QStringLiteral("Export"), message);
+        ThemedMessageBox::warn(this, QStringLiteral("Export"), message);
         emit finished(path, false, message);
         return false;
     }
     QString message = QStringLiteral("Exported to %1.").arg(path);
     if (!result.not_included.isEmpty())
         message += QStringLiteral("\n\nNot included:\n") + result.not_included.join(u'\n');
-    QMessageBox::information(this, QStringLiteral("Export"), message);
+    ThemedMessageBox::inform(this, QStringLiteral("Export"), message);
     emit finished(path, true, message);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "support/modal.h"
 #include "support/plan_fixture.h"
 #include "ui/widgets/plan_export_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QMenu>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,7 +16,7 @@ namespace {
 void answerMessage(QString *text)
 {
     when_modal([text](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (auto *box = qobject_cast<ThemedMessageBox *>(modal)) {
             *text = box->text();
             box->accept();
         }
