@@ -2,35 +2,24 @@
 
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
+#include "support/cli_run.h"
 #include "support/test_root.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
+// The tool's run with its outputs as text.
 struct Run
 {
     int exit_code = -1;
     QString out;
     QString err;
 };
-
-QStringList registryRows()
-{
-    QStringList rows;
-    QSqlQuery q(platform::sim::SimulatedMachine::database());
-    q.exec(QStringLiteral("SELECT hive, key_fold, name_fold, type, data FROM registry_values ORDER BY 1, 2, 3"));
-    while (q.next())
-        rows << q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + q.value(3).toString()
-                    + q.value(4).toString();
-    return rows;
-}
 
 QString regText(const QString &path)
 {
@@ -80,24 +69,13 @@ void TestExportCommand::init()
 
 Run TestExportCommand::run(const QStringList &args) const
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TOVIK_SIM_DIR", m_root->sim_dir());
-    process.setProcessEnvironment(env);
-    process.start(m_root->file("toviks-cli"), args);
-    process.closeWriteChannel();
-    Run result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    const CliRun r = run_cli(*m_root, args);
+    return Run{r.exit_code, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 void TestExportCommand::writesTheFormAndNamesWhatIsLeftOut()
 {
-    const QStringList before = registryRows();
+    const QStringList before = simulated_registry_rows();
     const QString file = m_root->file("out.reg");
     const Run r = run({"export", "--format", "reg", "ui_show_extensions", "power_disable_hibernate", "-o", file});
     QCOMPARE(r.exit_code, 0);
@@ -109,7 +87,7 @@ void TestExportCommand::writesTheFormAndNamesWhatIsLeftOut()
     QVERIFY(text.contains(";   power_disable_hibernate ("));
     QVERIFY(text.contains("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced]\r\n"
                           "\"HideFileExt\"=dword:00000000\r\n"));
-    QCOMPARE(registryRows(), before); // exporting changes nothing here
+    QCOMPARE(simulated_registry_rows(), before); // exporting changes nothing here
 
     const Run ps = run({"export", "--format", "ps1", "--preset", "Privacy", "-o", m_root->file("privacy.ps1")});
     QCOMPARE(ps.exit_code, 0);
