@@ -3,6 +3,7 @@
 // against the raw writes plus one file write per tweak.
 
 #include "core/engine/tweak_engine.h"
+#include "bench_tweaks.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/program_root.h"
 #include "platform/registry_backend.h"
@@ -22,23 +23,6 @@ namespace {
 constexpr int Tweaks = 300;
 constexpr int StateRounds = 20;
 
-QList<TweakPtr> makeTweaks()
-{
-    QList<TweakPtr> tweaks;
-    for (int i = 0; i < Tweaks; ++i) {
-        const QString id = QStringLiteral("bench_tweak_%1").arg(i);
-        const QString path = QStringLiteral("Software\\Bench\\Group%1\\Tweak%2").arg(i % 20).arg(i);
-        QList<RegistryValue> values = {{"HKCU", path, "Enabled", i % 7, platform::RegDword}};
-        if (i % 3 == 0)
-            values.append({"HKCU", path, "Mode", QStringLiteral("fast"), platform::RegSz});
-        if (i % 5 == 0)
-            values.append({"HKCU", path, "Delay", 10, platform::RegDword});
-        TweakMeta meta{id, "Bench " + id, "A benchmark tweak.", "Bench", "", "", "", "", false, false, true, true};
-        tweaks.append(std::make_shared<RegistryTweak>(meta, values));
-    }
-    return tweaks;
-}
-
 struct Pair
 {
     const char *what;
@@ -51,12 +35,10 @@ struct Pair
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    platform::set_program_root(root.path());
-    qputenv("TOVIK_SIM_DIR", QDir(root.path()).filePath("sim").toUtf8());
+    BenchRoot root;
 
     TweakEngine engine(nullptr, [] { return false; });
-    const QList<TweakPtr> tweaks = makeTweaks();
+    const QList<TweakPtr> tweaks = make_bench_tweaks(Tweaks);
     engine.register_many(tweaks);
     QStringList ids;
     for (const TweakPtr &t : tweaks)

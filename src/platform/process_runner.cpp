@@ -77,9 +77,15 @@ ProcessResult run_tool(const QString &tool, const QStringList &arguments, int ti
         result.exit_code = process.exitCode();
     }
 
-    // fromUtf8 replaces every undecodable sequence with U+FFFD.
-    result.output = QString::fromUtf8(process.readAllStandardOutput());
-    result.error_output = QString::fromUtf8(process.readAllStandardError());
+    result.output = detail::decode_tool_output(process.readAllStandardOutput());
+    result.error_output = detail::decode_tool_output(process.readAllStandardError());
+    if (result.error_text.isEmpty() && result.exit_code != 0 && result.output.trimmed().isEmpty()
+        && result.error_output.trimmed().isEmpty()) {
+        // Stand-in tools (Wine's among them) fail without a word.
+        result.error_text = QStringLiteral("The command '%1' ended with exit code %2 and printed nothing.")
+                                .arg(describe(tool, arguments))
+                                .arg(result.exit_code);
+    }
     return result;
 }
 

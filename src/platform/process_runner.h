@@ -12,9 +12,9 @@ struct ProcessResult
 
     Outcome outcome = Outcome::FailedToStart;
     int exit_code = -1;
-    QString output;      // standard output, UTF-8, bad bytes as U+FFFD
+    QString output;      // standard output, decoded as the platform's tools write it
     QString error_output; // standard error, likewise
-    QString error_text;  // why it did not start, or the time-out text
+    QString error_text;  // why it did not start, the time-out text, or a silent failure's text
 
     bool ok() const { return outcome == Outcome::Finished && exit_code == 0; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QProcess;
@@ -13,5 +14,9 @@ void prepare_tool_process(QProcess &process);
 
 /// The time limit actually waited for, given the caller's limit.
 int effective_time_limit_ms(int requested_ms);
+
+/// A tool's output bytes as text, in the encoding the platform's tools write
+/// (the OEM code page on Windows, UTF-8 elsewhere).
+QString decode_tool_output(const QByteArray &bytes);
 
 } // namespace platform::detail

@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "core/system/system_info.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/history_page.h"
 #include "ui/pages/information_page.h"
 #include "ui/pages/network_page.h"
 #include "ui/pages/profile_page.h"
@@ -64,6 +65,7 @@ const QStringList &MainWindow::PAGE_IDS()
     static const QStringList ids = {
         QStringLiteral("dashboard"), QStringLiteral("tweaks"),  QStringLiteral("information"),
         QStringLiteral("settings"),  QStringLiteral("profile"), QStringLiteral("network"),
+        QStringLiteral("history"),
     };
     return ids;
 }
@@ -206,11 +208,28 @@ void MainWindow::_build_pages()
             connect(settings, &SettingsPage::settings_changed, this, [this] { _apply_look(); });
             page = settings;
         } else if (id == QLatin1String("profile")) {
-            page = new ProfilePage(m_session);
+            auto *profile = new ProfilePage(m_session);
+            profile->set_journal(&m_engine->journal());
+            page = profile;
         } else if (id == QLatin1String("network")) {
             auto *network = new NetworkPage;
             connect(network, &NetworkPage::notify, this, &MainWindow::_notify);
             page = network;
+        } else if (id == QLatin1String("history")) {
+            auto *history = new HistoryPage(m_engine.get());
+            connect(history, &HistoryPage::notify, this, &MainWindow::_notify);
+            connect(history, &HistoryPage::drift_checked, this, [this](int count) {
+                if (count > 0)
+                    _notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count),
+                            QStringLiteral("warning"));
+            });
+            if (!m_engine->journal().is_open()) // the program runs on; nothing is applied until it can be written
+                QTimer::singleShot(0, this, [this] { _notify(m_engine->journal().error_text(), QStringLiteral("error")); });
+            connect(history, &HistoryPage::machine_changed, this, [this] {
+                if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks"))))
+                    tweaks->refresh_cards();
+            });
+            page = history;
         }
         pages.insert(id, page);
         stack->addWidget(page);
@@ -329,6 +348,7 @@ void MainWindow::set_user_profile(const UserPtr &user)
         const QString address = user_picture(*user).value_or(QString());
         m_sidebar->set_user(name, username, address);
         m_profile_chip->set_user(name, username, address);
+        m_engine->set_user(name);
         try {
             if (auto *profile = qobject_cast<ProfilePage *>(pages.value(QStringLiteral("profile"))))
                 profile->refresh();
@@ -395,6 +415,9 @@ void MainWindow::_switch_page(const QString &pageId)
         } else if (pageId == QLatin1String("profile")) {
             if (auto *profile = qobject_cast<ProfilePage *>(target))
                 profile->refresh();
+        } else if (pageId == QLatin1String("history")) {
+            if (auto *history = qobject_cast<HistoryPage *>(target))
+                history->refresh();
         }
     } catch (...) {
     }

@@ -258,6 +258,14 @@ void StartupSequence::start()
         connect(login, &LoginPage::skip_login, this, [this] { after_login(); });
         showInShell(login);
         login->start_intro();
+        // For the start-up benchmarks: the login page is on screen.
+        if (const QString report = qEnvironmentVariable("TOVIK_STARTUP_REPORT"); !report.isEmpty()) {
+            QTimer::singleShot(0, login, [report] {
+                QFile file(report);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("login\n");
+            });
+        }
         return;
     }
 

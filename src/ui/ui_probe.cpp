@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,8 @@ void describe(QWidget *widget, QJsonArray &out)
         item[QStringLiteral("text")] = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         item[QStringLiteral("text")] = combo->currentText();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+        item[QStringLiteral("text")] = plain->toPlainText();
     }
     if (!widget->windowTitle().isEmpty() && widget->isWindow())
         item[QStringLiteral("title")] = widget->windowTitle();

@@ -176,7 +176,7 @@ void TestPowerShellTweak::catalogTweakAppliesReportsAndRestores()
     QCOMPARE(applied.message, "'" + name + "' applied.");
     QCOMPARE(applied.details, "APPLIED");
     QCOMPARE(applied.original_values, (RawValues{{"state", "DEFAULT"}}));
-    QCOMPARE(SimulatedSystem::tool_calls().size(), before + 2); // the check, then the script
+    QCOMPARE(SimulatedSystem::tool_calls().size(), before + 3); // the check, the script, the check again
     QVERIFY(changed_on_machine(facet));
     QCOMPARE(tweak.get_current_state(), TweakStatus::APPLIED);
     // The other catalog's check for the same setting agrees.
@@ -264,43 +264,53 @@ void TestPowerShellTweak::checkRules()
 void TestPowerShellTweak::applyOutcomes_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("check");
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("details");
-    QTest::newRow("prints nothing") << "" << QStringList() << true << "'Tweak' applied." << "";
-    QTest::newRow("error stream only, exit 0") << "[Console]::Error.WriteLine('reboot later')" << QStringList() << true
+    QTest::newRow("prints nothing") << "" << "'APPLIED'" << QStringList() << true << "'Tweak' applied." << "";
+    QTest::newRow("error stream only, exit 0") << "[Console]::Error.WriteLine('reboot later')" << "'APPLIED'" << QStringList() << true
                                                << "'Tweak' applied." << "reboot later";
-    QTest::newRow("output is not examined") << "'DEFAULT'" << QStringList() << true << "'Tweak' applied." << "DEFAULT";
-    QTest::newRow("fails with an error") << "Write-Error 'Access is denied.'" << QStringList() << false
+    QTest::newRow("output is not examined") << "'DEFAULT'" << "'APPLIED'" << QStringList() << true << "'Tweak' applied." << "DEFAULT";
+    // Success needs the check to see the change afterwards: a PowerShell that
+    // does nothing and exits 0 (Wine's stub) must not pass as applied.
+    QTest::newRow("check still says not applied") << "'done'" << "'DEFAULT'" << QStringList() << false
+        << "Apply failed: the script ended without error, but the check afterwards does not show the change "
+           "(it answered \"DEFAULT\")." << "done";
+    QTest::newRow("check answers nothing") << "" << "Start-Sleep 0" << QStringList() << false
+        << "Apply failed: the script ended without error, but the check afterwards does not show the change "
+           "(it answered nothing)." << "";
+    QTest::newRow("fails with an error") << "Write-Error 'Access is denied.'" << "'APPLIED'" << QStringList() << false
                                          << "Apply failed: Access is denied." << "";
-    QTest::newRow("fails after output") << "Write-Output 'half done'; exit 2" << QStringList() << false
+    QTest::newRow("fails after output") << "Write-Output 'half done'; exit 2" << "'APPLIED'" << QStringList() << false
                                         << "Apply failed: half done" << "";
-    QTest::newRow("unknown to PowerShell") << "Set-Nothing -Now" << QStringList() << false
+    QTest::newRow("unknown to PowerShell") << "Set-Nothing -Now" << "'APPLIED'" << QStringList() << false
                                            << "Apply failed: Set-Nothing : The term 'Set-Nothing' is not recognized as "
                                               "the name of a cmdlet, function, script file, or operable program "
                                               "(simulated Windows PowerShell).\r\n    + CategoryInfo          : "
                                               "ObjectNotFound: (Set-Nothing:String) [], CommandNotFoundException" << "";
-    QTest::newRow("times out") << "Start-Sleep 30" << QStringList{"tool_time_limit_ms", "300"} << false
+    QTest::newRow("times out") << "Start-Sleep 30" << "'APPLIED'" << QStringList{"tool_time_limit_ms", "300"} << false
                                << "Apply failed: The command 'powershell -NoProfile -ExecutionPolicy Bypass -Command "
                                   "\"Start-Sleep 30\"' did not finish within 60 s and was stopped." << "";
-    QTest::newRow("PowerShell missing") << "'x'" << QStringList{"no_tools", ""} << false
+    QTest::newRow("PowerShell missing") << "'x'" << "'APPLIED'" << QStringList{"no_tools", ""} << false
                                         << "Apply failed: The command 'powershell -NoProfile -ExecutionPolicy Bypass "
                                            "-Command 'x'' could not be started: the program was not found." << "";
-    QTest::newRow("slow start") << "'done'" << QStringList{"tool_delay_ms", "100"} << true
+    QTest::newRow("slow start") << "'done'" << "'APPLIED'" << QStringList{"tool_delay_ms", "100"} << true
                                 << "'Tweak' applied." << "done";
 }
 
 void TestPowerShellTweak::applyOutcomes()
 {
     QFETCH(QString, script);
+    QFETCH(QString, check);
     QFETCH(QStringList, settings);
     QFETCH(bool, success);
     QFETCH(QString, message);
     QFETCH(QString, details);
     QTemporaryDir emptyTools;
     use_settings(settings, emptyTools);
-    const TweakResult r = make("Tweak", script, {}, "'DEFAULT'").apply();
+    const TweakResult r = make("Tweak", script, {}, check).apply();
     QCOMPARE(r.success, success);
     QCOMPARE(r.message, message);
     QCOMPARE(r.details, details);
@@ -311,22 +321,32 @@ void TestPowerShellTweak::applyOutcomes()
 void TestPowerShellTweak::restoreOutcomes_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("check");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("details");
     QTest::addColumn<int>("processes");
     QTest::addColumn<QString>("limit");
-    QTest::newRow("no restore script") << "" << false << "No restore script defined for this tweak." << "" << 0 << "";
-    QTest::newRow("restores") << "'RESTORED'" << true << "'Tweak' restored." << "RESTORED" << 1 << "";
-    QTest::newRow("fails") << "Write-Error 'no way back'" << false << "Restore failed: no way back" << "" << 1 << "";
-    QTest::newRow("times out") << "Start-Sleep 30" << false
+    QTest::newRow("no restore script") << "" << "'DEFAULT'" << false << "No restore script defined for this tweak." << ""
+                                       << 0 << "";
+    QTest::newRow("restores") << "'RESTORED'" << "'DEFAULT'" << true << "'Tweak' restored." << "RESTORED" << 2 << "";
+    QTest::newRow("fails") << "Write-Error 'no way back'" << "'DEFAULT'" << false << "Restore failed: no way back" << ""
+                           << 1 << "";
+    QTest::newRow("times out") << "Start-Sleep 30" << "'DEFAULT'" << false
                                << "Restore failed: The command 'powershell -NoProfile -ExecutionPolicy Bypass -Command "
                                   "\"Start-Sleep 30\"' did not finish within 60 s and was stopped." << "" << 1 << "300";
+    QTest::newRow("check still says applied") << "'RESTORED'" << "'APPLIED'" << false
+        << "Restore failed: the script ended without error, but the check afterwards does not show the original "
+           "state (it answered \"APPLIED\")." << "RESTORED" << 2 << "";
+    QTest::newRow("check answers nothing") << "'RESTORED'" << "Start-Sleep 0" << false
+        << "Restore failed: the script ended without error, but the check afterwards does not show the original "
+           "state (it answered nothing)." << "RESTORED" << 2 << "";
 }
 
 void TestPowerShellTweak::restoreOutcomes()
 {
     QFETCH(QString, script);
+    QFETCH(QString, check);
     QFETCH(bool, success);
     QFETCH(QString, message);
     QFETCH(QString, details);
@@ -334,7 +354,7 @@ void TestPowerShellTweak::restoreOutcomes()
     QFETCH(QString, limit);
     if (!limit.isEmpty())
         SimulatedMachine::set_setting("tool_time_limit_ms", limit);
-    const TweakResult r = make("Tweak", "'APPLIED'", script, "'APPLIED'").restore(RawValues{{"state", "APPLIED"}});
+    const TweakResult r = make("Tweak", "'APPLIED'", script, check).restore(RawValues{{"state", "APPLIED"}});
     QCOMPARE(r.success, success);
     QCOMPARE(r.message, message);
     QCOMPARE(r.details, details);

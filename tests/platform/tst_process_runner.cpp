@@ -63,9 +63,19 @@ void TestProcessRunner::failingToolGivesItsExitCodeAndErrorText()
     QVERIFY(!r.ok());
     QVERIFY(r.output.isEmpty());
     QVERIFY(r.error_output.contains("simulated failure"));
+    QVERIFY(r.error_text.isEmpty());
 
     // Only that tool fails.
     QVERIFY(run_tool("netsh", {"interface", "show", "interface"}, 30000).ok());
+
+    // A tool that fails without a word (as Wine's sc does) still leaves a text.
+    SimulatedMachine::set_setting("tool_exit_code.sc", "0");
+    SimulatedMachine::set_setting("tool_silent.sc", "1");
+    const ProcessResult silent = run_tool("sc", {"qc", "NoSuchService"}, 30000);
+    QVERIFY(!silent.ok());
+    QVERIFY(silent.output.isEmpty() && silent.error_output.isEmpty());
+    QCOMPARE(silent.error_text, QString("The command 'sc qc NoSuchService' ended with exit code %1 and printed nothing.")
+                                    .arg(silent.exit_code));
 }
 
 void TestProcessRunner::missingToolNeverFallsBackToPath_data()

@@ -10,8 +10,9 @@
 
 /// A tweak that changes nothing outside itself: its state is a field, apply
 /// and restore answer what the test set. Safe to check from other threads.
-/// With hold_check (hold_apply) set, each state check (apply) waits until the
-/// test releases check_release (apply_release).
+/// With hold_check (hold_apply, hold_restore) set, each state check (apply,
+/// restore) waits until the test releases check_release (apply_release,
+/// restore_release).
 class FakeTweak : public BaseTweak
 {
 public:
@@ -62,6 +63,8 @@ public:
     TweakResult restore(const std::optional<RawValues> &) const override
     {
         ++restores;
+        if (hold_restore)
+            restore_release.acquire();
         if (!restore_succeeds)
             return TweakResult(false, QStringLiteral("refused"));
         state = static_cast<int>(TweakStatus::DEFAULT);
@@ -77,8 +80,10 @@ public:
     std::atomic<bool> restore_succeeds{true};
     std::atomic<bool> hold_check{false};
     std::atomic<bool> hold_apply{false};
+    std::atomic<bool> hold_restore{false};
     mutable QSemaphore check_release;
     mutable QSemaphore apply_release;
+    mutable QSemaphore restore_release;
 };
 
 using FakePtr = std::shared_ptr<FakeTweak>;

@@ -40,7 +40,7 @@ void TestMainWindow::pagesInStackOrder()
     MainWindow window(m_config.get());
     QCOMPARE(window.objectName(), QString("MainWindow"));
     QCOMPARE(window.windowTitle(), QString("TOVIK'S OPTIMIZER"));
-    const QStringList expected = {"dashboard", "tweaks", "information", "settings", "profile", "network"};
+    const QStringList expected = {"dashboard", "tweaks", "information", "settings", "profile", "network", "history"};
     QCOMPARE(MainWindow::PAGE_IDS(), expected);
     auto *stack = window.findChild<QStackedWidget *>();
     QVERIFY(stack);

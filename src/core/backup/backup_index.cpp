@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRegularExpression>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -22,14 +22,37 @@ BackupIndex::BackupIndex(QString backup_dir)
 
 std::optional<BackupIndex::NameParts> BackupIndex::parse_name(const QString &file_name)
 {
-    static const QRegularExpression own(QStringLiteral("\\A(.*)_([0-9]{8}_[0-9]{6})(?:_([0-9]+))?\\.json\\z"));
-    const QRegularExpressionMatch m = own.match(file_name);
-    if (!m.hasMatch())
+    // "<id>_YYYYMMDD_HHMMSS[_N].json", read without a regular expression: the
+    // index reads every name of a folder that only grows.
+    if (!file_name.endsWith(QLatin1String(".json")))
         return std::nullopt;
-    NameParts parts{m.captured(1), m.captured(2), 1};
-    if (m.hasCaptured(3))
-        parts.sequence = m.captured(3).toLongLong();
-    return parts;
+    QStringView stem = QStringView(file_name).chopped(5);
+    const auto digits = [](QStringView v) {
+        if (v.isEmpty())
+            return false;
+        for (const QChar c : v)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    const auto ends_in_stamp = [&digits](QStringView v) {
+        if (v.size() < 16)
+            return false;
+        const QStringView t = v.right(16);
+        return t[0] == u'_' && digits(t.mid(1, 8)) && t[9] == u'_' && digits(t.mid(10, 6));
+    };
+    qlonglong sequence = 1;
+    if (!ends_in_stamp(stem)) {
+        const qsizetype cut = stem.lastIndexOf(u'_');
+        if (cut < 0 || !digits(stem.mid(cut + 1)))
+            return std::nullopt;
+        sequence = stem.mid(cut + 1).toLongLong();
+        stem = stem.left(cut);
+        if (!ends_in_stamp(stem))
+            return std::nullopt;
+    }
+    const QStringView stamp = stem.right(15);
+    return NameParts{stem.chopped(16).toString(), stamp.toString(), sequence};
 }
 
 void BackupIndex::_sort(std::vector<Entry> &entries)
@@ -63,11 +86,10 @@ void BackupIndex::_rebuild_if_changed()
         const std::optional<NameParts> parts = parse_name(name);
         if (!parts)
             continue;
-        by_id[parts->id].push_back({QDir(m_dir).filePath(name), entry.last_write_time(), parts->stamp, parts->sequence});
+        by_id[parts->id].push_back({QDir(m_dir).filePath(name), {}, parts->stamp, parts->sequence});
     }
-    for (auto &entries : by_id)
-        _sort(entries);
     m_by_id = std::move(by_id);
+    m_sorted.clear();
     m_dir_time = now;
     m_built = true;
 }
@@ -76,8 +98,20 @@ QStringList BackupIndex::files_of(const QString &sanitized_id)
 {
     QMutexLocker lock(&m_mutex);
     _rebuild_if_changed();
+    const auto found = m_by_id.find(sanitized_id);
+    if (found == m_by_id.end())
+        return {};
+    // A tweak's files are looked at (their times read) the first time it is asked for.
+    if (!m_sorted.contains(sanitized_id)) {
+        for (Entry &entry : *found) {
+            std::error_code gone;
+            entry.modified = fs::last_write_time(to_path(entry.path), gone);
+        }
+        _sort(*found);
+        m_sorted.insert(sanitized_id);
+    }
     QStringList paths;
-    for (const Entry &entry : m_by_id.value(sanitized_id))
+    for (const Entry &entry : std::as_const(*found))
         paths.append(entry.path);
     return paths;
 }
@@ -95,7 +129,8 @@ void BackupIndex::added(const QString &path)
     }
     std::vector<Entry> &entries = m_by_id[parts->id];
     entries.push_back({path, modified, parts->stamp, parts->sequence});
-    _sort(entries);
+    if (m_sorted.contains(parts->id))
+        _sort(entries);
     m_dir_time = fs::last_write_time(to_path(m_dir), failed);
     if (failed)
         m_built = false;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,4 +51,5 @@ private:
     bool m_built = false;
     std::filesystem::file_time_type m_dir_time;
     QHash<QString, std::vector<Entry>> m_by_id;
+    QSet<QString> m_sorted; // ids whose files' times have been read
 };

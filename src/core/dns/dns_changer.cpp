@@ -186,6 +186,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
     const QStringList setDns = {QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"),
                                 QStringLiteral("set"), QStringLiteral("dns")};
     bool anyChanged = false;
+    bool secondFailed = false;
     QStringList messages;
     for (const QString &name : adapters) {
         if (!is_passable(name)) {
@@ -204,13 +205,20 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         const Outcome r =
             _run(setDns + QStringList{nameArg, QStringLiteral("static"), *preset->primary, QStringLiteral("primary")},
                  25, run_tool);
+        Outcome second{true, {}};
         if (preset->secondary) {
-            _run({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("add"),
-                  QStringLiteral("dns"), nameArg, *preset->secondary, QStringLiteral("index=2")},
-                 25, run_tool);
+            second = _run({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("add"),
+                           QStringLiteral("dns"), nameArg, *preset->secondary, QStringLiteral("index=2")},
+                          25, run_tool);
         }
         anyChanged = anyChanged || r.ok;
-        if (r.ok) {
+        if (r.ok && !second.ok) {
+            // Only half of what was asked for: a partial failure that names the server.
+            secondFailed = true;
+            messages.append(name + QStringLiteral(": ") + *preset->primary + QStringLiteral(", secondary ")
+                            + *preset->secondary + QStringLiteral(" failed (") + first_chars(second.text, 120)
+                            + QLatin1Char(')'));
+        } else if (r.ok) {
             QString message = name + QStringLiteral(": ") + *preset->primary;
             if (preset->secondary)
                 message += QStringLiteral(" / ") + *preset->secondary;
@@ -220,7 +228,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         }
     }
     _run({QStringLiteral("ipconfig"), QStringLiteral("/flushdns")}, 25, run_tool);
-    return {anyChanged, messages.join(QStringLiteral("; "))};
+    return {anyChanged && !secondFailed, messages.join(QStringLiteral("; "))};
 }
 
 } // namespace dns

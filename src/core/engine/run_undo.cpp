@@ -137,7 +137,13 @@ void RunUndo::_undo_state(const StateChange &state, qint64 undo_run, UndoReport 
     const QString applied = status_text(TweakStatus::APPLIED);
     const QString now = TweakSteps::state_of(*tweak);
     const bool was_applied = state.before == applied;
-    if ((now == applied) == was_applied || now == status_text(TweakStatus::UNKNOWN))
+    if (now == status_text(TweakStatus::UNKNOWN)) {
+        // Without an answer from its state check nothing can show it was undone.
+        if (state.outcome == QLatin1String("ok") && state.before != state.after)
+            report.failed.append(tweak->meta.name + QStringLiteral(": its state cannot be checked, so it was not undone"));
+        return;
+    }
+    if ((now == applied) == was_applied)
         return;
     const std::optional<int> seq = m_journal.record_state_before(undo_run, state.tweak_id, state.kind, state.target, now);
     if (!seq) {

@@ -165,6 +165,7 @@ QString TweakEngine::_restore_point_step(RunKind kind, int total)
 
 QList<TweakResult> TweakEngine::apply_run(const QStringList &tweak_ids, const RunOptions &options)
 {
+    const std::lock_guard<std::recursive_mutex> one_run(m_run_lock);
     QList<TweakPtr> work;
     QStringList ids;
     for (const QString &id : tweak_ids)
@@ -239,6 +240,7 @@ TweakResult TweakEngine::restore_tweak(const QString &tweak_id)
 
 QList<TweakResult> TweakEngine::restore_tweaks(const QStringList &tweak_ids)
 {
+    const std::lock_guard<std::recursive_mutex> one_run(m_run_lock);
     QStringList known;
     for (const QString &id : tweak_ids)
         if (const TweakPtr tweak = get(id); tweak && tweak->meta.reversible)
@@ -280,6 +282,7 @@ TweakResult TweakEngine::_restore_one(const QString &tweak_id, qint64 run_id)
 
 UndoReport TweakEngine::undo_run(qint64 run_id, bool force)
 {
+    const std::lock_guard<std::recursive_mutex> one_run(m_run_lock);
     try {
         UndoReport report = RunUndo(*m_journal, [this](const QString &id) { return get(id); }).undo(run_id, force, user());
         log().info("Undo of run %d: %s", run_id, report.message);
@@ -305,8 +308,9 @@ QList<DriftItem> TweakEngine::check_drift() const
         const TweakPtr tweak = get(id);
         if (!tweak)
             continue;
+        // Only a state check that answers counts as evidence that the tweak no longer holds.
         const QString state = TweakSteps::state_of(*tweak);
-        if (state != status_text(TweakStatus::APPLIED))
+        if (state != status_text(TweakStatus::APPLIED) && state != status_text(TweakStatus::UNKNOWN))
             drifted.append({id, tweak->meta.name, applied.first, applied.second, state});
     }
     return drifted;
@@ -319,6 +323,7 @@ QList<TweakResult> TweakEngine::reapply(const QStringList &tweak_ids)
 
 bool TweakEngine::forget(const QString &tweak_id)
 {
+    const std::lock_guard<std::recursive_mutex> one_run(m_run_lock);
     return m_journal->set_not_applied(tweak_id);
 }
 

@@ -16,15 +16,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <mutex>
 
 class TweakSteps;
 
 /// Holds every tweak by id and runs the safety pipeline around applying and
 /// restoring them: restore point, administrator gate, value backup, journal,
 /// apply with every write read back. Every apply, restore and undo is one run
-/// of the change journal. No operation lets a tweak's failure escape. Applies
-/// and restores run on a worker thread, one at a time; the journal gives each
-/// thread its own connection.
+/// of the change journal. No operation lets a tweak's failure escape. Runs may
+/// be asked for from any thread: one waits for the other (an apply asked for
+/// during a restore runs after it); the journal gives each thread its own
+/// connection.
 class TweakEngine
 {
 public:
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<TweakSteps> m_steps;
     QString m_user;
     QString m_restore_point_note;
+    std::recursive_mutex m_run_lock; // one run at a time: a second caller waits for the first
     std::unique_ptr<RestorePointCreator> m_restore_point;
     AdminCheck m_is_admin;
     ProgressCallback _progress_callback;

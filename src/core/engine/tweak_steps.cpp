@@ -159,20 +159,23 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
         bool held;
     };
     QList<Done> done;
+    QList<ChangeJournal::After> afters;
     QStringList failed;
     QStringList reasons;
     bool journal_broke = false;
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const bool held = m_journal.holders(keys[i]).contains(id);
-        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i]);
+        bool held = false;
+        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i], true, &held);
         if (!seq) {
             journal_broke = true;
             break;
         }
         done.append({i, *seq, held});
         const CheckedWrite written = write_value(keys[i], wanted[i]);
-        m_journal.record_after(run_id, *seq, stored(written.read_back),
-                               written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);
+        // What was read back is recorded with the tweak's last step; until then the row says "pending",
+        // which an undo treats as possibly written.
+        afters.append({*seq, stored(written.read_back),
+                       written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error});
         if (!written.ok) {
             failed.append(keys[i].text());
             reasons.append(keys[i].text() + QStringLiteral(": ") + written.error);
@@ -180,6 +183,7 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     }
 
     if (journal_broke || !failed.isEmpty()) {
+        m_journal.record_afters(run_id, afters);
         // Nothing of a failed tweak stays: what it wrote goes back, newest first.
         for (qsizetype d = done.size() - 1; d >= 0; --d) {
             const Done &step = done[d];
@@ -206,7 +210,8 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
         ServiceTweak::_run_sc({service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
                                                                                   : QStringLiteral("start"),
                                service->service_name});
-    m_journal.set_applied(id, run_id);
+    if (!m_journal.record_afters(run_id, afters, id))
+        log().warning("The journal did not take what was read back for %s", id);
     log().info("Applied successfully: %s", id);
     const QString message = service ? QStringLiteral("Service '%1' configured successfully.").arg(service->service_name)
                                     : quoted(tweak.meta.name) + QStringLiteral(" applied successfully.");

@@ -1,16 +1,17 @@
 #include "core/journal/change_journal.h"
 
+#include "core/journal/journal_file.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
 #include "platform/registry_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <atomic>
 
@@ -22,6 +23,8 @@ Logger &log() { return get_logger(QStringLiteral("Journal")); }
 // by the thread that made it: every thread gets a number of its own, and its
 // connections are closed when it ends.
 std::atomic<quint64> g_thread_serial{0};
+// A journal made where a freed one lived must not find that one's connections.
+std::atomic<quint64> g_journal_serial{0};
 
 struct ThreadConnections
 {
@@ -29,6 +32,10 @@ struct ThreadConnections
     QStringList names;
     ~ThreadConnections()
     {
+        // The main thread's copy ends at process exit, where mingw's runtime runs
+        // it after Qt's own statics (the connection list among them) are gone.
+        if (!QCoreApplication::instance())
+            return;
         for (const QString &name : std::as_const(names)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -56,41 +63,6 @@ QDateTime time_of(const QVariant &text)
     return at.isValid() ? at.toLocalTime() : at;
 }
 
-// The data as bytes: integers in decimal, texts in UTF-8, a list of texts
-// joined by NUL, anything else as it is.
-QByteArray encoded(const StoredValue &value)
-{
-    if (!value.present)
-        return {};
-    switch (value.type) {
-    case 4:
-    case 11: return QByteArray::number(value.data.toULongLong());
-    case 1:
-    case 2: return value.data.toString().toUtf8();
-    case 7: return value.data.toStringList().join(QChar(0)).toUtf8();
-    default: return value.data.toByteArray();
-    }
-}
-
-StoredValue decoded(const QVariant &present, const QVariant &type, const QVariant &data)
-{
-    if (present.isNull() || present.toInt() == 0)
-        return StoredValue::absent();
-    const quint32 t = quint32(type.toLongLong());
-    const QByteArray bytes = data.toByteArray();
-    switch (t) {
-    case 4:
-    case 11: return StoredValue::of(t, QVariant(bytes.toULongLong()));
-    case 1:
-    case 2: return StoredValue::of(t, QString::fromUtf8(bytes));
-    case 7: {
-        const QString joined = QString::fromUtf8(bytes);
-        return StoredValue::of(t, joined.isEmpty() ? QStringList() : joined.split(QChar(0)));
-    }
-    default: return StoredValue::of(t, bytes);
-    }
-}
-
 QString hive_of(const ValueKey &key)
 {
     return key.hive == QLatin1String("SERVICE") ? key.hive : platform::canonical_hive(key.hive);
@@ -107,7 +79,7 @@ void bind_value(QSqlQuery &q, const StoredValue &value)
 {
     q.addBindValue(int(value.present));
     q.addBindValue(value.present ? QVariant(qlonglong(value.type)) : QVariant());
-    q.addBindValue(value.present ? QVariant(encoded(value)) : QVariant());
+    q.addBindValue(value.present ? QVariant(value.bytes()) : QVariant());
 }
 
 bool exec(QSqlQuery &q, const QString &sql)
@@ -174,15 +146,20 @@ QString ChangeJournal::default_path()
 
 ChangeJournal::ChangeJournal(QString database_path)
     : m_path(std::move(database_path))
-    , m_connection_prefix(QStringLiteral("journal_%1_").arg(quintptr(this)))
+    , m_connection_prefix(QStringLiteral("journal_%1_").arg(++g_journal_serial))
 {
     ensure_open();
 }
 
 ChangeJournal::~ChangeJournal()
 {
-    QMutexLocker lock(&m_mutex);
+    // Only this thread's connections may be closed here; another thread's
+    // close with that thread (their names are never used again).
+    ThreadConnections &mine = thread_connections();
+    QMutexLocker lock(&m_connections_mutex);
     for (const QString &name : std::as_const(m_connections)) {
+        if (!mine.names.removeOne(name))
+            continue;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -209,8 +186,9 @@ bool ChangeJournal::ensure_open()
     QMutexLocker lock(&m_mutex);
     if (m_open)
         return true;
+    const QString previous = m_error;
     m_open = _open_file();
-    if (!m_open)
+    if (!m_open && m_error != previous)
         log().error("%s", m_error);
     return m_open;
 }
@@ -225,7 +203,10 @@ QSqlDatabase ChangeJournal::_connection() const
     mine.names.append(name);
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    m_connections.append(name);
+    {
+        QMutexLocker lock(&m_connections_mutex);
+        m_connections.append(name);
+    }
     if (db.open()) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
@@ -236,120 +217,20 @@ QSqlDatabase ChangeJournal::_connection() const
 
 bool ChangeJournal::_open_file()
 {
-    const QFileInfo info(m_path);
-    const QString shown = QDir::toNativeSeparators(m_path);
-    if (info.exists()) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("The change journal %1 cannot be read: %2").arg(shown, file.errorString());
-            return false;
-        }
-        const QByteArray head = file.read(16);
-        if (head.isEmpty()) {
-            m_error = QStringLiteral("The change journal %1 is empty. It was left as it is; move it away to start a "
-                                     "new one. Tweaks are not applied until a journal can be written.").arg(shown);
-            return false;
-        }
-        if (head != QByteArray("SQLite format 3\0", 16)) {
-            m_error = QStringLiteral("The change journal %1 is not a journal database. It was left as it is; move it "
-                                     "away to start a new one. Tweaks are not applied until a journal can be written.")
-                          .arg(shown);
-            return false;
-        }
-    } else if (!QDir().mkpath(info.absolutePath())) {
-        m_error = QStringLiteral("The folder of the change journal %1 cannot be created. Tweaks are not applied "
-                                 "until a journal can be written.").arg(shown);
+    const bool existed = QFileInfo::exists(m_path);
+    m_error = JournalFile::check_header(m_path);
+    if (!m_error.isEmpty())
         return false;
-    }
-
     QSqlDatabase db = _connection();
     if (!db.isOpen()) {
-        m_error = QStringLiteral("The change journal %1 cannot be opened: %2").arg(shown, db.lastError().text());
+        m_error = QStringLiteral("The change journal %1 cannot be opened: %2")
+                      .arg(QDir::toNativeSeparators(m_path), db.lastError().text());
         return false;
     }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-        m_error = QStringLiteral("The change journal %1 cannot be read (%2). It was left as it is; move it away to "
-                                 "start a new one. Tweaks are not applied until a journal can be written.")
-                      .arg(shown, q.lastError().text());
-        return false;
-    }
-    const int version = q.value(0).toInt();
-    q.finish();
-    if (version > SchemaVersion) {
-        m_error = QStringLiteral("The change journal %1 was written by a newer version of this program (layout %2). "
-                                 "It was left as it is. Tweaks are not applied until a journal can be written.")
-                      .arg(shown)
-                      .arg(version);
-        return false;
-    }
-    if (info.exists()) {
-        QStringList problems;
-        if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
-            while (q.next())
-                problems.append(q.value(0).toString());
-        } else {
-            problems.append(q.lastError().text());
-        }
-        if (problems != QStringList{QStringLiteral("ok")}) {
-            m_error = QStringLiteral("The change journal %1 is damaged (%2). It was left as it is; move it away to "
-                                     "start a new one. Tweaks are not applied until a journal can be written.")
-                          .arg(shown, problems.value(0));
-            return false;
-        }
-    }
-    const bool wal = q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    const QString why = q.lastError().text();
-    q.finish();
-    if (!wal || !_create_schema(db)) {
-        if (!info.exists() && QFileInfo(m_path).size() == 0)
-            QFile::remove(m_path); // only what this attempt created
-        m_error = QStringLiteral("The change journal %1 cannot be written (%2); another program may hold it. Tweaks "
-                                 "are not applied until a journal can be written.")
-                      .arg(shown, why.isEmpty() ? db.lastError().text() : why);
-        return false;
-    }
-    m_error.clear();
-    return true;
-}
-
-bool ChangeJournal::_create_schema(QSqlDatabase &db)
-{
-    static const char *const statements[] = {
-        "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, started TEXT NOT NULL,"
-        " finished TEXT, kind TEXT NOT NULL, who TEXT NOT NULL, tweak_ids TEXT NOT NULL,"
-        " outcome TEXT NOT NULL DEFAULT '', restore_point TEXT NOT NULL DEFAULT '',"
-        " undone_by INTEGER NOT NULL DEFAULT 0)",
-        "CREATE TABLE IF NOT EXISTS value_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
-        " tweak_id TEXT NOT NULL, hive TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
-        " path_fold TEXT NOT NULL, name_fold TEXT NOT NULL,"
-        " before_present INTEGER NOT NULL, before_type INTEGER, before_data BLOB,"
-        " written_present INTEGER NOT NULL, written_type INTEGER, written_data BLOB,"
-        " read_present INTEGER, read_type INTEGER, read_data BLOB, outcome TEXT NOT NULL,"
-        " PRIMARY KEY (run_id, seq))",
-        "CREATE INDEX IF NOT EXISTS value_changes_by_tweak ON value_changes (tweak_id)",
-        "CREATE INDEX IF NOT EXISTS value_changes_by_value ON value_changes (hive, path_fold, name_fold)",
-        "CREATE TABLE IF NOT EXISTS state_changes (run_id INTEGER NOT NULL, seq INTEGER NOT NULL,"
-        " tweak_id TEXT NOT NULL, kind TEXT NOT NULL, target TEXT NOT NULL, before TEXT NOT NULL,"
-        " after TEXT, outcome TEXT NOT NULL, PRIMARY KEY (run_id, seq))",
-        "CREATE INDEX IF NOT EXISTS state_changes_by_tweak ON state_changes (tweak_id)",
-        "CREATE TABLE IF NOT EXISTS originals (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
-        " name_fold TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL, present INTEGER NOT NULL,"
-        " type INTEGER, data BLOB, recorded TEXT NOT NULL, PRIMARY KEY (hive, path_fold, name_fold))",
-        "CREATE TABLE IF NOT EXISTS holders (hive TEXT NOT NULL, path_fold TEXT NOT NULL,"
-        " name_fold TEXT NOT NULL, tweak_id TEXT NOT NULL,"
-        " PRIMARY KEY (hive, path_fold, name_fold, tweak_id))",
-        "CREATE INDEX IF NOT EXISTS holders_by_tweak ON holders (tweak_id)",
-        "CREATE TABLE IF NOT EXISTS applied (tweak_id TEXT PRIMARY KEY, run_id INTEGER NOT NULL,"
-        " applied_at TEXT NOT NULL)",
-    };
-    return in_transaction(db, [](QSqlDatabase &d) {
-        QSqlQuery q(d);
-        for (const char *sql : statements)
-            if (!exec(q, QString::fromLatin1(sql)))
-                return false;
-        return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
-    });
+    m_error = JournalFile::prepare(db, m_path, existed);
+    if (!m_error.isEmpty() && !existed && QFileInfo(m_path).size() == 0)
+        QFile::remove(m_path); // only what this attempt created
+    return m_error.isEmpty();
 }
 
 int ChangeJournal::_next_seq(qint64 run_id)
@@ -464,9 +345,9 @@ RunDetails ChangeJournal::run_details(qint64 run_id) const
             c.seq = q.value(0).toInt();
             c.tweak_id = q.value(1).toString();
             c.key = {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
-            c.before = decoded(q.value(5), q.value(6), q.value(7));
-            c.written = decoded(q.value(8), q.value(9), q.value(10));
-            c.read_back = decoded(q.value(11), q.value(12), q.value(13));
+            c.before = StoredValue::from_columns(q.value(5), q.value(6), q.value(7));
+            c.written = StoredValue::from_columns(q.value(8), q.value(9), q.value(10));
+            c.read_back = StoredValue::from_columns(q.value(11), q.value(12), q.value(13));
             c.outcome = q.value(14).toString();
             details.values.append(c);
         }
@@ -497,7 +378,7 @@ std::optional<qint64> ChangeJournal::last_undoable_run() const
 
 std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
                                                 const StoredValue &before, const StoredValue &to_write,
-                                                bool takes_hold)
+                                                bool takes_hold, bool *already_held)
 {
     if (!is_open())
         return std::nullopt;
@@ -506,11 +387,15 @@ std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tw
         QSqlQuery q(db);
         if (takes_hold) {
             // The original is the machine's own data: taken only while no tweak holds the value.
-            q.prepare(QStringLiteral("SELECT 1 FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ? LIMIT 1"));
+            q.prepare(QStringLiteral("SELECT MAX(tweak_id = ?) FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
+            q.addBindValue(tweak_id);
             bind_key(q, key);
-            if (!exec_prepared(q))
+            if (!exec_prepared(q) || !q.next())
                 return false;
-            if (!q.next()) {
+            const bool held_by_any = !q.value(0).isNull();
+            if (already_held)
+                *already_held = q.value(0).toInt() == 1;
+            if (!held_by_any) {
                 q.prepare(QStringLiteral("INSERT OR REPLACE INTO originals (hive, path_fold, name_fold, path, name,"
                                          " present, type, data, recorded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
                 bind_key(q, key);
@@ -557,6 +442,30 @@ bool ChangeJournal::record_after(qint64 run_id, int seq, const StoredValue &read
     return exec_prepared(q);
 }
 
+bool ChangeJournal::record_afters(qint64 run_id, const QList<After> &afters, const QString &applied_tweak)
+{
+    return in_transaction(_connection(), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        for (const After &after : afters) {
+            q.prepare(QStringLiteral("UPDATE value_changes SET read_present = ?, read_type = ?, read_data = ?,"
+                                     " outcome = ? WHERE run_id = ? AND seq = ?"));
+            bind_value(q, after.read_back);
+            q.addBindValue(after.outcome);
+            q.addBindValue(run_id);
+            q.addBindValue(after.seq);
+            if (!exec_prepared(q))
+                return false;
+        }
+        if (applied_tweak.isEmpty())
+            return true;
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
+        q.addBindValue(applied_tweak);
+        q.addBindValue(run_id);
+        q.addBindValue(now_text());
+        return exec_prepared(q);
+    });
+}
+
 std::optional<int> ChangeJournal::record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
                                                       const QString &target, const QString &before)
 {
@@ -592,7 +501,7 @@ std::optional<StoredValue> ChangeJournal::original_value(const ValueKey &key) co
     q.prepare(QStringLiteral("SELECT present, type, data FROM originals WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
     bind_key(q, key);
     if (exec_prepared(q) && q.next())
-        return decoded(q.value(0), q.value(1), q.value(2));
+        return StoredValue::from_columns(q.value(0), q.value(1), q.value(2));
     return std::nullopt;
 }
 

@@ -24,8 +24,6 @@
 class ChangeJournal
 {
 public:
-    static constexpr int SchemaVersion = 1;
-
     /// journal/journal.db below the program root.
     static QString default_path();
 
@@ -57,9 +55,20 @@ public:
     // Values. record_before stores the row and commits; it answers the row's
     // sequence number. For an apply (takes_hold) it also keeps the original,
     // where no tweak holds the value yet, and makes the tweak a holder.
+    /// already_held, when given, tells whether the tweak held the value before.
     std::optional<int> record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
-                                     const StoredValue &before, const StoredValue &to_write, bool takes_hold = true);
+                                     const StoredValue &before, const StoredValue &to_write, bool takes_hold = true,
+                                     bool *already_held = nullptr);
     bool record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome);
+    struct After
+    {
+        int seq = 0;
+        StoredValue read_back;
+        QString outcome;
+    };
+    /// Several record_after in one transaction, and, when applied_tweak is not
+    /// empty, set_applied for it in the same one.
+    bool record_afters(qint64 run_id, const QList<After> &afters, const QString &applied_tweak = QString());
     std::optional<int> record_state_before(qint64 run_id, const QString &tweak_id, const QString &kind,
                                            const QString &target, const QString &before);
     bool record_state_after(qint64 run_id, int seq, const QString &after, const QString &outcome);
@@ -84,7 +93,6 @@ public:
 private:
     QSqlDatabase _connection() const;
     bool _open_file();
-    bool _create_schema(QSqlDatabase &db);
     int _next_seq(qint64 run_id);
 
     const QString m_path;
@@ -92,6 +100,7 @@ private:
     bool m_open = false;
     QString m_error;
     QString m_connection_prefix;
+    mutable QMutex m_connections_mutex;
     mutable QStringList m_connections;
     QHash<qint64, int> m_next_seq;
 };

@@ -22,6 +22,39 @@ RunKind run_kind_from_text(const QString &text)
     return RunKind::Batch;
 }
 
+QByteArray StoredValue::bytes() const
+{
+    if (!present)
+        return {};
+    switch (type) {
+    case platform::RegDword:
+    case platform::RegQword: return QByteArray::number(data.toULongLong());
+    case platform::RegSz:
+    case platform::RegExpandSz: return data.toString().toUtf8();
+    case platform::RegMultiSz: return data.toStringList().join(QChar(0)).toUtf8();
+    default: return data.toByteArray();
+    }
+}
+
+StoredValue StoredValue::from_columns(const QVariant &present, const QVariant &type, const QVariant &data)
+{
+    if (present.isNull() || present.toInt() == 0)
+        return absent();
+    const quint32 t = quint32(type.toLongLong());
+    const QByteArray stored = data.toByteArray();
+    switch (t) {
+    case platform::RegDword:
+    case platform::RegQword: return of(t, QVariant(stored.toULongLong()));
+    case platform::RegSz:
+    case platform::RegExpandSz: return of(t, QString::fromUtf8(stored));
+    case platform::RegMultiSz: {
+        const QString joined = QString::fromUtf8(stored);
+        return of(t, joined.isEmpty() ? QStringList() : joined.split(QChar(0)));
+    }
+    default: return of(t, stored);
+    }
+}
+
 bool StoredValue::same_as(const StoredValue &other) const
 {
     if (present != other.present)
@@ -43,15 +76,15 @@ QString StoredValue::display() const
         return QStringLiteral("absent");
     QString shown;
     switch (type) {
-    case 4:  // REG_DWORD
-    case 11: // REG_QWORD
+    case platform::RegDword:
+    case platform::RegQword:
         shown = QString::number(data.toULongLong());
         break;
-    case 1: // REG_SZ
-    case 2: // REG_EXPAND_SZ
+    case platform::RegSz:
+    case platform::RegExpandSz:
         shown = u'"' + data.toString() + u'"';
         break;
-    case 7: // REG_MULTI_SZ
+    case platform::RegMultiSz:
         shown = u'[' + data.toStringList().join(QStringLiteral(", ")) + u']';
         break;
     default:

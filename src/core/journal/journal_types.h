@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,6 +40,11 @@ struct StoredValue
     QVariant data;
 
     static StoredValue absent() { return {}; }
+    /// From the journal's three columns (present, type, data as bytes).
+    static StoredValue from_columns(const QVariant &present, const QVariant &type, const QVariant &data);
+    /// The data as the journal stores it: integers in decimal, texts in UTF-8,
+    /// a list of texts joined by NUL, anything else as it is.
+    QByteArray bytes() const;
     static StoredValue of(quint32 type, QVariant data) { return {true, type, std::move(data)}; }
     /// Same presence, type and data (data in the form the registry reads it back).
     bool same_as(const StoredValue &other) const;

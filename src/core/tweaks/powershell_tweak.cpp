@@ -6,6 +6,11 @@ namespace {
 
 constexpr int PowerShellLimitMs = 60000;
 
+QString quoted(const QString &answer)
+{
+    return answer.isEmpty() ? QStringLiteral("nothing") : QLatin1Char('"') + answer + QLatin1Char('"');
+}
+
 } // namespace
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString restore_script,
@@ -49,14 +54,29 @@ RawValues PowerShellTweak::get_current_values() const
     return {{QStringLiteral("state"), ok ? answer : QStringLiteral("unknown")}};
 }
 
+std::optional<QString> PowerShellTweak::unconfirmed(TweakStatus expected, const QString &what) const
+{
+    if (state_check_script.isEmpty())
+        return std::nullopt;
+    // A script that ends well has not necessarily changed anything; no answer
+    // from the check is no evidence either way.
+    const auto [ok, answer] = _run_ps(state_check_script);
+    if (ok && !answer.isEmpty() && answer.contains(applied_indicator) == (expected == TweakStatus::APPLIED))
+        return std::nullopt;
+    return QStringLiteral("the script ended without error, but the check afterwards does not show %1 (it answered %2).")
+        .arg(what, quoted(answer));
+}
+
 TweakResult PowerShellTweak::apply() const
 {
     RawValues originals = get_current_values();
     const auto [ok, answer] = _run_ps(apply_script);
-    if (ok)
-        return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), answer, meta.restart_required,
-                           std::move(originals));
-    return TweakResult(false, QStringLiteral("Apply failed: ") + answer, QString(), false, std::move(originals));
+    if (!ok)
+        return TweakResult(false, QStringLiteral("Apply failed: ") + answer, QString(), false, std::move(originals));
+    if (const auto doubt = unconfirmed(TweakStatus::APPLIED, QStringLiteral("the change")))
+        return TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, answer, false, std::move(originals));
+    return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), answer, meta.restart_required,
+                       std::move(originals));
 }
 
 TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
@@ -64,7 +84,9 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
     if (restore_script.isEmpty())
         return TweakResult(false, QStringLiteral("No restore script defined for this tweak."));
     const auto [ok, answer] = _run_ps(restore_script);
-    if (ok)
-        return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), answer);
-    return TweakResult(false, QStringLiteral("Restore failed: ") + answer);
+    if (!ok)
+        return TweakResult(false, QStringLiteral("Restore failed: ") + answer);
+    if (const auto doubt = unconfirmed(TweakStatus::DEFAULT, QStringLiteral("the original state")))
+        return TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, answer);
+    return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), answer);
 }

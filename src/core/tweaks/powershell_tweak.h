@@ -2,6 +2,7 @@
 
 #include "core/engine/base_tweak.h"
 
+#include <optional>
 #include <utility>
 
 /// A change made by a Windows PowerShell script, undone by a second one, with a
@@ -17,8 +18,11 @@ public:
     TweakStatus get_current_state() const override;
     /// "state" -> the check's answer, or "unknown"; empty without a check script.
     RawValues get_current_values() const override;
+    /// Runs the script, then (with a check script) the check: success only when
+    /// the check then answers with the indicator.
     TweakResult apply() const override;
-    /// Runs the restore script; the argument is not used.
+    /// Runs the restore script, then (with a check script) the check: success
+    /// only when the check answers without the indicator. The argument is not used.
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
     /// Runs the script as one -Command argument (60 s): (exit code was 0, the
@@ -26,6 +30,12 @@ public:
     /// is empty), or (false, the failure's text).
     static std::pair<bool, QString> _run_ps(const QString &script);
 
+private:
+    /// Nothing when there is no check script or the check confirms expected;
+    /// otherwise why the outcome is not confirmed (what: what it should show).
+    std::optional<QString> unconfirmed(TweakStatus expected, const QString &what) const;
+
+public:
     const QString apply_script;
     const QString restore_script;     // empty: the tweak cannot be restored
     const QString state_check_script; // empty: the state is unknown

@@ -65,9 +65,10 @@ std::optional<platform::RegistryData> RegistryTweak::typed_backup_data(const QVa
                                                                        const std::optional<platform::RegistryData> &current,
                                                                        quint32 tweak_type)
 {
-    // Backups keep data without its type (older ones) or with it under
-    // "value_types". Without it the value's type now decides, then the type
-    // this tweak writes, then the form of the data itself.
+    // Backups keep data with its type under "value_types", older ones without.
+    // Without it: a plain form of the data ("hex:" text was binary, a list a
+    // multi-string, an integer past 32 bits a QWORD), then the value's type
+    // now, then the type this tweak writes.
     const auto shaped = [&data](quint32 type) -> std::optional<platform::RegistryData> {
         QVariant value = data;
         if (type == platform::RegBinary && data.typeId() == QMetaType::QString) {
@@ -80,14 +81,21 @@ std::optional<platform::RegistryData> RegistryTweak::typed_backup_data(const QVa
         }
         return platform::normalized_registry_data({type, value});
     };
-    for (const quint32 type : {stored_type, current ? current->type : quint32(platform::RegNone), tweak_type}) {
+    quint32 form = platform::RegNone;
+    if (data.typeId() == QMetaType::QVariantList || data.typeId() == QMetaType::QStringList)
+        form = platform::RegMultiSz;
+    else if (data.typeId() == QMetaType::QString && data.toString().startsWith(QLatin1String("hex:")))
+        form = platform::RegBinary;
+    else if (isInteger(data) && data.toULongLong() > 0xFFFFFFFFull)
+        form = platform::RegQword;
+    const quint32 fallback = isInteger(data) ? platform::RegDword : platform::RegSz;
+    for (const quint32 type : {stored_type, form, current ? current->type : quint32(platform::RegNone), tweak_type,
+                               fallback}) {
         if (type == platform::RegNone)
             continue;
         if (auto fits = shaped(type))
             return fits;
     }
-    if (auto fits = shaped(isInteger(data) ? platform::RegDword : platform::RegSz))
-        return fits;
     return platform::RegistryData{platform::RegSz, data.toString()};
 }
 

@@ -57,6 +57,12 @@ int effective_time_limit_ms(int requested_ms)
     return ok && cap > 0 ? qMin(cap, requested_ms) : requested_ms;
 }
 
+// fromUtf8 replaces every undecodable sequence with U+FFFD.
+QString decode_tool_output(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
 } // namespace detail
 
 } // namespace platform

@@ -13,7 +13,21 @@ namespace {
 class WindowsElevation final : public ElevationBackend
 {
 public:
-    bool is_user_an_admin(QString *) override { return IsUserAnAdmin() != FALSE; }
+    // The token says whether this process runs elevated; IsUserAnAdmin only
+    // answers when the token cannot be read.
+    bool is_user_an_admin(QString *) override
+    {
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            TOKEN_ELEVATION elevation{};
+            DWORD size = 0;
+            const BOOL read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+            CloseHandle(token);
+            if (read)
+                return elevation.TokenIsElevated != 0;
+        }
+        return IsUserAnAdmin() != FALSE;
+    }
 
     qint64 shell_execute_runas(const QString &file, const QString &parameters) override
     {

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <climits>
+#include <string>
+
 namespace platform {
 
 // The real tools, always from the system folder: never whatever the PATH offers first.
@@ -40,6 +43,21 @@ void prepare_tool_process(QProcess &process)
 int effective_time_limit_ms(int requested_ms)
 {
     return requested_ms;
+}
+
+// Console tools write in the OEM code page when their output is redirected
+// (PowerShell's [Console]::OutputEncoding included), not in UTF-8.
+QString decode_tool_output(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const int size = int(qMin<qsizetype>(bytes.size(), INT_MAX));
+    const int length = MultiByteToWideChar(CP_OEMCP, 0, bytes.constData(), size, nullptr, 0);
+    if (length <= 0)
+        return QString::fromLocal8Bit(bytes);
+    std::wstring text(size_t(length), L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, bytes.constData(), size, &text[0], length);
+    return QString::fromStdWString(text);
 }
 
 } // namespace detail

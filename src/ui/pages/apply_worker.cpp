@@ -5,8 +5,8 @@
 
 #include <exception>
 
-ApplyWorker::ApplyWorker(TweakEngine *engine, const QStringList &ids, bool restore_point, bool backup)
-    : m_engine(engine), m_ids(ids), m_restore_point(restore_point), m_backup(backup)
+ApplyWorker::ApplyWorker(TweakEngine *engine, const QStringList &ids, bool restore_point, bool backup, RunKind kind)
+    : m_engine(engine), m_ids(ids), m_restore_point(restore_point), m_backup(backup), m_kind(kind)
 {
 }
 
@@ -17,7 +17,7 @@ void ApplyWorker::run()
         m_engine->set_progress_callback([this](const QString &message, int current, int total) {
             emit progress(message, current, total);
         });
-        results = m_engine->apply_tweaks(m_ids, m_restore_point, m_backup);
+        results = m_engine->apply_run(m_ids, {m_kind, m_restore_point, m_backup});
     } catch (const std::exception &e) {
         get_logger(QStringLiteral("TweaksPage")).error("Apply batch failed: %s", QString::fromLocal8Bit(e.what()));
         emit failed(QString::fromLocal8Bit(e.what()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/tweak_result.h"
+#include "core/journal/journal_types.h"
 
 #include <QList>
 #include <QMetaType>
@@ -16,7 +17,8 @@ class ApplyWorker : public QObject
     Q_OBJECT
 
 public:
-    ApplyWorker(TweakEngine *engine, const QStringList &ids, bool restore_point, bool backup);
+    ApplyWorker(TweakEngine *engine, const QStringList &ids, bool restore_point, bool backup,
+                RunKind kind = RunKind::Batch);
 
     const QStringList &ids() const { return m_ids; }
 
@@ -33,6 +35,7 @@ private:
     QStringList m_ids;
     bool m_restore_point;
     bool m_backup;
+    RunKind m_kind;
 };
 
 Q_DECLARE_METATYPE(TweakResult)

@@ -4,6 +4,7 @@
 #include "core/admin.h"
 #include "core/i18n.h"
 #include "core/system/system_info.h"
+#include "core/journal/change_journal.h"
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
@@ -98,8 +99,31 @@ ProfilePage::ProfilePage(SessionManager *sessionManager, QWidget *parent)
     refresh();
 }
 
+void ProfilePage::set_journal(const ChangeJournal *journal)
+{
+    m_journal = journal;
+    _show_recent();
+}
+
+void ProfilePage::_show_recent()
+{
+    QStringList lines;
+    if (m_journal && m_journal->is_open()) {
+        for (const JournalRun &run : m_journal->runs(10)) {
+            lines.append(QStringLiteral("[%1] %2 of %3 tweak(s): %4")
+                             .arg(run.started.toString(QStringLiteral("yyyy-MM-dd HH:mm")), run_kind_text(run.kind))
+                             .arg(run.tweak_ids.size())
+                             .arg(run.unfinished ? QStringLiteral("unfinished") : run.outcome));
+        }
+    } else {
+        lines = _history;
+    }
+    hist_lbl->setText(lines.isEmpty() ? QStringLiteral("—") : lines.join(QLatin1Char('\n')));
+}
+
 void ProfilePage::refresh()
 {
+    _show_recent();
     const UserPtr user = session ? session->user() : UserPtr();
     if (!user) {
         name_lbl->setText(i18n::t(QStringLiteral("guest")));
@@ -129,7 +153,7 @@ void ProfilePage::add_history(const QString &line)
     _history.prepend(QStringLiteral("[%1] %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), line));
     while (_history.size() > MaxHistory)
         _history.removeLast();
-    hist_lbl->setText(_history.isEmpty() ? QStringLiteral("—") : _history.join(QLatin1Char('\n')));
+    _show_recent();
 
     try {
         const bool signedIn = session && session->user();

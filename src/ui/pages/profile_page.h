@@ -5,11 +5,13 @@
 #include <QWidget>
 
 class AvatarLabel;
+class ChangeJournal;
 class QLabel;
 class SessionManager;
 
 /// Who is signed in, and what this run of the program has done (kept in
-/// memory only, newest first, at most 30 lines).
+/// memory only, newest first, at most 30 lines). With a change journal the
+/// recent actions are the journal's newest runs, across program starts.
 class ProfilePage : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     Q_INVOKABLE void add_history(const QString &line);
 
     const QStringList &history() const { return _history; }
+    /// Shows the journal's runs as the recent actions.
+    void set_journal(const ChangeJournal *journal);
 
     SessionManager *session = nullptr;
     AvatarLabel *big_avatar = nullptr;
@@ -36,5 +40,8 @@ public:
     QLabel *detail_lbl = nullptr;
 
 private:
+    void _show_recent();
+
     QStringList _history;
+    const ChangeJournal *m_journal = nullptr;
 };

@@ -35,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -76,6 +78,7 @@ struct RestoreOutcome
     bool raised = false;
     bool success = false;
     QString error;
+    QString message;
 };
 
 } // namespace
@@ -505,8 +508,11 @@ void TweaksPage::_show_presets()
 
 void TweaksPage::load_preset(const Preset &preset)
 {
-    if (is_busy())
+    if (is_busy()) {
+        emit notify(QStringLiteral("Another change is still running; load the preset again when it has finished."),
+                    QStringLiteral("warning"));
         return;
+    }
     QStringList ids;
     for (const QString &id : preset.tweaks)
         if (engine->get(id))
@@ -519,12 +525,12 @@ void TweaksPage::load_preset(const Preset &preset)
         emit notify(QStringLiteral("The preset \u201c%1\u201d holds no tweak.").arg(preset.name), QStringLiteral("warning"));
         return;
     }
-    start_batch(ids, true);
+    start_batch(ids, true, RunKind::Batch);
 }
 
 void TweaksPage::_apply_one(const QString &id)
 {
-    _run_apply({id});
+    _run_apply({id}, RunKind::Switch);
 }
 
 void TweaksPage::_apply_selected()
@@ -547,7 +553,7 @@ void TweaksPage::_apply_recommended()
     for (TweakCard *card : card_order)
         card->sync_switch();
     selected = QSet<QString>(ids.cbegin(), ids.cend());
-    _run_apply(ids);
+    _run_apply(ids, RunKind::Quick);
 }
 
 void TweaksPage::_clear_card_effects()
@@ -558,12 +564,27 @@ void TweaksPage::_clear_card_effects()
     }
 }
 
-void TweaksPage::_run_apply(const QStringList &ids)
+void TweaksPage::_run_apply(const QStringList &ids, RunKind kind)
 {
-    start_batch(ids, false);
+    if (ids.isEmpty())
+        return;
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Another apply is still running; try again when it has finished."),
+                    QStringLiteral("warning"));
+        return;
+    }
+    if (m_restores_pending > 0) {
+        for (const QString &id : ids)
+            if (!m_waiting_ids.contains(id))
+                m_waiting_ids.append(id);
+        m_waiting_kind = m_waiting_ids.size() > 1 && kind == RunKind::Switch ? RunKind::Batch : kind;
+        emit notify(QStringLiteral("Waiting for the restore to finish, then applying."), QStringLiteral("info"));
+        return;
+    }
+    start_batch(ids, false, kind);
 }
 
-void TweaksPage::start_batch(const QStringList &ids, bool always_preview)
+void TweaksPage::start_batch(const QStringList &ids, bool always_preview, RunKind kind)
 {
     if (ids.isEmpty() || is_busy())
         return;
@@ -582,7 +603,7 @@ void TweaksPage::start_batch(const QStringList &ids, bool always_preview)
 
     auto *thread = new QThread;
     auto *worker = new ApplyWorker(engine, ids, config->get_bool(QStringLiteral("auto_restore_point"), true),
-                                   config->get_bool(QStringLiteral("auto_backup"), true));
+                                   config->get_bool(QStringLiteral("auto_backup"), true), kind);
     worker->moveToThread(thread);
     _thread = thread;
     _worker = worker;
@@ -695,8 +716,11 @@ void TweaksPage::_restore_one(const QString &id)
         emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
         return;
     }
-    if (_apply_busy)
+    if (_apply_busy) {
+        emit notify(QStringLiteral("Wait for the apply to finish, then switch '%1' off.").arg(tweak->meta.name),
+                    QStringLiteral("warning"));
         return;
+    }
 
     ++m_restores_pending;
     update_buttons();
@@ -709,7 +733,9 @@ void TweaksPage::_restore_one(const QString &id)
         [engine_, id, tweak] {
             RestoreOutcome outcome;
             try {
-                outcome.success = engine_->restore_tweak(id).success;
+                const TweakResult result = engine_->restore_tweak(id);
+                outcome.success = result.success;
+                outcome.message = result.message;
             } catch (const std::exception &e) {
                 outcome.raised = true;
                 outcome.error = QString::fromLocal8Bit(e.what());
@@ -725,12 +751,21 @@ void TweaksPage::_restore_one(const QString &id)
             if (outcome.raised) {
                 emit notify(QStringLiteral("Restore error: ") + outcome.error, QStringLiteral("error"));
             } else if (outcome.success) {
-                emit notify(QStringLiteral("Restored: ") + name, QStringLiteral("success"));
+                emit notify(QStringLiteral("Restored: ") + name
+                                + (outcome.message.contains(QLatin1String("still needs"))
+                                       ? QStringLiteral(" (") + outcome.message + u')'
+                                       : QString()),
+                            QStringLiteral("success"));
             } else {
-                emit notify(QStringLiteral("Restore failed: ") + name, QStringLiteral("error"));
+                emit notify(QStringLiteral("Restore failed: ") + name + QStringLiteral(" — ") + outcome.message,
+                            QStringLiteral("error"));
             }
             // The cards show what the tweaks report now, whatever the result.
             refresh_after_change({id});
+            if (m_restores_pending == 0 && !m_waiting_ids.isEmpty()) {
+                const QStringList waiting = std::exchange(m_waiting_ids, {});
+                _run_apply(waiting, m_waiting_kind);
+            }
         });
 }
 
@@ -792,6 +827,12 @@ void TweaksPage::_show_info(const QString &id)
     if (!tweak)
         return;
     _inform(QStringLiteral("Tweak Information"), info_text(tweak->meta) + plan_html(ChangePlanner::with_journal(*engine).plan_tweak(*tweak)));
+}
+
+void TweaksPage::refresh_cards()
+{
+    for (TweakCard *card : std::as_const(card_order))
+        card->refresh_state();
 }
 
 void TweaksPage::update_buttons()

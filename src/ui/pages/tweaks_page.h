@@ -6,6 +6,7 @@
 #include "core/plan/change_plan.h"
 #include "core/presets/preset.h"
 #include "core/tweaks/shared_values.h"
+#include "core/journal/journal_types.h"
 
 #include <QHash>
 #include <QList>
@@ -100,7 +101,12 @@ public slots:
     void _apply_one(const QString &id);
     void _apply_selected();
     void _apply_recommended();
-    void _run_apply(const QStringList &ids);
+    /// Runs the batch; asked for while a restore runs, it waits for the
+    /// restores and then runs; asked for during another apply, it is refused
+    /// with a message.
+    void _run_apply(const QStringList &ids, RunKind kind = RunKind::Batch);
+    /// Every card reads its tweak's state again.
+    void refresh_cards();
     void _on_progress_tick(const QString &message, int current, int total);
     void _force_close_progress();
     void _on_apply_failed(const QString &message);
@@ -151,7 +157,7 @@ private:
     void schedule_header_update();
     void update_buttons();
     void add_history(const QString &line);
-    void start_batch(const QStringList &ids, bool always_preview);
+    void start_batch(const QStringList &ids, bool always_preview, RunKind kind);
     void set_grid_columns(int columns);
 
     QList<TweakPtr> m_tweaks;    // engine order
@@ -163,6 +169,8 @@ private:
     int m_restores_pending = 0;
     int m_columns = 2;
     QWidget *m_grid_viewport = nullptr;
+    QStringList m_waiting_ids; // an apply asked for while restores ran
+    RunKind m_waiting_kind = RunKind::Batch;
     bool m_header_update_pending = false;
     QThreadPool m_restore_pool; // one thread: restores run in the order asked
     std::unique_ptr<PresetStore> m_presets;

@@ -11,6 +11,7 @@ const QList<BottomNav::Item> &BottomNav::NAV_ITEMS()
         {QStringLiteral("dashboard"), QStringLiteral("home"), QStringLiteral("Dashboard")},
         {QStringLiteral("tweaks"), QStringLiteral("tweaks"), QStringLiteral("Tweaks")},
         {QStringLiteral("network"), QStringLiteral("network"), QStringLiteral("Network / DNS")},
+        {QStringLiteral("history"), QStringLiteral("history"), QStringLiteral("History")},
         {QStringLiteral("information"), QStringLiteral("info"), QStringLiteral("Information")},
         {QStringLiteral("profile"), QStringLiteral("profile"), QStringLiteral("Profile")},
         {QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("Settings")},

@@ -99,6 +99,11 @@ void IconButton::paintEvent(QPaintEvent *event)
             const qreal a = qDegreesToRadians(45.0 * i);
             line(cx + qCos(a) * 4.2, cy + qSin(a) * 4.2, cx + qCos(a) * 7.2, cy + qSin(a) * 7.2);
         }
+    } else if (m_icon == QLatin1String("history")) {
+        // A clock face with its hands.
+        p.drawEllipse(QRectF(cx - s, cy - s, 2 * s, 2 * s));
+        line(cx, cy, cx, cy - s + 2.5);
+        line(cx, cy, cx + 3.5, cy + 2);
     } else if (m_icon == QLatin1String("network")) {
         p.drawEllipse(QRectF(cx - s, cy - s, 2 * s, 2 * s));
         p.drawEllipse(QRectF(cx - 0.45 * s, cy - s, 0.9 * s, 2 * s));

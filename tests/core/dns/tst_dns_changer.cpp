@@ -288,16 +288,18 @@ void TestDnsChanger::everyAdapterFailing()
     QCOMPARE(outcome.text, QString("A: failed (Access is denied.); B: failed (Access is denied.)"));
     QCOMPARE(m_tools.commands().last(), Flush);
 
-    // A failing secondary command changes nothing of the answer.
+    // A failing secondary server makes it a partial failure that names the server.
     m_tools.calls.clear();
     m_tools.rule = [](const FakeToolRunner::Call &call) {
         if (call.command() == ShowInterface)
             return FakeToolRunner::finished(0, NetshTable.arg("A", "B"));
-        return FakeToolRunner::finished(call.arguments.contains("add") ? 1 : 0, "");
+        const bool second = call.arguments.contains("add") && call.arguments.contains("name=B");
+        return FakeToolRunner::finished(second ? 1 : 0, second ? "The object already exists." : "");
     };
     outcome = dns::apply_dns("opendns", {}, m_tools.runner());
-    QCOMPARE(outcome.ok, true);
-    QCOMPARE(outcome.text, QString("A: 208.67.222.222 / 208.67.220.220; B: 208.67.222.222 / 208.67.220.220"));
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.text, QString("A: 208.67.222.222 / 208.67.220.220; "
+                                   "B: 208.67.222.222, secondary 208.67.220.220 failed (The object already exists.)"));
     QCOMPARE(m_tools.commands().last(), Flush);
 }
 

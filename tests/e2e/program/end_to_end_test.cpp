@@ -6,12 +6,11 @@
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_network.h"
+#include "support/probe_driver.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
@@ -26,30 +25,13 @@
 
 namespace {
 
-using Widget = QJsonObject;
-using Match = std::function<bool(const Widget &)>;
+using Widget = ProbeDriver::Widget;
+using Match = ProbeDriver::Match;
 
-Match byText(const QString &text, const QString &cls = {})
-{
-    return [=](const Widget &w) {
-        return w.value("text").toString() == text && (cls.isEmpty() || w.value("class").toString() == cls);
-    };
-}
-
-Match byClass(const QString &cls)
-{
-    return [=](const Widget &w) { return w.value("class").toString() == cls; };
-}
-
-Match byName(const QString &name)
-{
-    return [=](const Widget &w) { return w.value("name").toString() == name; };
-}
-
-Match byTooltip(const QString &tip)
-{
-    return [=](const Widget &w) { return w.value("tooltip").toString() == tip; };
-}
+Match byText(const QString &text, const QString &cls = {}) { return ProbeDriver::by_text(text, cls); }
+Match byClass(const QString &cls) { return ProbeDriver::by_class(cls); }
+Match byName(const QString &name) { return ProbeDriver::by_name(name); }
+Match byTooltip(const QString &tip) { return ProbeDriver::by_tooltip(tip); }
 
 } // namespace
 
@@ -79,6 +61,7 @@ private:
     QString m_shots;
     QProcess m_program;
     QProcess m_wm;
+    ProbeDriver m_ui{QString(), &m_program};
 };
 
 void EndToEnd::initTestCase()
@@ -107,6 +90,7 @@ void EndToEnd::initTestCase()
     }
 
     m_probe = m_root.filePath("probe.json");
+    m_ui = ProbeDriver(m_probe, &m_program);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("TOVIK_UI_PROBE", m_probe);
@@ -132,64 +116,27 @@ void EndToEnd::cleanupTestCase()
 
 QList<Widget> EndToEnd::widgets() const
 {
-    QFile file(m_probe);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<Widget> out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(file.readAll()).array())
-        out << v.toObject();
-    return out;
+    return m_ui.widgets();
 }
 
 bool EndToEnd::waitFor(const Match &match, int timeoutMs, Widget *found) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        for (const Widget &w : widgets()) {
-            if (match(w) && w.value("w").toInt() > 0) {
-                if (found)
-                    *found = w;
-                return true;
-            }
-        }
-        if (m_program.state() == QProcess::NotRunning)
-            return false;
-        QTest::qWait(100);
-    }
-    return false;
+    return m_ui.wait_for(match, timeoutMs, found);
 }
 
 bool EndToEnd::waitGone(const Match &match, int timeoutMs) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        bool present = false;
-        for (const Widget &w : widgets())
-            present = present || match(w);
-        if (!present)
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return m_ui.wait_gone(match, timeoutMs);
 }
 
 void EndToEnd::click(const Widget &w) const
 {
-    const int x = w.value("x").toInt() + w.value("w").toInt() / 2;
-    const int y = w.value("y").toInt() + w.value("h").toInt() / 2;
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y)});
-    QTest::qWait(150);
-    QProcess::execute("xdotool", {"click", "1"});
-    QTest::qWait(250);
+    m_ui.click(w);
 }
 
 void EndToEnd::clickMatch(const Match &match, int timeoutMs) const
 {
-    Widget w;
-    QVERIFY2(waitFor(match, timeoutMs, &w), "widget to click did not appear");
-    click(w);
+    QVERIFY2(m_ui.click_match(match, timeoutMs), "widget to click did not appear");
 }
 
 void EndToEnd::typeText(const QString &text) const
@@ -259,11 +206,19 @@ void EndToEnd::userJourney()
     QCOMPARE(registryValue(hive, path, name).toULongLong(), 1ULL);
     QVERIFY2(backupCount() > backupsBefore, "no backup file was written");
 
-    // Switched off again: the original value comes back.
+    // The switched-on card is selected: "Apply selected" applies it a second time.
+    QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
+    clickMatch(byText("Apply selected"));
+    QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after Apply selected");
+    QVERIFY2(waitFor(byText("Applied"), 20000), "the card does not show Applied after Apply selected");
+    shot("06b-applied-again");
+
+    // Switched off again: the machine's own value comes back, not the first apply's.
     QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
     clickMatch(byName("ToggleSwitch"));
     QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after restoring");
     QVERIFY2(waitGone(byText("Applied"), 20000), "the card still shows Applied");
+    QVERIFY2(waitFor(byText("Off"), 20000), "the card does not say Off");
     shot("07-restored");
     QCOMPARE(registryValue(hive, path, name), before);
 

@@ -1,14 +1,15 @@
 // Walks the start-up on a fresh simulated machine once per theme and saves
 // pictures of the login, welcome and wait pages, the main window on each of
-// its six pages at 1280 x 800, the toasts, every dialog (tweak information,
+// its seven pages at 1280 x 800, the toasts, every dialog (tweak information,
 // confirmation, warning, progress, logs, colour, administrator) and an open
-// combo box, into the folder given first. Dark and Light also get the six
+// combo box, into the folder given first. Dark and Light also get the seven
 // pages at 900 x 600 and 1920 x 1080. Further arguments name the themes
 // (default: all twelve).
 
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
 #include "core/i18n.h"
 #include "core/logger.h"
 #include "platform/program_root.h"
@@ -134,8 +135,10 @@ void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
 
 const QStringList &PageIds()
 {
-    static const QStringList ids = {QStringLiteral("dashboard"), QStringLiteral("tweaks"), QStringLiteral("network"),
-                                    QStringLiteral("information"), QStringLiteral("profile"), QStringLiteral("settings")};
+    static const QStringList ids = {QStringLiteral("dashboard"),   QStringLiteral("tweaks"),
+                                    QStringLiteral("network"),     QStringLiteral("history"),
+                                    QStringLiteral("information"), QStringLiteral("profile"),
+                                    QStringLiteral("settings")};
     return ids;
 }
 
@@ -204,6 +207,12 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
             profile->add_history(QStringLiteral("Applied 3 tweak(s)"));
             profile->add_history(QStringLiteral("Applied 1 tweak(s), 1 failed"));
         }
+        // A few runs for the history to show.
+        TweakEngine *engine = window->engine();
+        engine->apply_run({QStringLiteral("game_mode_enable")}, {RunKind::Switch, false, true});
+        engine->apply_tweaks({QStringLiteral("x_disable_animations_win"), QStringLiteral("input_disable_mouse_accel")},
+                             false, true);
+        engine->restore_tweak(QStringLiteral("game_mode_enable"));
         wait_ms(2500); // the dashboard's facts and the cards' first states
         shoot_pages(window, out, tag);
         window->_notify(QStringLiteral("Settings saved."), QStringLiteral("success"));

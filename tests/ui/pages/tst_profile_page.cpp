@@ -2,6 +2,7 @@
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
 #include "core/system/system_info.h"
+#include "core/journal/change_journal.h"
 #include "support/test_root.h"
 #include "ui/pages/profile_page.h"
 #include "ui/widgets/avatar_label.h"
@@ -58,6 +59,7 @@ private slots:
     void identityFromTheUser();
     void historyKeepsTheNewest30();
     void detailsSayWhoAndWhat();
+    void recentActionsComeFromTheJournal();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -154,6 +156,21 @@ void TestProfilePage::detailsSayWhoAndWhat()
     QCOMPARE(lines.at(0), QString("Signed in: Yes"));
     QCOMPARE(lines.at(1), QString("Privileges: Standard user"));
     QCOMPARE(page.stats_lbl->text(), QString("2 action(s) recorded this session."));
+}
+
+void TestProfilePage::recentActionsComeFromTheJournal()
+{
+    ChangeJournal journal(m_root->file("journal/journal.db"));
+    const qint64 run = *journal.begin_run(RunKind::Quick, "Ann", {"a", "b", "c"});
+    journal.finish_run(run, "3 applied, 0 failed");
+    journal.begin_run(RunKind::Switch, "Ann", {"d"}); // still running
+    ProfilePage page(m_session.get());
+    page.add_history("Applied 1 tweak(s)");
+    page.set_journal(&journal);
+    const QStringList lines = page.hist_lbl->text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).endsWith("] switch of 1 tweak(s): unfinished"), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith("] quick of 3 tweak(s): 3 applied, 0 failed"), qPrintable(lines.at(1)));
 }
 
 QTEST_MAIN(TestProfilePage)

@@ -105,6 +105,7 @@ private slots:
     void batchOutcomes_data();
     void batchOutcomes();
     void oneBatchAtATime();
+    void applyDuringRestoreWaitsForIt();
     void progressDisplay_data();
     void progressDisplay();
     void fallbackCloseHidesDialog();
@@ -482,7 +483,7 @@ void TestTweaksPage::oneBatchAtATime()
     m_page->cards.value("a")->toggle->click();
     QVERIFY(m_page->_apply_busy);
     QVERIFY(m_page->dialogs.isEmpty()); // one tweak: no warning, no question
-    m_page->cards.value("b")->toggle->click(); // dropped while busy
+    m_page->cards.value("b")->toggle->click(); // refused while busy, with a word
     QCOMPARE(m_page->_last_applied_ids, QStringList({"a"}));
     m_page->quick_btn->click(); // disabled: nothing happens
     QCOMPARE(m_page->_last_applied_ids, QStringList({"a"}));
@@ -491,7 +492,30 @@ void TestTweaksPage::oneBatchAtATime()
     QCOMPARE(m_tweaks[1]->applies.load(), 0);
     QVERIFY(m_page->cards.value("b")->is_selected()); // the switch stays where the user put it
     QCOMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Off"));
-    QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 1 tweak applied successfully.")}));
+    QCOMPARE(messages(), QStringList({"warning: Another apply is still running; try again when it has finished.",
+                                      "success: 1 tweak applied successfully."}));
+}
+
+void TestTweaksPage::applyDuringRestoreWaitsForIt()
+{
+    auto a = make_fake("a");
+    auto b = make_fake("b");
+    build({a, b});
+    m_page->cards.value("a")->toggle->click(); // applied by this program, so there is something to undo
+    waitIdle();
+    QTRY_COMPARE(m_page->cards.value("a")->state_text(), QStringLiteral("Applied"));
+    m_notes->clear();
+    a->hold_restore = true;
+    m_page->cards.value("a")->toggle->click(); // off: the restore waits inside the tweak
+    QTRY_COMPARE(a->restores.load(), 1);
+    m_page->cards.value("b")->toggle->click(); // on while the restore runs
+    QCOMPARE(b->applies.load(), 0);
+    QCOMPARE(messages(), QStringList({"info: Waiting for the restore to finish, then applying."}));
+    a->restore_release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(b->applies.load(), 1, 10000);
+    waitIdle();
+    QCOMPARE(m_page->_last_applied_ids, QStringList({"b"}));
+    QTRY_COMPARE(m_page->cards.value("b")->state_text(), QStringLiteral("Applied"));
 }
 
 void TestTweaksPage::progressDisplay_data()
@@ -566,7 +590,7 @@ void TestTweaksPage::restoreShowsRealState_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("state");
     QTest::newRow("restored") << true << "success: Restored: Name of a" << "Off";
-    QTest::newRow("refused: still applied") << false << "error: Restore failed: Name of a" << "Applied";
+    QTest::newRow("refused: still applied") << false << QString::fromUtf8("error: Restore failed: Name of a — refused") << "Applied";
 }
 
 void TestTweaksPage::restoreShowsRealState()

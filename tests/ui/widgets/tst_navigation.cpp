@@ -31,7 +31,7 @@ int pixelsOf(const QImage &image, const QColor &colour)
     return n;
 }
 
-const QStringList NAV_IDS = {"dashboard", "tweaks", "network", "information", "profile", "settings"};
+const QStringList NAV_IDS = {"dashboard", "tweaks", "network", "history", "information", "profile", "settings"};
 const QStringList SIDEBAR_IDS = {"dashboard", "tweaks", "information", "settings", "profile"};
 
 } // namespace
@@ -64,9 +64,9 @@ void TestNavigation::barItemsInOrder()
     BottomNav bar;
     QCOMPARE(bar.objectName(), QString("BottomNav"));
     QCOMPARE(bar.height(), 62);
-    const QStringList tooltips = {"Dashboard", "Tweaks", "Network / DNS", "Information", "Profile", "Settings"};
+    const QStringList tooltips = {"Dashboard", "Tweaks", "Network / DNS", "History", "Information", "Profile", "Settings"};
     const QList<QAbstractButton *> buttons = bar.findChildren<QAbstractButton *>();
-    QCOMPARE(buttons.size(), 6);
+    QCOMPARE(buttons.size(), 7);
     for (int i = 0; i < NAV_IDS.size(); ++i) {
         QAbstractButton *button = bar.button(NAV_IDS.at(i));
         QVERIFY(button);

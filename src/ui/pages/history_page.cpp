@@ -1,0 +1,310 @@
+#include "ui/pages/history_page.h"
+
+#include "core/engine/tweak_engine.h"
+#include "ui/background_task.h"
+#include "ui/pages/page_scaffold.h"
+#include "ui/widgets/glass_card.h"
+#include "ui/widgets/modern_button.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int RunIdRole = Qt::UserRole + 1;
+constexpr int LoadedRole = Qt::UserRole + 2;
+
+QLabel *label(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setWordWrap(true);
+    return l;
+}
+
+QTreeWidget *tree(const QStringList &headers, QWidget *parent)
+{
+    auto *t = new QTreeWidget(parent);
+    t->setHeaderLabels(headers);
+    t->setRootIsDecorated(true);
+    t->setUniformRowHeights(true);
+    t->header()->setStretchLastSection(true);
+    t->setMinimumHeight(160);
+    return t;
+}
+
+HistoryPage::UndoChoice ask_with_box(QWidget *parent, const QString &title, const QString &text, bool changed)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *undo = box.addButton(changed ? QStringLiteral("Undo, leave those") : QStringLiteral("Undo"),
+                                      QMessageBox::AcceptRole);
+    QPushButton *all = changed ? box.addButton(QStringLiteral("Put them back too"), QMessageBox::DestructiveRole)
+                               : nullptr;
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == undo)
+        return HistoryPage::UndoChoice::Undo;
+    if (all && box.clickedButton() == all)
+        return HistoryPage::UndoChoice::UndoAll;
+    return HistoryPage::UndoChoice::Cancel;
+}
+
+} // namespace
+
+HistoryPage::HistoryPage(TweakEngine *engine, QWidget *parent)
+    : QWidget(parent)
+    , m_engine(engine)
+{
+    setObjectName(QStringLiteral("HistoryPage"));
+    m_pool.setMaxThreadCount(1);
+    m_question = [this](const QString &title, const QString &text, bool changed) {
+        return ask_with_box(this, title, text, changed);
+    };
+    QVBoxLayout *column = build_page_scaffold(this, QStringLiteral("History"),
+                                              QStringLiteral("Every change this program made, and what no longer holds"),
+                                              QStringLiteral("HistoryContent"), 14);
+    QWidget *content = column->parentWidget();
+
+    auto *driftCard = new GlassCard(content);
+    driftCard->add_widget(label(QStringLiteral("Changed since"), QStringLiteral("CardTitle"), driftCard));
+    m_drift_label = label(QStringLiteral("Checking the applied tweaks…"), QStringLiteral("SectionSubtitle"), driftCard);
+    driftCard->add_widget(m_drift_label);
+    m_drift = tree({QStringLiteral("Tweak"), QStringLiteral("Applied"), QStringLiteral("Now")}, driftCard);
+    m_drift->setObjectName(QStringLiteral("DriftList"));
+    m_drift->setRootIsDecorated(false);
+    m_drift->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_drift->setMinimumHeight(110);
+    m_drift->hide();
+    driftCard->add_widget(m_drift);
+    auto *driftButtons = new QHBoxLayout;
+    m_check_button = new ModernButton(QStringLiteral("Check again"), driftCard, false);
+    m_reapply_button = new ModernButton(QStringLiteral("Re-apply"), driftCard, false);
+    m_forget_button = new ModernButton(QStringLiteral("Forget"), driftCard, false);
+    for (QPushButton *b : {m_check_button, m_reapply_button, m_forget_button})
+        driftButtons->addWidget(b);
+    driftButtons->addStretch(1);
+    driftCard->add_layout(driftButtons);
+    column->addWidget(driftCard);
+
+    auto *runsCard = new GlassCard(content);
+    runsCard->add_widget(label(QStringLiteral("Runs"), QStringLiteral("CardTitle"), runsCard));
+    m_journal_label = label(QString(), QStringLiteral("MutedLabel"), runsCard);
+    runsCard->add_widget(m_journal_label);
+    m_runs = tree({QStringLiteral("Time"), QStringLiteral("Kind"), QStringLiteral("Tweaks"), QStringLiteral("Outcome")},
+                  runsCard);
+    m_runs->setObjectName(QStringLiteral("RunList"));
+    m_runs->setMinimumHeight(320);
+    runsCard->add_widget(m_runs);
+    auto *runButtons = new QHBoxLayout;
+    m_undo_button = new ModernButton(QStringLiteral("Undo this run"), runsCard, false);
+    auto *reload = new ModernButton(QStringLiteral("Reload"), runsCard, false);
+    runButtons->addWidget(m_undo_button);
+    runButtons->addWidget(reload);
+    runButtons->addStretch(1);
+    runsCard->add_layout(runButtons);
+    column->addWidget(runsCard);
+    column->addStretch(1);
+
+    connect(m_check_button, &QPushButton::clicked, this, &HistoryPage::check_drift);
+    connect(m_reapply_button, &QPushButton::clicked, this, &HistoryPage::reapply_selected);
+    connect(m_forget_button, &QPushButton::clicked, this, &HistoryPage::forget_selected);
+    connect(m_undo_button, &QPushButton::clicked, this, &HistoryPage::_undo_current);
+    connect(reload, &QPushButton::clicked, this, &HistoryPage::refresh);
+    connect(m_runs, &QTreeWidget::itemExpanded, this, &HistoryPage::_show_details);
+
+    refresh();
+    check_drift();
+}
+
+HistoryPage::~HistoryPage()
+{
+    m_pool.waitForDone();
+}
+
+void HistoryPage::_set_working(int delta)
+{
+    m_working += delta;
+    for (QPushButton *b : {m_undo_button, m_reapply_button, m_forget_button, m_check_button})
+        b->setEnabled(m_working == 0);
+}
+
+void HistoryPage::refresh()
+{
+    m_runs->clear();
+    if (!m_engine)
+        return;
+    ChangeJournal &journal = m_engine->journal();
+    if (!journal.is_open()) {
+        m_journal_label->setText(journal.error_text());
+        return;
+    }
+    const QList<JournalRun> runs = journal.runs();
+    m_journal_label->setText(runs.isEmpty() ? QStringLiteral("Nothing has been changed yet.")
+                                            : QStringLiteral("Newest first. Open a run to see each value before and after."));
+    for (const JournalRun &run : runs) {
+        QStringList names;
+        for (const QString &id : run.tweak_ids) {
+            const TweakPtr tweak = m_engine->get(id);
+            names.append(tweak ? tweak->meta.name : id);
+        }
+        QString outcome = run.unfinished ? QStringLiteral("unfinished (the program stopped during it)") : run.outcome;
+        if (run.undone_by != 0)
+            outcome += QStringLiteral(" — undone by run %1").arg(run.undone_by);
+        if (!run.restore_point.isEmpty())
+            outcome += QStringLiteral(" — ") + run.restore_point;
+        auto *item = new QTreeWidgetItem(m_runs, {run.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                                  QStringLiteral("%1 #%2").arg(run_kind_text(run.kind)).arg(run.id),
+                                                  names.size() <= 3 ? names.join(QStringLiteral(", "))
+                                                                    : QStringLiteral("%1 tweaks").arg(names.size()),
+                                                  outcome});
+        item->setData(0, RunIdRole, run.id);
+        item->setToolTip(2, names.join(u'\n'));
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    for (int c = 0; c < 3; ++c)
+        m_runs->resizeColumnToContents(c);
+}
+
+void HistoryPage::_show_details(QTreeWidgetItem *item)
+{
+    if (!item || item->parent() || item->data(0, LoadedRole).toBool())
+        return;
+    item->setData(0, LoadedRole, true);
+    const RunDetails details = m_engine->journal().run_details(item->data(0, RunIdRole).toLongLong());
+    for (const ValueChange &v : details.values) {
+        const StoredValue &after = v.outcome == QLatin1String("pending") ? v.written : v.read_back;
+        new QTreeWidgetItem(item, {v.tweak_id, v.key.text(),
+                                   v.before.display() + QStringLiteral("  →  ") + after.display(), v.outcome});
+    }
+    for (const StateChange &s : details.states)
+        new QTreeWidgetItem(item, {s.tweak_id, s.kind, s.before + QStringLiteral("  →  ") + s.after, s.outcome});
+    if (details.values.isEmpty() && details.states.isEmpty())
+        new QTreeWidgetItem(item, {QString(), QStringLiteral("nothing was changed")});
+}
+
+void HistoryPage::_undo_current()
+{
+    QTreeWidgetItem *item = m_runs->currentItem();
+    while (item && item->parent())
+        item = item->parent();
+    if (!item) {
+        emit notify(QStringLiteral("Choose a run to undo."), QStringLiteral("warning"));
+        return;
+    }
+    undo_run(item->data(0, RunIdRole).toLongLong());
+}
+
+void HistoryPage::undo_run(qint64 run_id)
+{
+    if (!m_engine || m_working > 0)
+        return;
+    const std::optional<JournalRun> run = m_engine->journal().run(run_id);
+    if (!run) {
+        emit notify(QStringLiteral("There is no run %1.").arg(run_id), QStringLiteral("error"));
+        return;
+    }
+    const QStringList changed = m_engine->changed_since(run_id);
+    QString text = QStringLiteral("Undo run %1 (%2, %3)? Every value it changed goes back to what it was before it.")
+                       .arg(run_id)
+                       .arg(run_kind_text(run->kind), run->started.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (!changed.isEmpty())
+        text += QStringLiteral("\n\nThese values were changed by something else since, and stay as they are unless "
+                               "you put them back too:\n")
+                + changed.mid(0, 12).join(u'\n')
+                + (changed.size() > 12 ? QStringLiteral("\n… and %1 more").arg(changed.size() - 12) : QString());
+    const UndoChoice choice = m_question(QStringLiteral("Undo this run"), text, !changed.isEmpty());
+    if (choice == UndoChoice::Cancel)
+        return;
+    const bool force = choice == UndoChoice::UndoAll;
+    _set_working(1);
+    TweakEngine *engine = m_engine;
+    ui::run_in_background<UndoReport>(
+        &m_pool, this, [engine, run_id, force] { return engine->undo_run(run_id, force); },
+        [this](UndoReport report) {
+            _set_working(-1);
+            emit notify(report.message, report.success ? QStringLiteral("success") : QStringLiteral("warning"));
+            refresh();
+            emit machine_changed();
+            check_drift();
+        });
+}
+
+void HistoryPage::check_drift()
+{
+    if (!m_engine)
+        return;
+    _set_working(1);
+    TweakEngine *engine = m_engine;
+    ui::run_in_background<QList<DriftItem>>(
+        &m_pool, this, [engine] { return engine->check_drift(); },
+        [this](QList<DriftItem> items) {
+            _set_working(-1);
+            m_drift_items = items;
+            m_drift->clear();
+            for (const DriftItem &d : std::as_const(m_drift_items)) {
+                auto *row = new QTreeWidgetItem(m_drift, {d.name, d.applied_at.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                                          d.state});
+                row->setData(0, Qt::UserRole, d.tweak_id);
+            }
+            m_drift_label->setText(m_drift_items.isEmpty()
+                                       ? QStringLiteral("Every applied tweak still holds.")
+                                       : QStringLiteral("%1 applied tweak(s) no longer hold: something else (an update, "
+                                                        "another tool, a policy) changed them back.")
+                                             .arg(m_drift_items.size()));
+            // The list and its buttons only while there is something to act on.
+            const bool any = !m_drift_items.isEmpty();
+            m_drift->setVisible(any);
+            m_reapply_button->setVisible(any);
+            m_forget_button->setVisible(any);
+            emit drift_checked(int(m_drift_items.size()));
+        });
+}
+
+QStringList HistoryPage::_selected_drift() const
+{
+    QStringList ids;
+    for (QTreeWidgetItem *item : m_drift->selectedItems())
+        ids.append(item->data(0, Qt::UserRole).toString());
+    if (ids.isEmpty())
+        for (const DriftItem &d : m_drift_items)
+            ids.append(d.tweak_id); // nothing chosen: all of them
+    return ids;
+}
+
+void HistoryPage::reapply_selected()
+{
+    const QStringList ids = _selected_drift();
+    if (ids.isEmpty() || m_working > 0)
+        return;
+    _set_working(1);
+    TweakEngine *engine = m_engine;
+    ui::run_in_background<QList<TweakResult>>(
+        &m_pool, this, [engine, ids] { return engine->reapply(ids); },
+        [this](QList<TweakResult> results) {
+            _set_working(-1);
+            int ok = 0;
+            for (const TweakResult &r : results)
+                ok += r.success ? 1 : 0;
+            emit notify(QStringLiteral("Re-applied %1 of %2 tweak(s).").arg(ok).arg(results.size()),
+                        ok == results.size() ? QStringLiteral("success") : QStringLiteral("warning"));
+            refresh();
+            emit machine_changed();
+            check_drift();
+        });
+}
+
+void HistoryPage::forget_selected()
+{
+    const QStringList ids = _selected_drift();
+    if (ids.isEmpty() || m_working > 0)
+        return;
+    for (const QString &id : ids)
+        m_engine->forget(id);
+    emit notify(QStringLiteral("Forgot %1 tweak(s); the machine was left as it is.").arg(ids.size()),
+                QStringLiteral("info"));
+    check_drift();
+}

@@ -1,0 +1,244 @@
+// Drives the cross-built Windows program under Wine as a user would: a fresh
+// Wine prefix and program root, the real .exe in this X server, real mouse and
+// keyboard events (xdotool), the program's widget probe to find where to click,
+// and every registry change read back with Wine's reg.exe. A screenshot of
+// every step lands in $TOVIK_E2E_SHOTS.
+
+#include "support/probe_driver.h"
+#include "wine_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Widget = ProbeDriver::Widget;
+using D = ProbeDriver;
+
+const QString GameBar = QStringLiteral("HKCU\\Software\\Microsoft\\GameBar");
+
+} // namespace
+
+class WineEndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void userJourney();
+    void commandLineTool();
+
+private:
+    void search(const QString &text) const;
+    void shot(const QString &name) const;
+    QString logText() const;
+
+    std::unique_ptr<WineSession> m_wine;
+    QString m_probe;
+    QString m_shots;
+    QProcess m_program;
+    QProcess m_wm;
+    ProbeDriver m_ui{QString(), &m_program};
+};
+
+void WineEndToEnd::initTestCase()
+{
+    const QString bin = qEnvironmentVariable("TOVIK_WINDOWS_BIN");
+    const QString wine64 = qEnvironmentVariable("TOVIK_WINE64");
+    // CTest reports the test as skipped on this line's marker.
+    if (!QFile::exists(bin + "/toviks-optimizer.exe"))
+        QSKIP("Wine test not run: no Windows build (run scripts/build-windows.sh first)");
+    if (wine64.isEmpty() || !QFile::exists(wine64))
+        QSKIP("Wine test not run: wine64 is not installed");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("Wine test not run: xdotool is not installed");
+    m_shots = qEnvironmentVariable("TOVIK_E2E_SHOTS", QDir::current().filePath("e2e-wine-screenshots"));
+    QDir(m_shots).removeRecursively();
+    QDir().mkpath(m_shots);
+
+    m_wine = std::make_unique<WineSession>(wine64, bin);
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(m_wine->prepare(&error), qPrintable(error));
+    qInfo("Wine prefix ready in %lld ms", clock.elapsed());
+
+    if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
+        m_wm.start("openbox", {});
+        QTest::qWait(500);
+    }
+
+    m_probe = QDir(m_wine->root()).filePath("probe.json");
+    m_ui = ProbeDriver(m_probe, &m_program);
+    QProcessEnvironment extra;
+    extra.insert("TOVIK_UI_PROBE", WineSession::windows_path(m_probe));
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_program.setStandardOutputFile(QDir(m_wine->root()).filePath("program-output.txt"));
+    m_wine->start(m_program, "toviks-optimizer.exe", {}, extra);
+    QVERIFY(m_program.waitForStarted(20000));
+}
+
+void WineEndToEnd::cleanupTestCase()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+    if (m_wine)
+        m_wine->stop();
+    if (m_wm.state() != QProcess::NotRunning) {
+        m_wm.kill();
+        m_wm.waitForFinished(2000);
+    }
+}
+
+void WineEndToEnd::search(const QString &text) const
+{
+    QVERIFY(m_ui.click_match(D::by_name("TweakSearch"), 30000));
+    QProcess::execute("xdotool", {"key", "ctrl+a", "BackSpace"});
+    QProcess::execute("xdotool", {"type", "--delay", "40", text});
+    QTest::qWait(500);
+}
+
+void WineEndToEnd::shot(const QString &name) const
+{
+    QTest::qWait(200);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QDir(m_shots).filePath(name + ".png"));
+}
+
+QString WineEndToEnd::logText() const
+{
+    QString text;
+    const QDir logs(QDir(m_wine->root()).filePath("logs"));
+    for (const QString &name : logs.entryList({"*.log"}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+void WineEndToEnd::userJourney()
+{
+    // Sign-in page (the first start of a Windows program under Wine is slow).
+    QVERIFY2(m_ui.wait_for(D::by_text("Continue as guest"), 120000), "the login page did not appear");
+    shot("01-login");
+    QVERIFY2(m_ui.click_match(D::by_text("Continue as guest"), 30000), "widget to click did not appear");
+
+    Widget openTweaks;
+    QVERIFY2(m_ui.wait_for(D::by_text("Open tweaks  →"), 30000, &openTweaks), "the welcome page did not appear");
+    shot("02-welcome");
+    m_ui.click(openTweaks);
+    QVERIFY2(m_ui.wait_for(D::by_tooltip("Tweaks"), 60000), "the main window did not open");
+    QVERIFY2(m_ui.wait_for(D::by_text("Running as Administrator"), 10000), "the program does not see its rights");
+    QTest::qWait(800);
+    shot("03-main-window");
+
+    // A registry tweak on: both of its values land in Wine's registry.
+    QVERIFY2(m_ui.click_match(D::by_tooltip("Tweaks"), 30000), "widget to click did not appear");
+    QVERIFY(m_ui.wait_for(D::by_name("TweakSearch"), 30000));
+    const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
+    const std::optional<QString> beforeAllow = m_wine->reg_value(GameBar, "AllowAutoGameMode");
+    search("Enable Windows Game Mode");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
+    shot("04-tweaks-search");
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Applied"), 60000), "the card does not show Applied");
+    shot("05-applied");
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
+    QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), std::optional<QString>("0x1"));
+    QVERIFY(QDir(QDir(m_wine->root()).filePath("backups")).entryList({"*.json"}, QDir::Files).size() > 0);
+
+    // And off again: the registry is as it was.
+    m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Applied"), 60000), "the card still shows Applied");
+    QTRY_COMPARE_WITH_TIMEOUT(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before, 20000);
+    QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), beforeAllow);
+    shot("06-restored");
+
+    // A PowerShell tweak: Wine's powershell.exe exits 0 and changes nothing,
+    // so the read-back must turn it into a failure with a clear reason.
+    search("Set High Performance Power Plan");
+    QVERIFY2(m_ui.wait_gone(D::by_text("Enable Windows Game Mode"), 20000), "the search did not filter the cards");
+    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::text_contains("0 applied, 1 failed"), 120000), "no failure was reported for the PowerShell tweak");
+    shot("07-powershell-failed");
+    QVERIFY2(m_ui.wait_for(D::text_contains("does not show the change"), 10000), "the failure does not say why");
+    QVERIFY(!m_ui.wait_for(D::by_text("Applied"), 3000));
+    QVERIFY2(logText().contains("Apply failed for power_high_performance"), qPrintable(logText().right(2000)));
+
+    // A DNS preset: Wine's netsh knows no adapters, so it fails and says why.
+    m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
+    QVERIFY2(m_ui.click_match(D::by_tooltip("Network / DNS"), 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::by_text("Active adapters: none detected"), 60000), "the network page did not finish looking");
+    const auto enabledApply = [](const Widget &w) {
+        return w.value("text").toString() == "Apply" && w.value("enabled").toBool();
+    };
+    QVERIFY2(m_ui.click_match(enabledApply, 30000), "widget to click did not appear");
+    QVERIFY2(m_ui.wait_for(D::text_contains("No active network adapters found."), 60000), "no clear failure for a DNS preset");
+    shot("08-dns-failed");
+
+    // Closing the window ends the program (no hang at exit).
+    QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
+    const bool ended = m_program.waitForFinished(30000);
+    if (!ended) {
+        shot("09-still-running");
+        qWarning().noquote() << "shown after closing:" << m_ui.widgets().size() << "widgets; log tail:\n"
+                             << logText().right(1500);
+    }
+    QVERIFY2(ended, "the program did not end when its window closed");
+    QCOMPARE(m_program.exitCode(), 0);
+
+    // No error in the day's log beyond what Wine cannot do (restore points, PowerShell).
+    for (const QString &line : logText().split('\n')) {
+        if (line.contains(" | ERROR ") || line.contains(" | CRITICAL "))
+            qWarning().noquote() << "log:" << line;
+    }
+}
+
+void WineEndToEnd::commandLineTool()
+{
+    if (!QFile::exists(QDir(m_wine->root()).filePath("toviks-cli.exe")))
+        QSKIP("this build has no toviks-cli.exe");
+    const auto cli = [this](const QStringList &arguments) {
+        return m_wine->run(QStringList{WineSession::windows_path(QDir(m_wine->root()).filePath("toviks-cli.exe"))}
+                               + arguments,
+                           120000);
+    };
+    const WineSession::Run status = cli({"status", "--json"});
+    QVERIFY2(status.finished, "toviks-cli status did not end");
+    QCOMPARE(status.exit_code, 0);
+    const QString json = status.output.mid(status.output.indexOf(QRegularExpression("[\\[{]")));
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(json.toUtf8(), &parseError);
+    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(status.output.left(2000)));
+
+    // A round trip of registry tweaks, each value read back from Wine's registry.
+    const QString effects = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\VisualEffects";
+    const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
+    const std::optional<QString> beforeEffects = m_wine->reg_value(effects, "VisualFXSetting");
+    const WineSession::Run applied = cli({"apply", "--no-restore-point", "game_mode_enable", "sys_visual_effects_best"});
+    QVERIFY2(applied.finished && applied.exit_code == 0, qPrintable(applied.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
+    QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), std::optional<QString>("0x2"));
+    const WineSession::Run restored = cli({"restore", "game_mode_enable", "sys_visual_effects_best"});
+    QVERIFY2(restored.finished && restored.exit_code == 0, qPrintable(restored.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before);
+    QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), beforeEffects);
+}
+
+QTEST_MAIN(WineEndToEnd)
+#include "wine_end_to_end_test.moc"
