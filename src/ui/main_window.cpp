@@ -206,6 +206,10 @@ void MainWindow::_build_pages()
             connect(settings, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
             // The look settings the style sheet and chrome read.
             connect(settings, &SettingsPage::settings_changed, this, [this] { _apply_look(); });
+            connect(settings, &SettingsPage::signed_out, this, [this] {
+                m_engine->set_user(QString());
+                m_profile_chip->set_user(QString());
+            });
             page = settings;
         } else if (id == QLatin1String("profile")) {
             auto *profile = new ProfilePage(m_session);

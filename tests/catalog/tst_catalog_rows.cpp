@@ -324,7 +324,9 @@ void TestCatalogRows::earlierPlanFallbackIsCaught()
     const QString check = "$a=powercfg /getactivescheme; if($a -match \"8c5e7fda\"){\"APPLIED\"}else{\"DEFAULT\"}";
     QVERIFY(SimulatedSystem::remove_power_scheme(HighPerformance));
     const PowerShellTweak tweak(m_all.front()->meta, earlier, QString(), check);
-    QVERIFY(tweak.apply().success);
+    // The script says "APPLIED"; the check afterwards does not, so the tweak fails.
+    const TweakResult result = tweak.apply();
+    QVERIFY2(!result.success, qPrintable(result.message));
     QCOMPARE(tweak.get_current_state(), TweakStatus::DEFAULT);
     QCOMPARE(SimulatedSystem::power_schemes().size(), 3); // a "High performance" copy under a new identifier
     QVERIFY(!SimulatedSystem::has_power_scheme(HighPerformance));

@@ -5,11 +5,11 @@
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -39,18 +39,18 @@ QTreeWidget *tree(const QStringList &headers, QWidget *parent)
 
 HistoryPage::UndoChoice ask_with_box(QWidget *parent, const QString &title, const QString &text, bool changed)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *undo = box.addButton(changed ? QStringLiteral("Undo, leave those") : QStringLiteral("Undo"),
-                                      QMessageBox::AcceptRole);
-    QPushButton *all = changed ? box.addButton(QStringLiteral("Put them back too"), QMessageBox::DestructiveRole)
-                               : nullptr;
-    box.addButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == undo)
-        return HistoryPage::UndoChoice::Undo;
-    if (all && box.clickedButton() == all)
-        return HistoryPage::UndoChoice::UndoAll;
-    return HistoryPage::UndoChoice::Cancel;
+    const QDialogButtonBox::StandardButtons buttons =
+        changed ? QDialogButtonBox::Yes | QDialogButtonBox::YesToAll | QDialogButtonBox::Cancel
+                : QDialogButtonBox::Yes | QDialogButtonBox::Cancel;
+    ThemedMessageBox box(ThemedMessageBox::Kind::Question, title, text, buttons, parent);
+    box.button(QDialogButtonBox::Yes)->setText(changed ? QStringLiteral("Undo, leave those") : QStringLiteral("Undo"));
+    if (changed)
+        box.button(QDialogButtonBox::YesToAll)->setText(QStringLiteral("Put them back too"));
+    switch (box.run()) {
+    case QDialogButtonBox::Yes: return HistoryPage::UndoChoice::Undo;
+    case QDialogButtonBox::YesToAll: return HistoryPage::UndoChoice::UndoAll;
+    default: return HistoryPage::UndoChoice::Cancel;
+    }
 }
 
 } // namespace

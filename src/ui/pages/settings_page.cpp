@@ -318,6 +318,7 @@ void SettingsPage::_logout()
         const UserPtr user = session.user();
         const bool discord = user && user->provider == QLatin1String("discord");
         session.clear();
+        emit signed_out();
         // Only a Discord account hears about Discord.
         const QString what = discord ? QStringLiteral("Signed out of Discord.")
                              : user  ? QStringLiteral("Signed out.")

@@ -66,6 +66,8 @@ public:
 signals:
     void theme_changed(const QString &theme_id, const QString &accent);
     void settings_changed();
+    /// The stored session was cleared: changes from now on are nobody's.
+    void signed_out();
 
 private:
     void show_accent(const QString &accent, bool bordered);

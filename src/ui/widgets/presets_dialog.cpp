@@ -1,6 +1,7 @@
 #include "ui/widgets/presets_dialog.h"
 
 #include "core/presets/preset_store.h"
+#include "ui/widgets/themed_message_box.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -8,7 +9,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -216,5 +216,5 @@ QString PresetsDialog::ask_save_file(const QString &suggested)
 
 bool PresetsDialog::ask_confirm(const QString &title, const QString &text)
 {
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ThemedMessageBox::ask(this, title, text);
 }

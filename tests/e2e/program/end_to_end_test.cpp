@@ -193,9 +193,17 @@ void EndToEnd::userJourney()
     const QString hive = "HKCU", path = "Software\\Microsoft\\GameBar", name = "AutoGameModeEnabled";
     const QVariant before = registryValue(hive, path, name);
     const int backupsBefore = backupCount();
-    clickMatch(byName("TweakSearch"));
-    typeText("Enable Windows Game Mode");
-    QVERIFY2(waitGone(byText("Disable Game DVR / Background Recording")), "the search did not filter the cards");
+    // On a loaded machine the first keys can arrive before the field has the
+    // focus: type the whole text again (over what arrived) until it filters.
+    bool filtered = false;
+    for (int attempt = 0; attempt < 3 && !filtered; ++attempt) {
+        clickMatch(byName("TweakSearch"));
+        QTest::qWait(300);
+        QProcess::execute("xdotool", {"key", "ctrl+a"});
+        typeText("Enable Windows Game Mode");
+        filtered = waitGone(byText("Disable Game DVR / Background Recording"), 8000);
+    }
+    QVERIFY2(filtered, "the search did not filter the cards");
     shot("04-tweaks-search");
     clickMatch(byName("ToggleSwitch"));
     if (waitFor(byClass("ProgressDialog"), 3000))

@@ -230,7 +230,7 @@ void WineEndToEnd::commandLineTool()
     const QString effects = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\VisualEffects";
     const std::optional<QString> before = m_wine->reg_value(GameBar, "AutoGameModeEnabled");
     const std::optional<QString> beforeEffects = m_wine->reg_value(effects, "VisualFXSetting");
-    const WineSession::Run applied = cli({"apply", "--no-restore-point", "game_mode_enable", "sys_visual_effects_best"});
+    const WineSession::Run applied = cli({"apply", "--yes", "--no-restore-point", "game_mode_enable", "sys_visual_effects_best"});
     QVERIFY2(applied.finished && applied.exit_code == 0, qPrintable(applied.output));
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
     QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), std::optional<QString>("0x2"));

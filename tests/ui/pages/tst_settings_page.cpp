@@ -352,9 +352,11 @@ void TestSettingsPage::localSignOutNeverMentionsDiscord()
     SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ann")));
     SettingsPage page(m_config.get());
     QCOMPARE(page.logout_btn->text(), QString("Sign out"));
+    QSignalSpy signedOut(&page, &SettingsPage::signed_out); // the window then records changes as a guest's
     QString text;
     answerBox(QDialogButtonBox::Ok, &text);
     page.logout_btn->click();
+    QCOMPARE(signedOut.size(), 1);
     QCOMPARE(text, QString("Signed out|Signed out. The login screen shows at the next start."));
     QVERIFY(!SessionManager().user());
 }
