@@ -10,6 +10,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64 wine64 dpkg-dev tcl
   xvfb xauth xdotool x11-utils openbox wmctrl
   chromium
+  ansible python3-yaml
 )
 
 missing=()

@@ -10,6 +10,7 @@ std::unique_ptr<CliCommand> make_history_command();
 std::unique_ptr<CliCommand> make_undo_command();
 std::unique_ptr<CliCommand> make_drift_command();
 std::unique_ptr<CliCommand> make_preset_command();
+std::unique_ptr<CliCommand> make_export_command();
 
 const std::vector<std::unique_ptr<CliCommand>> &cli_commands()
 {
@@ -24,6 +25,7 @@ const std::vector<std::unique_ptr<CliCommand>> &cli_commands()
         list.push_back(make_undo_command());
         list.push_back(make_drift_command());
         list.push_back(make_preset_command());
+        list.push_back(make_export_command());
         return list;
     }();
     return commands;

@@ -4,6 +4,7 @@
 #include "core/presets/preset_store.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
+#include "support/cli_run.h"
 #include "support/test_root.h"
 #include "ui/widgets/presets_dialog.h"
 
@@ -20,24 +21,7 @@
 
 namespace {
 
-struct Run
-{
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Every value of the simulated registry, to show that nothing changed.
-QStringList registry_rows()
-{
-    QStringList rows;
-    QSqlQuery q(platform::sim::SimulatedMachine::database());
-    q.exec(QStringLiteral("SELECT hive, key_fold, name_fold, type, data FROM registry_values ORDER BY 1, 2, 3"));
-    while (q.next())
-        rows << QStringLiteral("%1\\%2\\%3=%4:%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                                       q.value(3).toString(), q.value(4).toString());
-    return rows;
-}
+using Run = CliRun;
 
 QString hide_file_ext()
 {
@@ -102,20 +86,7 @@ void TestToviksCli::cleanup()
 
 Run TestToviksCli::run(const QStringList &args) const
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TOVIK_SIM_DIR", m_root->sim_dir());
-    env.remove("TOVIK_SIM_ELEVATED");
-    process.setProcessEnvironment(env);
-    process.start(cli(), args);
-    process.closeWriteChannel(); // standard input is no terminal
-    Run result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return run_cli(*m_root, args);
 }
 
 void TestToviksCli::commands_data()
@@ -193,7 +164,7 @@ void TestToviksCli::commands()
             for (const QString &setting : settings)
                 platform::sim::SimulatedMachine::set_setting(setting.section('=', 0, 0), setting.section('=', 1));
         }
-        const QStringList before = registry_rows();
+        const QStringList before = simulated_registry_rows();
         const Run r = run(json ? args + QStringList{"--json"} : args);
         QCOMPARE(r.exit_code, exit_code);
         if (json) {
@@ -208,7 +179,7 @@ void TestToviksCli::commands()
             QVERIFY2(shown.contains(text), qPrintable(shown + " | " + r.err));
         }
         if (exit_code >= 2)
-            QCOMPARE(registry_rows(), before); // nothing was done
+            QCOMPARE(simulated_registry_rows(), before); // nothing was done
     }
 }
 
@@ -288,11 +259,11 @@ void TestToviksCli::presetRoundTrip()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(R"({"name": "x", "tweaks": ["ui_show_hidden", "nope"]})");
     file.close();
-    const QStringList before = registry_rows();
+    const QStringList before = simulated_registry_rows();
     const Run refused = run({"apply", "--preset", broken, "--yes"});
     QCOMPARE(refused.exit_code, 2);
     QVERIFY(refused.err.contains(broken.toUtf8() + ": unknown id \"nope\""));
-    QCOMPARE(registry_rows(), before);
+    QCOMPARE(simulated_registry_rows(), before);
 }
 
 void TestToviksCli::historyUndoDrift()
@@ -327,7 +298,7 @@ void TestToviksCli::historyUndoDrift()
     QVERIFY(run({"drift"}).out.contains("ui_show_extensions"));
 
     // Undo asks first, leaves a value changed since alone unless forced.
-    const QStringList before = registry_rows();
+    const QStringList before = simulated_registry_rows();
     QCOMPARE(run({"undo"}).exit_code, 2);
     QCOMPARE(run({"undo", "abc", "--yes"}).exit_code, 2);
     QCOMPARE(run({"undo", "999", "--yes"}).exit_code, 2);
@@ -335,7 +306,7 @@ void TestToviksCli::historyUndoDrift()
     QVERIFY(lock.try_lock());
     QCOMPARE(run({"undo", "--yes"}).exit_code, 4);
     lock.unlock();
-    QCOMPARE(registry_rows(), before);
+    QCOMPARE(simulated_registry_rows(), before);
 
     const Run partly = run({"undo", "--yes", "--json"});
     QCOMPARE(partly.exit_code, 1);

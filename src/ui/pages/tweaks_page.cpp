@@ -20,6 +20,7 @@
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/presets_dialog.h"
+#include "ui/widgets/plan_export_button.h"
 #include "ui/widgets/preview_dialog.h"
 #include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/search_miss_note.h"
@@ -1051,6 +1052,7 @@ bool TweaksPage::_ask(const QString &title, const QString &text)
 bool TweaksPage::_preview(const ChangePlan &plan, const QString &title)
 {
     PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
+    dialog.extra_actions()->addWidget(new PlanExportButton(plan, &dialog));
     return dialog.exec() == QDialog::Accepted;
 }
 

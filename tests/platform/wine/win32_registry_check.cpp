@@ -1,11 +1,18 @@
 // Runs the Win32 registry module against a real registry (under Wine here).
 // Prints one line per check; the exit code is the number of failed checks.
+// With "--read LIST OUT" it reads the values LIST names instead (one
+// "HIVE<tab>PATH<tab>NAME" line each, UTF-8) and writes one line for each to OUT:
+// the request, then "absent" or the type and the data (n:decimal, t:/m: UTF-16
+// units in hex, m: texts separated by commas, b: bytes in hex), then whether
+// the key exists.
 
 #include "win32_registry.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -43,10 +50,79 @@ bool roundTrip(const std::wstring &name, const win32reg::Value &in, win32reg::Va
            && out.type == in.type;
 }
 
+std::wstring wide(const std::string &utf8)
+{
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &out[0], int(out.size())));
+    return out;
+}
+
+std::string hexUnits(const std::wstring &text)
+{
+    std::string out;
+    char buf[8];
+    for (wchar_t c : text) {
+        std::snprintf(buf, sizeof buf, "%04x", unsigned(c));
+        out += buf;
+    }
+    return out;
+}
+
+std::string dataText(const win32reg::Value &v)
+{
+    switch (v.type) {
+    case REG_DWORD:
+    case REG_QWORD:
+        return "n:" + std::to_string(v.number);
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+        return "t:" + hexUnits(v.text);
+    case REG_MULTI_SZ: {
+        std::string out = "m:";
+        for (std::size_t i = 0; i < v.texts.size(); ++i)
+            out += (i ? "," : "") + hexUnits(v.texts[i]);
+        return out;
+    }
+    default: {
+        std::string out = "b:";
+        char buf[4];
+        for (std::uint8_t b : v.bytes) {
+            std::snprintf(buf, sizeof buf, "%02x", unsigned(b));
+            out += buf;
+        }
+        return out;
+    }
+    }
+}
+
+int readValues(const char *listPath, const char *outPath)
+{
+    std::ifstream list(listPath, std::ios::binary);
+    std::ofstream out(outPath, std::ios::binary);
+    std::string line;
+    while (std::getline(list, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream fields(line);
+        std::string hive, path, name;
+        std::getline(fields, hive, '\t');
+        std::getline(fields, path, '\t');
+        std::getline(fields, name, '\t');
+        win32reg::Value v;
+        const long rc = win32reg::read_value(wide(hive), wide(path), wide(name), v);
+        out << line << '\t' << (rc == 0 ? std::to_string(v.type) + "\t" + dataText(v) : std::string("absent\t-"))
+            << '\t' << (win32reg::key_exists(wide(hive), wide(path)) ? "key" : "nokey") << '\n';
+    }
+    return out.good() ? 0 : 1;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--read")
+        return readValues(argv[2], argv[3]);
+
     RegDeleteTreeW(HKEY_CURRENT_USER, Base.c_str());
     win32reg::Value out;
 

@@ -11,6 +11,8 @@
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/plan_export_button.h"
+#include "ui/widgets/preview_dialog.h"
 #include "ui/widgets/presets_dialog.h"
 #include "ui/pages/card_columns.h"
 #include "ui/widgets/batch_details.h"
@@ -68,6 +70,8 @@ protected:
 
 public:
     ChangePlan previewed;
+    /// The page's own preview dialog, not the scripted answer.
+    bool real_preview(const ChangePlan &plan) { return TweaksPage::_preview(plan, QStringLiteral("Confirm Apply")); }
 };
 
 // A registry tweak of the test's own, writing DWORD 1 to each value below HKCU.
@@ -112,6 +116,7 @@ private slots:
     void restoreShowsRealState_data();
     void restoreShowsRealState();
     void restoreRefusedDuringBatch();
+    void previewOffersExport();
     void informationDialog();
     void loadedPresetOpensThePreview_data();
     void loadedPresetOpensThePreview();
@@ -958,6 +963,22 @@ void TestTweaksPage::batchLinesNameEachTweakOnce()
              QStringList({QString::fromUtf8("✕ 'Name of a' requires Administrator privileges."),
                           QString::fromUtf8("✓ Name of b — ok"), QString::fromUtf8("✓ Name of c")}));
     QCOMPARE(messages(), QStringList({"warning: 2 applied, 1 failed."}));
+}
+
+void TestTweaksPage::previewOffersExport()
+{
+    ChangePlan plan;
+    plan.tweaks << TweakPlan{};
+    plan.tweaks[0].tweak_id = QStringLiteral("t");
+    bool offered = false;
+    when_modal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<PreviewDialog *>(modal);
+        auto *button = dialog ? dialog->findChild<PlanExportButton *>() : nullptr;
+        offered = button && button->isEnabled() && button->isVisible();
+        modal->close();
+    });
+    QVERIFY(!m_page->real_preview(plan));
+    QVERIFY(offered);
 }
 
 QTEST_MAIN(TestTweaksPage)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/export/export_result.h"
+#include "core/export/export_selection.h"
+
+/// A .reg file that puts the plan's values back to their originals (the
+/// journal's where it has them, else this machine's at export time); a value
+/// that was absent is deleted. Keys are never deleted.
+class UndoRegExporter
+{
+public:
+    explicit UndoRegExporter(const ChangePlan &plan) : m_selection(plan) {}
+    ExportResult run() const;
+
+private:
+    ExportSelection m_selection;
+};

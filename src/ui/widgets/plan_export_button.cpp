@@ -1,0 +1,94 @@
+#include "ui/widgets/plan_export_button.h"
+
+#include "core/export/export_file.h"
+#include "ui/widgets/themed_message_box.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace {
+
+const ExportFormat AllFormats[] = {ExportFormat::Reg, ExportFormat::UndoReg, ExportFormat::PowerShell,
+                                   ExportFormat::Ansible};
+
+QString filterOf(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Reg:
+    case ExportFormat::UndoReg: return QStringLiteral("Registry files (*.reg)");
+    case ExportFormat::PowerShell: return QStringLiteral("PowerShell scripts (*.ps1)");
+    case ExportFormat::Ansible: return QStringLiteral("Ansible playbooks (*.yml *.yaml)");
+    }
+    return QString();
+}
+
+} // namespace
+
+PlanExportButton::PlanExportButton(const ChangePlan &plan, QWidget *parent)
+    : QPushButton(QStringLiteral("Export\u2026"), parent), m_plan(plan)
+{
+    setObjectName(QStringLiteral("PlanExportButton"));
+    setToolTip(QStringLiteral("Save these changes as a file for other machines"));
+    m_menu = new QMenu(this);
+    for (const ExportFormat format : AllFormats) {
+        QAction *action = m_menu->addAction(format_label(format));
+        action->setData(export_format_name(format));
+        connect(action, &QAction::triggered, this, [this, format] { export_as(format); });
+    }
+    setMenu(m_menu);
+    // Exporting a plan with conflicts would depend on the order of the two tweaks.
+    setEnabled(!m_plan.tweaks.isEmpty() && !m_plan.has_conflicts());
+}
+
+QString PlanExportButton::suggested_name(ExportFormat format)
+{
+    if (format == ExportFormat::UndoReg)
+        return QStringLiteral("tweaks-undo.reg");
+    return QStringLiteral("tweaks.") + export_format_suffix(format);
+}
+
+QString PlanExportButton::format_label(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Reg: return QStringLiteral(".reg file (registry values)");
+    case ExportFormat::UndoReg: return QStringLiteral("Undo .reg file (the values as they are before)");
+    case ExportFormat::PowerShell: return QStringLiteral("PowerShell script (with -WhatIf and -Undo)");
+    case ExportFormat::Ansible: return QStringLiteral("Ansible playbook (Windows hosts)");
+    }
+    return QString();
+}
+
+QString PlanExportButton::choose_file(ExportFormat format) const
+{
+    if (m_chooser)
+        return m_chooser(format, suggested_name(format));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(parentWidget(), QStringLiteral("Export as %1").arg(format_label(format)),
+                                        folder + u'/' + suggested_name(format), filterOf(format));
+}
+
+bool PlanExportButton::export_as(ExportFormat format)
+{
+    const QString path = choose_file(format);
+    if (path.isEmpty()) {
+        emit finished(QString(), false, QString());
+        return false;
+    }
+    const ExportResult result = export_plan(m_plan, format);
+    QString error = result.error;
+    if (result.ok())
+        ExportFile::write(path, result.bytes, &error);
+    if (!error.isEmpty()) {
+        const QString message = QStringLiteral("Nothing was exported. %1").arg(error);
+        ThemedMessageBox::warn(this, QStringLiteral("Export"), message);
+        emit finished(path, false, message);
+        return false;
+    }
+    QString message = QStringLiteral("Exported to %1.").arg(path);
+    if (!result.not_included.isEmpty())
+        message += QStringLiteral("\n\nNot included:\n") + result.not_included.join(u'\n');
+    ThemedMessageBox::inform(this, QStringLiteral("Export"), message);
+    emit finished(path, true, message);
+    return true;
+}
