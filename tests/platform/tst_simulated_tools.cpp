@@ -61,6 +61,7 @@ private slots:
     void scStopAndStartFollowTheServiceState();
     void netshListsEveryAdapterInItsTable();
     void netshSetsAndAddsDnsServers();
+    void netshShowsDnsServers();
     void netshRefusals_data();
     void netshRefusals();
     void ipconfigFlushesTheResolverCache();
@@ -205,6 +206,36 @@ void TestSimulatedTools::netshSetsAndAddsDnsServers()
     adapter = SimulatedNetwork::find("vEthernet (Default Switch)");
     QVERIFY(adapter->dns_from_dhcp);
     QVERIFY(adapter->dns_servers.isEmpty());
+}
+
+void TestSimulatedTools::netshShowsDnsServers()
+{
+    const QStringList show{"interface", "ip", "show", "dnsservers", "name=Ethernet"};
+    ProcessResult r = tool("netsh", show);
+    QVERIFY(r.ok());
+    QCOMPARE(r.output.split("\r\n"), QStringList({"", "Configuration for interface \"Ethernet\"",
+                                                  "    DNS servers configured through DHCP:  192.168.1.1",
+                                                  "    Register with which suffix:           Primary only", "", ""}));
+
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", "name=Ethernet", "static", "1.1.1.1", "primary"}).ok());
+    QVERIFY(tool("netsh", {"interface", "ip", "add", "dns", "name=Ethernet", "1.0.0.1", "index=2"}).ok());
+    QVERIFY(SimulatedMachine::set_setting("display_language", "de"));
+    r = tool("netsh", show);
+    QCOMPARE(r.output.split("\r\n"),
+             QStringList({"", QString::fromUtf8("Konfiguration für Schnittstelle \"Ethernet\""),
+                          "    Statisch konfigurierte DNS-Server:    1.1.1.1",
+                          "                                          1.0.0.1",
+                          QString::fromUtf8("    Mit folgendem Suffix registrieren:    Nur primär"), "", ""}));
+
+    // An adapter that does not keep what netsh sets: netsh still answers success.
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", "ethernet"));
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", "name=Ethernet", "source=dhcp"}).ok());
+    QVERIFY(tool("netsh", {"interface", "ip", "add", "dns", "name=Ethernet", "8.8.8.8", "index=3"}).ok());
+    QCOMPARE(SimulatedNetwork::find("Ethernet")->dns_servers, QStringList({"1.1.1.1", "1.0.0.1"}));
+    QVERIFY(tool("netsh", {"interface", "ip", "set", "dns", "name=Wi-Fi", "static", "9.9.9.9", "primary"}).ok());
+    QCOMPARE(SimulatedNetwork::find("Wi-Fi")->dns_servers, QStringList{"9.9.9.9"});
+
+    QCOMPARE(tool("netsh", {"interface", "ip", "show", "dnsservers", "name=Nope"}).exit_code, 1);
 }
 
 void TestSimulatedTools::netshRefusals_data()

@@ -2,6 +2,7 @@
 
 #include "core/admin.h"
 #include "core/dns/dns_presets.h"
+#include "core/dns/dns_read_back.h"
 
 #include <QRegularExpression>
 
@@ -104,6 +105,49 @@ QString failed(const QString &name, const Outcome &outcome)
     return name + QStringLiteral(": failed (") + first_chars(outcome.text, 120) + QLatin1Char(')');
 }
 
+QString listed(const QStringList &addresses)
+{
+    return addresses.isEmpty() ? QStringLiteral("none") : addresses.join(QStringLiteral(", "));
+}
+
+QString unreadable(const QString &name)
+{
+    return name + QStringLiteral(": failed (the DNS servers could not be read back from Windows)");
+}
+
+// Set means Windows now lists exactly the wanted servers, in that order.
+std::optional<QString> static_mismatch(const QString &name, const QStringList &wanted,
+                                       const std::optional<DnsServers> &now)
+{
+    if (!now)
+        return unreadable(name);
+    if (!now->from_dhcp && now->addresses == wanted)
+        return std::nullopt;
+    return QStringLiteral("Windows did not keep the DNS servers on ") + name + QStringLiteral(": it has ")
+           + listed(now->addresses) + (now->from_dhcp ? QStringLiteral(" from DHCP") : QString());
+}
+
+// Back on DHCP means netsh labels the servers as DHCP's. A translation that
+// spelled the acronym otherwise would never show that label; then the check
+// is that the servers set by hand before are all gone. (An adapter already on
+// DHCP reads as unchanged in such a language: a false failure, never a false
+// success.)
+std::optional<QString> dhcp_mismatch(const QString &name, const std::optional<DnsServers> &before,
+                                     const std::optional<DnsServers> &now)
+{
+    if (!now)
+        return unreadable(name);
+    if (now->from_dhcp)
+        return std::nullopt;
+    bool gone = before && !before->from_dhcp && !before->addresses.isEmpty();
+    for (const QString &address : now->addresses)
+        gone = gone && !(before && before->addresses.contains(address));
+    if (gone)
+        return std::nullopt;
+    return QStringLiteral("Windows did not return ") + name + QStringLiteral(" to DHCP DNS: it still has ")
+           + listed(now->addresses);
+}
+
 } // namespace
 
 Outcome _run(const QStringList &command, int limit, const ToolRunner &run_tool)
@@ -185,8 +229,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
 
     const QStringList setDns = {QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"),
                                 QStringLiteral("set"), QStringLiteral("dns")};
-    bool anyChanged = false;
-    bool secondFailed = false;
+    int kept = 0;
     QStringList messages;
     for (const QString &name : adapters) {
         if (!is_passable(name)) {
@@ -197,38 +240,48 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         // One argument: the tool gets the name unchanged, spaces and quotes included.
         const QString nameArg = QStringLiteral("name=") + name;
         if (!preset->primary) {
+            const std::optional<DnsServers> before = read_dns_servers(name, run_tool);
             const Outcome r = _run(setDns + QStringList{nameArg, QStringLiteral("source=dhcp")}, 25, run_tool);
-            anyChanged = anyChanged || r.ok;
-            messages.append(r.ok ? name + QStringLiteral(": DHCP DNS restored") : failed(name, r));
+            if (!r.ok) {
+                messages.append(failed(name, r));
+                continue;
+            }
+            const std::optional<QString> wrong = dhcp_mismatch(name, before, read_dns_servers(name, run_tool));
+            kept += wrong ? 0 : 1;
+            messages.append(wrong ? *wrong : name + QStringLiteral(": DHCP DNS restored"));
             continue;
         }
         const Outcome r =
             _run(setDns + QStringList{nameArg, QStringLiteral("static"), *preset->primary, QStringLiteral("primary")},
                  25, run_tool);
+        if (!r.ok) {
+            messages.append(failed(name, r));
+            continue;
+        }
         Outcome second{true, {}};
         if (preset->secondary) {
             second = _run({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("add"),
                            QStringLiteral("dns"), nameArg, *preset->secondary, QStringLiteral("index=2")},
                           25, run_tool);
         }
-        anyChanged = anyChanged || r.ok;
-        if (r.ok && !second.ok) {
-            // Only half of what was asked for: a partial failure that names the server.
-            secondFailed = true;
+        if (!second.ok) {
+            // Only half of what was asked for: a failure that names the server.
             messages.append(name + QStringLiteral(": ") + *preset->primary + QStringLiteral(", secondary ")
                             + *preset->secondary + QStringLiteral(" failed (") + first_chars(second.text, 120)
                             + QLatin1Char(')'));
-        } else if (r.ok) {
-            QString message = name + QStringLiteral(": ") + *preset->primary;
-            if (preset->secondary)
-                message += QStringLiteral(" / ") + *preset->secondary;
-            messages.append(message);
-        } else {
-            messages.append(failed(name, r));
+            continue;
         }
+        QStringList wanted{*preset->primary};
+        if (preset->secondary)
+            wanted.append(*preset->secondary);
+        const std::optional<QString> wrong = static_mismatch(name, wanted, read_dns_servers(name, run_tool));
+        kept += wrong ? 0 : 1;
+        messages.append(wrong ? *wrong : name + QStringLiteral(": ") + wanted.join(QStringLiteral(" / ")));
     }
     _run({QStringLiteral("ipconfig"), QStringLiteral("/flushdns")}, 25, run_tool);
-    return {anyChanged && !secondFailed, messages.join(QStringLiteral("; "))};
+    Outcome outcome{kept == adapters.size(), messages.join(QStringLiteral("; "))};
+    outcome.partial = kept > 0 && !outcome.ok;
+    return outcome;
 }
 
 } // namespace dns

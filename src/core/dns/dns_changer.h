@@ -16,6 +16,7 @@ struct Outcome
 {
     bool ok = false;
     QString text;
+    bool partial = false; // some adapters were set and read back, others were not
 };
 
 /// Runs program and arguments (no shell) for at most limit seconds. ok = exit
@@ -36,7 +37,9 @@ std::optional<QStringList> adapters_from_netsh_table(const QString &table);
 QStringList list_adapters(const ToolRunner &run_tool = {});
 
 /// Applies the preset to adapter, or to every active adapter when adapter is
-/// empty, then flushes the resolver cache. ok when one adapter was changed.
+/// empty, then flushes the resolver cache. An adapter counts as set only when
+/// its servers, read back from netsh, are the preset's (or DHCP's). ok when
+/// every adapter was set; partial when some were and others were not.
 Outcome apply_dns(const QString &preset_id, const QString &adapter = {}, const ToolRunner &run_tool = {});
 
 } // namespace dns

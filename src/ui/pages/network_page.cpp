@@ -158,17 +158,21 @@ void NetworkPage::_apply_next(const QString &preset_id, const QString &name, con
 void NetworkPage::_finish(const QString &preset_id, const QString &name, const QList<dns::Outcome> &outcomes)
 {
     _set_busy(false);
-    bool ok = false;
+    // Success only when every adapter was set and read back; some of them
+    // is a warning, none an error.
+    bool every = !outcomes.isEmpty();
+    bool some = false;
     QStringList parts;
     for (const dns::Outcome &outcome : outcomes) {
-        ok = ok || outcome.ok;
+        every = every && outcome.ok;
+        some = some || outcome.ok || outcome.partial;
         parts << outcome.text;
     }
     const QString text = name + QStringLiteral(" \u2014 ") + parts.join(QStringLiteral("; "));
-    if (ok) {
+    if (some) {
         for (auto it = markers.cbegin(); it != markers.cend(); ++it)
             it.value()->setVisible(it.key() == preset_id);
     }
     result->setText(text);
-    emit notify(text, ok ? QStringLiteral("success") : QStringLiteral("error"));
+    emit notify(text, every ? QStringLiteral("success") : some ? QStringLiteral("warning") : QStringLiteral("error"));
 }

@@ -1,7 +1,9 @@
 #include "core/dns/dns_changer.h"
 #include "core/dns/dns_presets.h"
+#include "core/dns/dns_read_back.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_network.h"
+#include "support/fake_netsh_dns.h"
 #include "support/fake_tool_runner.h"
 #include "support/test_root.h"
 
@@ -36,6 +38,15 @@ QStringList setDhcp(const QString &name)
 {
     return {"netsh", "interface", "ip", "set", "dns", "name=" + name, "source=dhcp"};
 }
+QStringList showDns(const QString &name)
+{
+    return {"netsh", "interface", "ip", "show", "dnsservers", "name=" + name};
+}
+
+const QString EnglishStatic = "\r\nConfiguration for interface \"%1\"\r\n"
+                              "    Statically Configured DNS Servers:    %2\r\n"
+                              "                                          %3\r\n"
+                              "    Register with which suffix:           Primary only\r\n\r\n";
 
 } // namespace
 
@@ -48,6 +59,7 @@ private slots:
     {
         m_root = std::make_unique<TestRoot>();
         m_tools = FakeToolRunner();
+        m_dns = FakeNetshDns();
         setElevated(true);
     }
     void cleanup()
@@ -64,7 +76,13 @@ private slots:
     void unexpectedPowerShellAnswers();
     void checksEndTheCallBeforeAnyCommand_data();
     void checksEndTheCallBeforeAnyCommand();
+    void readBackFromNetsh_data();
+    void readBackFromNetsh();
     void staticPresetOnTwoAdaptersWhereOnlyTheSecondWorks();
+    void readBackDisagrees_data();
+    void readBackDisagrees();
+    void dhcpReadBackWithoutTheWordDhcp_data();
+    void dhcpReadBackWithoutTheWordDhcp();
     void dhcpPresetRestoresEveryAdapter();
     void everyAdapterFailing();
     void failureTextIsCutTo120Characters_data();
@@ -74,6 +92,7 @@ private slots:
     void germanWindowsReachesEveryAdapter();
     void runJoinsOutputsAndReportsWhyItDidNotRun();
     void changesTheSimulatedMachinesAdapters();
+    void anAdapterThatDoesNotKeepItsServersFailsAlone();
 
 private:
     void setElevated(bool on)
@@ -93,12 +112,13 @@ private:
                 return FakeToolRunner::finished(0, NetshTable.arg(a, b));
             if (call.tool == "netsh" && (failingAdapter == "*" || call.arguments.contains("name=" + failingAdapter)))
                 return FakeToolRunner::finished(1, failureText + "\r\n");
-            return FakeToolRunner::finished(0, "");
+            return m_dns.answer(call).value_or(FakeToolRunner::finished(0, ""));
         };
     }
 
     std::unique_ptr<TestRoot> m_root;
     FakeToolRunner m_tools;
+    FakeNetshDns m_dns;
 };
 
 void TestDnsChanger::presetTable()
@@ -257,15 +277,65 @@ void TestDnsChanger::checksEndTheCallBeforeAnyCommand()
     QCOMPARE(m_tools.commands(), commands); // no flush either
 }
 
+void TestDnsChanger::readBackFromNetsh_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<bool>("understood");
+    QTest::addColumn<bool>("fromDhcp");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("english, static, in order")
+        << EnglishStatic.arg("Ethernet", "1.1.1.1", "1.0.0.1") << "Ethernet" << true << false
+        << QStringList{"1.1.1.1", "1.0.0.1"};
+    QTest::newRow("german, static")
+        << QString::fromUtf8("\r\nKonfiguration für Schnittstelle \"WLAN 2\"\r\n"
+                             "    Statisch konfigurierte DNS-Server:    9.9.9.9\r\n"
+                             "                                          149.112.112.112\r\n"
+                             "    Mit folgendem Suffix registrieren:    Nur primär\r\n")
+        << "WLAN 2" << true << false << QStringList{"9.9.9.9", "149.112.112.112"};
+    QTest::newRow("german, from DHCP")
+        << QString::fromUtf8("Konfiguration für Schnittstelle \"Ethernet\"\n"
+                             "    Über DHCP konfigurierte DNS-Server:  192.168.178.1\n")
+        << "Ethernet" << true << true << QStringList{"192.168.178.1"};
+    QTest::newRow("english, static none")
+        << "Configuration for interface \"Ethernet\"\n    Statically Configured DNS Servers:    None\n"
+        << "Ethernet" << true << false << QStringList{};
+    QTest::newRow("an address in the adapter's name is not a server")
+        << EnglishStatic.arg("VPN 10.0.0.1", "8.8.8.8", "8.8.4.4") << "VPN 10.0.0.1" << true << false
+        << QStringList{"8.8.8.8", "8.8.4.4"};
+    QTest::newRow("near-addresses are not servers")
+        << EnglishStatic.arg("Ethernet", "1.1.1.256", "1.1.1.1.1") << "Ethernet" << true << false << QStringList{};
+    QTest::newRow("another adapter's heading") << EnglishStatic.arg("Ethernet 2", "1.1.1.1", "1.0.0.1") << "Ethernet"
+                                               << false << false << QStringList{};
+    QTest::newRow("no heading") << "1.1.1.1\n1.0.0.1\n" << "Ethernet" << false << false << QStringList{};
+}
+
+void TestDnsChanger::readBackFromNetsh()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, adapter);
+    QFETCH(bool, understood);
+    QFETCH(bool, fromDhcp);
+    QFETCH(QStringList, addresses);
+    const std::optional<dns::DnsServers> read = dns::dns_servers_from_netsh(output, adapter);
+    QCOMPARE(read.has_value(), understood);
+    if (read) {
+        QCOMPARE(read->from_dhcp, fromDhcp);
+        QCOMPARE(read->addresses, addresses);
+    }
+}
+
 void TestDnsChanger::staticPresetOnTwoAdaptersWhereOnlyTheSecondWorks()
 {
     twoAdapters("A", "B", "A", "Element not found.");
     const dns::Outcome outcome = dns::apply_dns("cloudflare", {}, m_tools.runner());
-    QCOMPARE(outcome.ok, true);
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.partial, true);
     QCOMPARE(outcome.text, QString("A: failed (Element not found.); B: 1.1.1.1 / 1.0.0.1"));
+    // No secondary goes after a refused primary; B is read back before it counts.
     QCOMPARE(m_tools.commands(),
-             QList<QStringList>({ShowInterface, setStatic("A", "1.1.1.1"), addSecondary("A", "1.0.0.1"),
-                                 setStatic("B", "1.1.1.1"), addSecondary("B", "1.0.0.1"), Flush}));
+             QList<QStringList>({ShowInterface, setStatic("A", "1.1.1.1"), setStatic("B", "1.1.1.1"),
+                                 addSecondary("B", "1.0.0.1"), showDns("B"), Flush}));
     for (const FakeToolRunner::Call &call : m_tools.calls)
         QCOMPARE(call.timeout_ms, 25000);
 }
@@ -277,7 +347,8 @@ void TestDnsChanger::dhcpPresetRestoresEveryAdapter()
     QCOMPARE(outcome.ok, true);
     QCOMPARE(outcome.text, QString("Ethernet: DHCP DNS restored; Wi-Fi 2: DHCP DNS restored"));
     QCOMPARE(m_tools.commands(),
-             QList<QStringList>({ShowInterface, setDhcp("Ethernet"), setDhcp("Wi-Fi 2"), Flush}));
+             QList<QStringList>({ShowInterface, showDns("Ethernet"), setDhcp("Ethernet"), showDns("Ethernet"),
+                                 showDns("Wi-Fi 2"), setDhcp("Wi-Fi 2"), showDns("Wi-Fi 2"), Flush}));
 }
 
 void TestDnsChanger::everyAdapterFailing()
@@ -290,17 +361,86 @@ void TestDnsChanger::everyAdapterFailing()
 
     // A failing secondary server makes it a partial failure that names the server.
     m_tools.calls.clear();
-    m_tools.rule = [](const FakeToolRunner::Call &call) {
+    m_tools.rule = [this](const FakeToolRunner::Call &call) {
         if (call.command() == ShowInterface)
             return FakeToolRunner::finished(0, NetshTable.arg("A", "B"));
-        const bool second = call.arguments.contains("add") && call.arguments.contains("name=B");
-        return FakeToolRunner::finished(second ? 1 : 0, second ? "The object already exists." : "");
+        if (call.arguments.contains("add") && call.arguments.contains("name=B"))
+            return FakeToolRunner::finished(1, "The object already exists.");
+        return m_dns.answer(call).value_or(FakeToolRunner::finished(0, ""));
     };
     outcome = dns::apply_dns("opendns", {}, m_tools.runner());
     QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.partial, true);
     QCOMPARE(outcome.text, QString("A: 208.67.222.222 / 208.67.220.220; "
                                    "B: 208.67.222.222, secondary 208.67.220.220 failed (The object already exists.)"));
     QCOMPARE(m_tools.commands().last(), Flush);
+}
+
+void TestDnsChanger::readBackDisagrees_data()
+{
+    QTest::addColumn<int>("showExit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    const QString refused = "Windows did not keep the DNS servers on Ethernet: it has ";
+    QTest::newRow("order swapped") << 0 << EnglishStatic.arg("Ethernet", "1.0.0.1", "1.1.1.1")
+                                   << refused + "1.0.0.1, 1.1.1.1";
+    QTest::newRow("secondary missing")
+        << 0 << "Configuration for interface \"Ethernet\"\n    Statically Configured DNS Servers:    1.1.1.1\n"
+        << refused + "1.1.1.1";
+    QTest::newRow("still on DHCP")
+        << 0 << "Configuration for interface \"Ethernet\"\n    DNS servers configured through DHCP:  None\n"
+        << refused + "none from DHCP";
+    QTest::newRow("an answer without the heading")
+        << 0 << "1.1.1.1\n1.0.0.1\n" << "Ethernet: failed (the DNS servers could not be read back from Windows)";
+    QTest::newRow("show fails") << 1 << "Element not found."
+                                << "Ethernet: failed (the DNS servers could not be read back from Windows)";
+}
+
+void TestDnsChanger::readBackDisagrees()
+{
+    QFETCH(int, showExit);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    m_tools.rule = [&](const FakeToolRunner::Call &call) {
+        const bool show = call.arguments.contains("show");
+        return FakeToolRunner::finished(show ? showExit : 0, show ? shown : QString());
+    };
+    const dns::Outcome outcome = dns::apply_dns("cloudflare", "Ethernet", m_tools.runner());
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.partial, false);
+    QCOMPARE(outcome.text, message);
+}
+
+void TestDnsChanger::dhcpReadBackWithoutTheWordDhcp_data()
+{
+    // A display language whose labels do not spell "DHCP": the servers set
+    // by hand before must be gone.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("message");
+    const QString shown = "Configuration for interface \"Ethernet\"\n    Servidores DNS:  %1\n";
+    QTest::newRow("the old servers are gone") << shown.arg("1.1.1.1") << shown.arg("192.168.1.1")
+                                              << "Ethernet: DHCP DNS restored";
+    QTest::newRow("the old servers stay") << shown.arg("1.1.1.1") << shown.arg("1.1.1.1")
+                                          << "Windows did not return Ethernet to DHCP DNS: it still has 1.1.1.1";
+    QTest::newRow("nothing known from before") << QString("unreadable") << shown.arg("192.168.1.1")
+                                               << "Windows did not return Ethernet to DHCP DNS: it still has 192.168.1.1";
+}
+
+void TestDnsChanger::dhcpReadBackWithoutTheWordDhcp()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, message);
+    int shows = 0;
+    m_tools.rule = [&](const FakeToolRunner::Call &call) {
+        if (!call.arguments.contains("show"))
+            return FakeToolRunner::finished(0, "");
+        return FakeToolRunner::finished(0, shows++ == 0 ? before : after);
+    };
+    const dns::Outcome outcome = dns::apply_dns("dhcp", "Ethernet", m_tools.runner());
+    QCOMPARE(outcome.text, message);
+    QCOMPARE(outcome.ok, message.startsWith("Ethernet:"));
 }
 
 void TestDnsChanger::failureTextIsCutTo120Characters_data()
@@ -329,23 +469,23 @@ void TestDnsChanger::failureTextIsCutTo120Characters()
 void TestDnsChanger::givenAdapterNameReachesNetshUnchanged()
 {
     const QString name = "My \"Home\" Wi-Fi 2 & more";
-    m_tools.rule = [](const FakeToolRunner::Call &call) {
+    m_tools.rule = [this](const FakeToolRunner::Call &call) {
         if (call.tool == "netsh")
-            return FakeToolRunner::finished(0, "Ok.");
+            return m_dns.answer(call).value_or(FakeToolRunner::finished(0, "Ok."));
         return FakeToolRunner::timed_out("ipconfig: time limit passed");
     };
     const dns::Outcome outcome = dns::apply_dns("quad9", name, m_tools.runner());
     QCOMPARE(outcome.ok, true);
     QCOMPARE(outcome.text, name + ": 9.9.9.9 / 149.112.112.112");
-    QCOMPARE(m_tools.commands(),
-             QList<QStringList>({setStatic(name, "9.9.9.9"), addSecondary(name, "149.112.112.112"), Flush}));
+    QCOMPARE(m_tools.commands(), QList<QStringList>({setStatic(name, "9.9.9.9"), addSecondary(name, "149.112.112.112"),
+                                                     showDns(name), Flush}));
 
     // A tool that cannot start gives its reason inside the parentheses.
     m_tools.calls.clear();
     m_tools.rule = {};
     const dns::Outcome missing = dns::apply_dns("dhcp", "Ethernet", m_tools.runner());
     QCOMPARE(missing.text, QString("Ethernet: failed (netsh: not found)"));
-    QCOMPARE(m_tools.commands(), QList<QStringList>({setDhcp("Ethernet"), Flush}));
+    QCOMPARE(m_tools.commands(), QList<QStringList>({showDns("Ethernet"), setDhcp("Ethernet"), Flush}));
 }
 
 void TestDnsChanger::namesWithALineBreakAreRefused()
@@ -432,6 +572,41 @@ void TestDnsChanger::changesTheSimulatedMachinesAdapters()
     QVERIFY(!outcome.ok);
     QVERIFY2(outcome.text.startsWith("No Such Adapter: failed ("), qPrintable(outcome.text));
     QCOMPARE(SimulatedNetwork::dns_flush_count(), flushes + 4);
+}
+
+void TestDnsChanger::anAdapterThatDoesNotKeepItsServersFailsAlone()
+{
+    using platform::sim::SimulatedMachine;
+    using platform::sim::SimulatedNetwork;
+    // netsh answers success for Ethernet, and Ethernet keeps what it had.
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", "Ethernet"));
+    dns::Outcome outcome = dns::apply_dns("cloudflare");
+    QCOMPARE(outcome.text, QString("Windows did not keep the DNS servers on Ethernet: it has 192.168.1.1 from DHCP; "
+                                   "vEthernet (Default Switch): 1.1.1.1 / 1.0.0.1"));
+    QCOMPARE(outcome.ok, false);
+    QCOMPARE(outcome.partial, true);
+    QVERIFY(SimulatedNetwork::find("Ethernet")->dns_from_dhcp);
+
+    // Back to DHCP read back too: Ethernet now holds static servers it will not give up.
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", ""));
+    QVERIFY(dns::apply_dns("google").ok);
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", "Ethernet"));
+    outcome = dns::apply_dns("dhcp");
+    QCOMPARE(outcome.text, QString("Windows did not return Ethernet to DHCP DNS: it still has 8.8.8.8, 8.8.4.4; "
+                                   "vEthernet (Default Switch): DHCP DNS restored"));
+    QVERIFY(outcome.partial);
+    QVERIFY(SimulatedNetwork::find("vEthernet (Default Switch)")->dns_from_dhcp);
+
+    // The same in German.
+    QVERIFY(SimulatedMachine::set_setting("display_language", "de"));
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", ""));
+    outcome = dns::apply_dns("quad9", "Ethernet");
+    QVERIFY2(outcome.ok, qPrintable(outcome.text));
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", "ethernet"));
+    outcome = dns::apply_dns("adguard", "Ethernet");
+    QCOMPARE(outcome.text, QString("Windows did not keep the DNS servers on Ethernet: it has 9.9.9.9, 149.112.112.112"));
+    QVERIFY(SimulatedMachine::set_setting("netsh_ignores_dns", ""));
+    QVERIFY(dns::apply_dns("dhcp", "Ethernet").ok);
 }
 
 QTEST_GUILESS_MAIN(TestDnsChanger)

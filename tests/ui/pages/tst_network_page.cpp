@@ -1,4 +1,5 @@
 #include "platform/simulated/simulated_machine.h"
+#include "support/fake_netsh_dns.h"
 #include "support/fake_tool_runner.h"
 #include "support/page_screenshot.h"
 #include "support/test_root.h"
@@ -33,6 +34,7 @@ private slots:
     {
         m_root = std::make_unique<TestRoot>();
         m_tools = FakeToolRunner();
+        m_dns = FakeNetshDns();
         setElevated(false);
     }
     void cleanup()
@@ -59,14 +61,14 @@ private:
     }
     void listAdapters(const QStringList &names, const QString &failing = {})
     {
-        m_tools.rule = [names, failing](const FakeToolRunner::Call &call) {
+        m_tools.rule = [this, names, failing](const FakeToolRunner::Call &call) {
             if (call.arguments == QStringList{"interface", "show", "interface"})
                 return FakeToolRunner::finished(0, netshTable(names));
             if (call.tool == "powershell")
                 return FakeToolRunner::finished(0, "");
             if (call.tool == "netsh" && (failing == "*" || call.arguments.contains("name=" + failing)))
                 return FakeToolRunner::finished(1, "Element not found.");
-            return FakeToolRunner::finished(0, "Ok.");
+            return m_dns.answer(call).value_or(FakeToolRunner::finished(0, "Ok."));
         };
     }
     std::unique_ptr<NetworkPage> page()
@@ -89,6 +91,7 @@ private:
 
     std::unique_ptr<TestRoot> m_root;
     FakeToolRunner m_tools;
+    FakeNetshDns m_dns;
 };
 
 void TestNetworkPage::informationCardAndPresetCards()
@@ -158,7 +161,7 @@ void TestNetworkPage::applyOutcomeLevels_data()
     QTest::addColumn<QString>("level");
     // The preset named first; each adapter's own answer after it.
     QTest::newRow("one of two fails") << "A" << "Cloudflare — A: failed (Element not found.); B: 1.1.1.1 / 1.0.0.1"
-                                      << "success";
+                                      << "warning";
     QTest::newRow("every adapter fails")
         << "*" << "Cloudflare — A: failed (Element not found.); B: failed (Element not found.)" << "error";
     QTest::newRow("both changed") << "" << "Cloudflare — A: 1.1.1.1 / 1.0.0.1; B: 1.1.1.1 / 1.0.0.1" << "success";
@@ -185,7 +188,7 @@ void TestNetworkPage::applyOutcomeLevels()
     for (ModernButton *b : std::as_const(p->apply_buttons))
         QVERIFY(b->isEnabled());
     QCOMPARE(m_tools.commands().last(), QStringList({"ipconfig", "/flushdns"}));
-    QCOMPARE(p->markers.value("cloudflare")->isVisibleTo(p.get()), level == "success");
+    QCOMPARE(p->markers.value("cloudflare")->isVisibleTo(p.get()), level != "error");
     QVERIFY(!p->markers.value("google")->isVisibleTo(p.get()));
 }
 

@@ -97,11 +97,71 @@ ToolOutput invalid_address(const QString &address)
     return message(QStringLiteral("%1 is not an acceptable value for addr.").arg(address), 1);
 }
 
+// The machine setting "netsh_ignores_dns" names one adapter whose DNS servers
+// never change: netsh answers as if it worked, as it does when a policy or a
+// driver puts the old servers back.
+bool keeps_old_servers(const QString &adapter)
+{
+    const QString ignoring = platform::sim::SimulatedMachine::setting(QStringLiteral("netsh_ignores_dns"));
+    return !ignoring.isEmpty() && ignoring.compare(adapter, Qt::CaseInsensitive) == 0;
+}
+
+ToolOutput quietly_ignored()
+{
+    ToolOutput o;
+    o.print();
+    return o;
+}
+
+// "show dnsservers name=X" as Windows prints it: a heading naming the adapter,
+// the servers under a label that says whether they are static or from DHCP
+// (one address a line), then the suffix registration line.
+ToolOutput show_dns(const QStringList &options)
+{
+    const bool german = platform::sim::SimulatedMachine::setting(QStringLiteral("display_language")) == QLatin1String("de");
+    const QString name = adapter_name(options);
+    QList<platform::sim::SimulatedAdapter> shown;
+    if (name.isEmpty()) {
+        shown = SimulatedNetwork::adapters();
+    } else if (const auto adapter = SimulatedNetwork::find(name)) {
+        shown.append(*adapter);
+    } else {
+        return message(QStringLiteral("The filename, directory name, or volume label syntax is incorrect."), 1);
+    }
+    ToolOutput o;
+    for (const auto &a : shown) {
+        o.print();
+        o.print(german ? QStringLiteral("Konfiguration f\u00fcr Schnittstelle \"%1\"").arg(a.name)
+                       : QStringLiteral("Configuration for interface \"%1\"").arg(a.name));
+        QString label;
+        QStringList servers = a.dns_servers;
+        if (a.dns_from_dhcp) {
+            label = german ? QStringLiteral("\u00dcber DHCP konfigurierte DNS-Server:")
+                           : QStringLiteral("DNS servers configured through DHCP:");
+            servers = a.connected ? QStringList{QStringLiteral("192.168.1.1")} : QStringList();
+        } else {
+            label = german ? QStringLiteral("Statisch konfigurierte DNS-Server:")
+                           : QStringLiteral("Statically Configured DNS Servers:");
+        }
+        if (servers.isEmpty())
+            servers.append(german ? QStringLiteral("Keine") : QStringLiteral("None"));
+        o.print(QStringLiteral("    %1%2").arg(label, -38).arg(servers.first()));
+        for (qsizetype i = 1; i < servers.size(); ++i)
+            o.print(QString(42, QLatin1Char(' ')) + servers.at(i));
+        o.print(german ? QStringLiteral("    Mit folgendem Suffix registrieren:    Nur prim\u00e4r")
+                       : QStringLiteral("    Register with which suffix:           Primary only"));
+    }
+    o.print();
+    return o;
+}
+
 ToolOutput set_dns(const QStringList &options)
 {
     const auto adapter = SimulatedNetwork::find(adapter_name(options));
     if (!adapter)
         return bad_adapter();
+    if (keeps_old_servers(adapter->name))
+        return quietly_ignored();
     const QStringList values = positional(options);
     if (keyword(options, QStringLiteral("source")) == QLatin1String("dhcp")) {
         SimulatedNetwork::set_dns(adapter->name, true, {});
@@ -137,6 +197,8 @@ ToolOutput add_dns(const QStringList &options)
         address = positional(options).value(0);
     if (!is_ipv4(address))
         return invalid_address(address);
+    if (keeps_old_servers(adapter->name))
+        return quietly_ignored();
     QStringList servers = adapter->dns_from_dhcp ? QStringList() : adapter->dns_servers;
     if (servers.contains(address))
         return message(QStringLiteral("The object already exists."), 1);
@@ -165,6 +227,10 @@ ToolOutput NetshTool::run(const QStringList &arguments)
     if (arguments.size() >= 3 && is_word(arguments[0], {"interface", "int"}) && is_word(arguments[1], {"show"})
         && is_word(arguments[2], {"interface"}) && arguments.size() == 3)
         return show_interfaces();
+
+    if (arguments.size() >= 4 && is_word(arguments[0], {"interface", "int"}) && is_word(arguments[1], {"ip", "ipv4"})
+        && is_word(arguments[2], {"show"}) && is_word(arguments[3], {"dnsservers", "dns"}))
+        return show_dns(arguments.mid(4));
 
     const bool dns_command = arguments.size() >= 4 && is_word(arguments[0], {"interface", "int"})
                              && is_word(arguments[1], {"ip", "ipv4"}) && is_word(arguments[2], {"set", "add"})
