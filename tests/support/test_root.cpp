@@ -5,8 +5,11 @@
 
 #include <QDir>
 
-TestRoot::TestRoot()
+TestRoot::TestRoot(bool elevated)
+    : m_elevated(elevated)
 {
+    if (m_elevated)
+        qputenv("TOVIK_SIM_ELEVATED", "1");
     m_previousSimDir = qgetenv("TOVIK_SIM_DIR");
     platform::set_program_root(m_dir.path());
     qputenv("TOVIK_SIM_DIR", QDir(m_dir.path()).filePath(QStringLiteral("sim")).toUtf8());
@@ -16,6 +19,8 @@ TestRoot::TestRoot()
 TestRoot::~TestRoot()
 {
     reset_logging();
+    if (m_elevated)
+        qunsetenv("TOVIK_SIM_ELEVATED");
     platform::set_program_root(QString());
     if (m_previousSimDir.isEmpty())
         qunsetenv("TOVIK_SIM_DIR");

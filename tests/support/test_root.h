@@ -9,7 +9,9 @@
 class TestRoot
 {
 public:
-    TestRoot();
+    /// elevated: every process of the simulated machine runs as Administrator
+    /// (so that no administrator dialog opens while a window is built).
+    explicit TestRoot(bool elevated = false);
     ~TestRoot();
 
     QString path() const { return m_dir.path(); }
@@ -24,4 +26,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_previousSimDir;
+    bool m_elevated = false;
 };

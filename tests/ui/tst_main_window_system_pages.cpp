@@ -16,16 +16,8 @@ class TestMainWindowSystemPages final : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_root = std::make_unique<TestRoot>();
-        qputenv("TOVIK_SIM_ELEVATED", "1"); // no administrator dialog at construction
-    }
-    void cleanup()
-    {
-        qunsetenv("TOVIK_SIM_ELEVATED");
-        m_root.reset();
-    }
+    void init() { m_root = std::make_unique<TestRoot>(/*elevated=*/true); }
+    void cleanup() { m_root.reset(); }
 
     void dashboardUsesTheWindowsRecords();
     void openTweaksSwitchesAndEverySwitchBackRefreshes();
