@@ -3,6 +3,7 @@
 #include "ui/theme_manager.h"
 
 #include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
@@ -111,7 +112,11 @@ Adjusted with_readable_colours(const QString &sheet, const QColor &toward, const
     return out;
 }
 
-void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces)
+// Sheets already worked out in one pass: the cards of a page share a handful
+// of label sheets, and each costs a search for readable colours.
+using Worked = QHash<QString, Adjusted>;
+
+void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces, Worked *worked = nullptr)
 {
     // A sheet its owner has set since the last pass is the new original.
     QVariant saved = label->property(OriginalSheet);
@@ -121,7 +126,16 @@ void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &su
     if (!original.contains(QLatin1String("color")))
         return;
     label->ensurePolished();
-    const Adjusted adjusted = with_readable_colours(original, textColour, surfaces, required_ratio(label->font()));
+    const double ratio = required_ratio(label->font());
+    Adjusted adjusted;
+    const QString key = QString::number(ratio) + QLatin1Char('|') + original;
+    if (worked && worked->contains(key)) {
+        adjusted = worked->value(key);
+    } else {
+        adjusted = with_readable_colours(original, textColour, surfaces, ratio);
+        if (worked)
+            worked->insert(key, adjusted);
+    }
     if (!adjusted.changed) {
         if (saved.isValid())
             label->setStyleSheet(original);
@@ -220,8 +234,9 @@ void apply(QWidget *root, const ThemeManager &theme)
         return;
     const QColor textColour(theme.get(QStringLiteral("text_primary"), QStringLiteral("#F4F4F5")));
     const QList<QColor> surfaces = theme_surfaces(theme);
+    Worked worked;
     for (QLabel *label : root->findChildren<QLabel *>())
-        mend_label(label, textColour, surfaces);
+        mend_label(label, textColour, surfaces, &worked);
 }
 
 } // namespace theme_contrast
