@@ -1,44 +1,55 @@
 #include "ui/widgets/wrap_label.h"
 
+namespace {
+
+// A restyle may switch a label's font back and forth; a few fonts and widths are enough.
+constexpr int KeptFonts = 4;
+constexpr int KeptWidths = 8;
+
+} // namespace
+
 WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
 
-void WrapLabel::check_kept() const
+WrapLabel::Sizes &WrapLabel::kept() const
 {
-    const QString font_key = font().toString();
     const int frame = margin() * 1000 + indent() * 10 + (wordWrap() ? 1 : 0) + int(alignment()) * 100000;
-    if (m_text == text() && m_font == font_key && m_margins == contentsMargins() && m_frame == frame)
-        return;
-    m_text = text();
-    m_font = font_key;
-    m_margins = contentsMargins();
-    m_frame = frame;
-    m_hint = QSize();
-    m_minimum = QSize();
-    m_width = -1;
+    if (m_text != text() || m_margins != contentsMargins() || m_frame != frame) {
+        m_text = text();
+        m_margins = contentsMargins();
+        m_frame = frame;
+        m_sizes.clear();
+    }
+    const QString font_key = font().toString();
+    if (!m_sizes.contains(font_key) && m_sizes.size() >= KeptFonts)
+        m_sizes.clear();
+    return m_sizes[font_key];
 }
 
 QSize WrapLabel::sizeHint() const
 {
-    check_kept();
-    if (!m_hint.isValid())
-        m_hint = QLabel::sizeHint();
-    return m_hint;
+    Sizes &sizes = kept();
+    if (!sizes.hint.isValid())
+        sizes.hint = QLabel::sizeHint();
+    return sizes.hint;
 }
 
 QSize WrapLabel::minimumSizeHint() const
 {
-    check_kept();
-    if (!m_minimum.isValid())
-        m_minimum = QLabel::minimumSizeHint();
-    return m_minimum;
+    Sizes &sizes = kept();
+    if (!sizes.minimum.isValid())
+        sizes.minimum = QLabel::minimumSizeHint();
+    return sizes.minimum;
 }
 
 int WrapLabel::heightForWidth(int width) const
 {
-    check_kept();
-    if (width != m_width) {
-        m_height = QLabel::heightForWidth(width);
-        m_width = width;
-    }
-    return m_height;
+    Sizes &sizes = kept();
+    const auto found = sizes.heights.constFind(width);
+    if (found != sizes.heights.cend())
+        return found.value();
+    if (sizes.heights.size() >= KeptWidths)
+        sizes.heights.clear();
+    const int height = QLabel::heightForWidth(width);
+    sizes.heights.insert(width, height);
+    return height;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QMargins>
 
 /// A label that remembers its sizes: a restyle makes the layouts ask every
 /// label again, and a word-wrapped label answers each question by laying its
-/// text out anew. The answers are kept until the text, the font or the margins change.
+/// text out anew. The answers are kept per font until the text or the margins change.
 class WrapLabel : public QLabel
 {
     Q_OBJECT
@@ -18,15 +19,18 @@ public:
     int heightForWidth(int width) const override;
 
 private:
-    /// Forgets the kept sizes when what they were measured for has changed.
-    void check_kept() const;
+    struct Sizes
+    {
+        QSize hint;
+        QSize minimum;
+        QHash<int, int> heights; // width -> height
+    };
+    /// The sizes kept for the font now; all are forgotten when the text, the
+    /// margins or the way the text is set have changed.
+    Sizes &kept() const;
 
     mutable QString m_text;
-    mutable QString m_font;
     mutable QMargins m_margins;
     mutable int m_frame = 0;
-    mutable QSize m_hint;
-    mutable QSize m_minimum;
-    mutable int m_width = -1; // the width m_height was measured at
-    mutable int m_height = 0;
+    mutable QHash<QString, Sizes> m_sizes; // font -> sizes
 };
