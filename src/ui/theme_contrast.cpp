@@ -112,11 +112,27 @@ Adjusted with_readable_colours(const QString &sheet, const QColor &toward, const
     return out;
 }
 
-// Sheets already worked out in one pass: the cards of a page share a handful
-// of label sheets, and each costs a search for readable colours.
-using Worked = QHash<QString, Adjusted>;
+// The cards of a page share a handful of label sheets, and working one out
+// searches for readable colours: the answers are kept, per theme colours and
+// ratio, for every later label and pass (the interface thread alone mends).
+Adjusted worked_out(const QString &sheet, const QColor &toward, const QList<QColor> &surfaces, double ratio)
+{
+    static QHash<QString, Adjusted> worked;
+    QString key = QString::number(ratio) + QLatin1Char('|') + toward.name();
+    for (const QColor &s : surfaces)
+        key += QLatin1Char('|') + s.name(QColor::HexArgb);
+    key += QLatin1Char('|') + sheet;
+    const auto found = worked.constFind(key);
+    if (found != worked.cend())
+        return found.value();
+    if (worked.size() >= 1024)
+        worked.clear();
+    const Adjusted adjusted = with_readable_colours(sheet, toward, surfaces, ratio);
+    worked.insert(key, adjusted);
+    return adjusted;
+}
 
-void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces, Worked *worked = nullptr)
+void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces)
 {
     // A sheet its owner has set since the last pass is the new original.
     QVariant saved = label->property(OriginalSheet);
@@ -126,16 +142,7 @@ void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &su
     if (!original.contains(QLatin1String("color")))
         return;
     label->ensurePolished();
-    const double ratio = required_ratio(label->font());
-    Adjusted adjusted;
-    const QString key = QString::number(ratio) + QLatin1Char('|') + original;
-    if (worked && worked->contains(key)) {
-        adjusted = worked->value(key);
-    } else {
-        adjusted = with_readable_colours(original, textColour, surfaces, ratio);
-        if (worked)
-            worked->insert(key, adjusted);
-    }
+    const Adjusted adjusted = worked_out(original, textColour, surfaces, required_ratio(label->font()));
     if (!adjusted.changed) {
         if (saved.isValid())
             label->setStyleSheet(original);
@@ -234,9 +241,8 @@ void apply(QWidget *root, const ThemeManager &theme)
         return;
     const QColor textColour(theme.get(QStringLiteral("text_primary"), QStringLiteral("#F4F4F5")));
     const QList<QColor> surfaces = theme_surfaces(theme);
-    Worked worked;
     for (QLabel *label : root->findChildren<QLabel *>())
-        mend_label(label, textColour, surfaces, &worked);
+        mend_label(label, textColour, surfaces);
 }
 
 } // namespace theme_contrast
