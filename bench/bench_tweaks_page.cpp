@@ -149,12 +149,15 @@ int main(int argc, char *argv[])
     page.setStyleSheet(theme.build_stylesheet());
     page.resize(1280, 800);
     const double build_ms = total.nsecsElapsed() / 1e6;
+    QElapsedTimer shown;
+    shown.start();
     page.show();
+    const double show_ms = shown.nsecsElapsed() / 1e6;
     run_until([&page] { return states_known(page); });
     const double states_ms = total.nsecsElapsed() / 1e6;
     const double load_stall = monitor.longest_ms();
     longest = std::max(longest, load_stall);
-    std::printf("page construction: %.1f ms\n", build_ms);
+    std::printf("page construction: %.1f ms, first show: %.1f ms\n", build_ms, show_ms);
     std::printf("every tweak's state known after: %.1f ms (%d cards made)\n", states_ms, int(page.card_order.size()));
     std::printf("longest interface stall while building the page: %.1f ms\n", load_stall);
 

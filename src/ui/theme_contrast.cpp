@@ -3,6 +3,7 @@
 #include "ui/theme_manager.h"
 
 #include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
@@ -111,6 +112,26 @@ Adjusted with_readable_colours(const QString &sheet, const QColor &toward, const
     return out;
 }
 
+// The cards of a page share a handful of label sheets, and working one out
+// searches for readable colours: the answers are kept, per theme colours and
+// ratio, for every later label and pass (the interface thread alone mends).
+Adjusted worked_out(const QString &sheet, const QColor &toward, const QList<QColor> &surfaces, double ratio)
+{
+    static QHash<QString, Adjusted> worked;
+    QString key = QString::number(ratio) + QLatin1Char('|') + toward.name();
+    for (const QColor &s : surfaces)
+        key += QLatin1Char('|') + s.name(QColor::HexArgb);
+    key += QLatin1Char('|') + sheet;
+    const auto found = worked.constFind(key);
+    if (found != worked.cend())
+        return found.value();
+    if (worked.size() >= 1024)
+        worked.clear();
+    const Adjusted adjusted = with_readable_colours(sheet, toward, surfaces, ratio);
+    worked.insert(key, adjusted);
+    return adjusted;
+}
+
 void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &surfaces)
 {
     // A sheet its owner has set since the last pass is the new original.
@@ -121,7 +142,7 @@ void mend_label(QLabel *label, const QColor &textColour, const QList<QColor> &su
     if (!original.contains(QLatin1String("color")))
         return;
     label->ensurePolished();
-    const Adjusted adjusted = with_readable_colours(original, textColour, surfaces, required_ratio(label->font()));
+    const Adjusted adjusted = worked_out(original, textColour, surfaces, required_ratio(label->font()));
     if (!adjusted.changed) {
         if (saved.isValid())
             label->setStyleSheet(original);

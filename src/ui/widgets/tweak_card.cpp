@@ -5,6 +5,7 @@
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -20,7 +21,7 @@ const QString LabelStyle = QStringLiteral("background: transparent; %1");
 
 QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrapLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(LabelStyle.arg(style));
     return label;
