@@ -162,19 +162,20 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     QList<ChangeJournal::After> afters;
     QStringList failed;
     QStringList reasons;
-    bool journal_broke = false;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        bool held = false;
-        const std::optional<int> seq = m_journal.record_before(run_id, id, keys[i], before[i], wanted[i], true, &held);
-        if (!seq) {
-            journal_broke = true;
-            break;
-        }
-        done.append({i, *seq, held});
+    // Every value's "before" is committed, in one transaction, before the first write.
+    QList<ChangeJournal::Before> befores;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        befores.append({keys[i], before[i], wanted[i]});
+    QList<bool> held;
+    const std::optional<QList<int>> seqs = m_journal.record_befores(run_id, id, befores, true, &held);
+    const bool journal_broke = !seqs;
+    for (qsizetype i = 0; seqs && i < keys.size(); ++i) {
+        const int seq = seqs->at(i);
+        done.append({i, seq, held.value(i)});
         const CheckedWrite written = write_value(keys[i], wanted[i]);
         // What was read back is recorded with the tweak's last step; until then the row says "pending",
         // which an undo treats as possibly written.
-        afters.append({*seq, stored(written.read_back),
+        afters.append({seq, stored(written.read_back),
                        written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error});
         if (!written.ok) {
             failed.append(keys[i].text());

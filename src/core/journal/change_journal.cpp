@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -30,12 +31,18 @@ struct ThreadConnections
 {
     quint64 serial = ++g_thread_serial;
     QStringList names;
+    // Statements prepared once per connection (by connection name, then text)
+    // and reused; a statement that did not prepare is not kept.
+    QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> *statements =
+        new QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>>;
     ~ThreadConnections()
     {
         // The main thread's copy ends at process exit, where mingw's runtime runs
-        // it after Qt's own statics (the connection list among them) are gone.
+        // it after Qt's own statics (the connection list among them) are gone:
+        // what it holds is left to the process's end.
         if (!QCoreApplication::instance())
             return;
+        delete statements;
         for (const QString &name : std::as_const(names)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -98,26 +105,6 @@ bool exec_prepared(QSqlQuery &q)
     return false;
 }
 
-// Runs body inside one immediate transaction; rolled back when it fails.
-template<typename Body>
-bool in_transaction(QSqlDatabase db, Body body)
-{
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    if (!body(db)) {
-        q.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    if (!exec(q, QStringLiteral("COMMIT"))) {
-        q.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
-}
-
 JournalRun run_from(const QSqlQuery &q)
 {
     JournalRun r;
@@ -160,6 +147,7 @@ ChangeJournal::~ChangeJournal()
     for (const QString &name : std::as_const(m_connections)) {
         if (!mine.names.removeOne(name))
             continue;
+        mine.statements->remove(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -211,8 +199,49 @@ QSqlDatabase ChangeJournal::_connection() const
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // Fewer checkpoints (each one syncs the file) and a WAL file cut back after them.
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 4000"));
+        q.exec(QStringLiteral("PRAGMA journal_size_limit = 8388608"));
+        q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
     return db;
+}
+
+QSqlQuery *ChangeJournal::_statement(const QString &sql) const
+{
+    const QSqlDatabase db = _connection();
+    std::shared_ptr<QSqlQuery> &kept = (*thread_connections().statements)[db.connectionName()][sql];
+    if (kept)
+        return kept.get();
+    auto q = std::make_shared<QSqlQuery>(db);
+    if (!q->prepare(sql)) {
+        log().error("Journal statement could not be prepared: %s", q->lastError().text());
+        kept.reset();
+        return nullptr;
+    }
+    kept = std::move(q);
+    return kept.get();
+}
+
+bool ChangeJournal::_run(const QString &sql) const
+{
+    QSqlQuery *q = _statement(sql);
+    return q && exec_prepared(*q);
+}
+
+template<typename Body>
+bool ChangeJournal::_in_transaction(Body body)
+{
+    QSqlDatabase db = _connection();
+    if (!db.isOpen())
+        return false;
+    if (!_run(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    if (!body(db) || !_run(QStringLiteral("COMMIT"))) {
+        _run(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
 }
 
 bool ChangeJournal::_open_file()
@@ -256,7 +285,7 @@ std::optional<qint64> ChangeJournal::begin_run(RunKind kind, const QString &who,
     if (!ensure_open())
         return std::nullopt;
     qint64 id = 0;
-    const bool ok = in_transaction(_connection(), [&](QSqlDatabase &db) {
+    const bool ok = _in_transaction([&](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO runs (started, kind, who, tweak_ids) VALUES (?, ?, ?, ?)"));
         q.addBindValue(now_text());
@@ -380,54 +409,90 @@ std::optional<int> ChangeJournal::record_before(qint64 run_id, const QString &tw
                                                 const StoredValue &before, const StoredValue &to_write,
                                                 bool takes_hold, bool *already_held)
 {
+    QList<bool> held;
+    const std::optional<QList<int>> seqs =
+        record_befores(run_id, tweak_id, {{key, before, to_write}}, takes_hold, &held);
+    if (!seqs)
+        return std::nullopt;
+    if (already_held)
+        *already_held = held.value(0);
+    return seqs->value(0);
+}
+
+std::optional<QList<int>> ChangeJournal::record_befores(qint64 run_id, const QString &tweak_id,
+                                                        const QList<Before> &values, bool takes_hold,
+                                                        QList<bool> *already_held)
+{
     if (!is_open())
         return std::nullopt;
-    const int seq = _next_seq(run_id);
-    const bool ok = in_transaction(_connection(), [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        if (takes_hold) {
-            // The original is the machine's own data: taken only while no tweak holds the value.
-            q.prepare(QStringLiteral("SELECT MAX(tweak_id = ?) FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ?"));
-            q.addBindValue(tweak_id);
-            bind_key(q, key);
-            if (!exec_prepared(q) || !q.next())
-                return false;
-            const bool held_by_any = !q.value(0).isNull();
-            if (already_held)
-                *already_held = q.value(0).toInt() == 1;
-            if (!held_by_any) {
-                q.prepare(QStringLiteral("INSERT OR REPLACE INTO originals (hive, path_fold, name_fold, path, name,"
-                                         " present, type, data, recorded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-                bind_key(q, key);
-                q.addBindValue(key.path);
-                q.addBindValue(key.name);
-                bind_value(q, before);
-                q.addBindValue(now_text());
-                if (!exec_prepared(q))
+    QList<int> seqs;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        seqs.append(_next_seq(run_id));
+    QList<bool> held;
+    const bool ok = _in_transaction([&](QSqlDatabase &) {
+        QSqlQuery *holding = takes_hold ? _statement(QStringLiteral(
+                                 "SELECT MAX(tweak_id = ?) FROM holders WHERE hive = ? AND path_fold = ? AND name_fold = ?"))
+                                        : nullptr;
+        QSqlQuery *original = takes_hold ? _statement(QStringLiteral(
+                                  "INSERT OR REPLACE INTO originals (hive, path_fold, name_fold, path, name,"
+                                  " present, type, data, recorded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+                                         : nullptr;
+        QSqlQuery *holder = takes_hold ? _statement(QStringLiteral(
+                                "INSERT OR IGNORE INTO holders (hive, path_fold, name_fold, tweak_id) VALUES (?, ?, ?, ?)"))
+                                       : nullptr;
+        QSqlQuery *row = _statement(QStringLiteral(
+            "INSERT INTO value_changes (run_id, seq, tweak_id, hive, path, name, path_fold,"
+            " name_fold, before_present, before_type, before_data, written_present,"
+            " written_type, written_data, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending')"));
+        if (!row || (takes_hold && (!holding || !original || !holder)))
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const Before &v = values[i];
+            if (takes_hold) {
+                // The original is the machine's own data: taken only while no tweak holds the value.
+                holding->addBindValue(tweak_id);
+                bind_key(*holding, v.key);
+                if (!exec_prepared(*holding) || !holding->next())
                     return false;
+                const bool held_by_any = !holding->value(0).isNull();
+                held.append(holding->value(0).toInt() == 1);
+                holding->finish();
+                if (!held_by_any) {
+                    bind_key(*original, v.key);
+                    original->addBindValue(v.key.path);
+                    original->addBindValue(v.key.name);
+                    bind_value(*original, v.before);
+                    original->addBindValue(now_text());
+                    if (!exec_prepared(*original))
+                        return false;
+                }
+                bind_key(*holder, v.key);
+                holder->addBindValue(tweak_id);
+                if (!exec_prepared(*holder))
+                    return false;
+            } else {
+                held.append(false);
             }
-            q.prepare(QStringLiteral("INSERT OR IGNORE INTO holders (hive, path_fold, name_fold, tweak_id) VALUES (?, ?, ?, ?)"));
-            bind_key(q, key);
-            q.addBindValue(tweak_id);
-            if (!exec_prepared(q))
+            row->addBindValue(run_id);
+            row->addBindValue(seqs[i]);
+            row->addBindValue(tweak_id);
+            row->addBindValue(hive_of(v.key));
+            row->addBindValue(v.key.path);
+            row->addBindValue(v.key.name);
+            row->addBindValue(platform::registry_fold(v.key.path));
+            row->addBindValue(platform::registry_fold(v.key.name));
+            bind_value(*row, v.before);
+            bind_value(*row, v.to_write);
+            if (!exec_prepared(*row))
                 return false;
         }
-        q.prepare(QStringLiteral("INSERT INTO value_changes (run_id, seq, tweak_id, hive, path, name, path_fold,"
-                                 " name_fold, before_present, before_type, before_data, written_present,"
-                                 " written_type, written_data, outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending')"));
-        q.addBindValue(run_id);
-        q.addBindValue(seq);
-        q.addBindValue(tweak_id);
-        q.addBindValue(hive_of(key));
-        q.addBindValue(key.path);
-        q.addBindValue(key.name);
-        q.addBindValue(platform::registry_fold(key.path));
-        q.addBindValue(platform::registry_fold(key.name));
-        bind_value(q, before);
-        bind_value(q, to_write);
-        return exec_prepared(q);
+        return true;
     });
-    return ok ? std::optional<int>(seq) : std::nullopt;
+    if (!ok)
+        return std::nullopt;
+    if (already_held)
+        *already_held = held;
+    return seqs;
 }
 
 bool ChangeJournal::record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome)
@@ -444,25 +509,20 @@ bool ChangeJournal::record_after(qint64 run_id, int seq, const StoredValue &read
 
 bool ChangeJournal::record_afters(qint64 run_id, const QList<After> &afters, const QString &applied_tweak)
 {
-    return in_transaction(_connection(), [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
+    return _in_transaction([&](QSqlDatabase &) {
+        QSqlQuery *q = _statement(QStringLiteral("UPDATE value_changes SET read_present = ?, read_type = ?,"
+                                                 " read_data = ?, outcome = ? WHERE run_id = ? AND seq = ?"));
+        if (!q)
+            return false;
         for (const After &after : afters) {
-            q.prepare(QStringLiteral("UPDATE value_changes SET read_present = ?, read_type = ?, read_data = ?,"
-                                     " outcome = ? WHERE run_id = ? AND seq = ?"));
-            bind_value(q, after.read_back);
-            q.addBindValue(after.outcome);
-            q.addBindValue(run_id);
-            q.addBindValue(after.seq);
-            if (!exec_prepared(q))
+            bind_value(*q, after.read_back);
+            q->addBindValue(after.outcome);
+            q->addBindValue(run_id);
+            q->addBindValue(after.seq);
+            if (!exec_prepared(*q))
                 return false;
         }
-        if (applied_tweak.isEmpty())
-            return true;
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
-        q.addBindValue(applied_tweak);
-        q.addBindValue(run_id);
-        q.addBindValue(now_text());
-        return exec_prepared(q);
+        return applied_tweak.isEmpty() || set_applied(applied_tweak, run_id);
     });
 }
 
@@ -537,17 +597,18 @@ bool ChangeJournal::remove_holder(const ValueKey &key, const QString &tweak_id)
 
 bool ChangeJournal::set_applied(const QString &tweak_id, qint64 run_id)
 {
-    QSqlQuery q(_connection());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
-    q.addBindValue(tweak_id);
-    q.addBindValue(run_id);
-    q.addBindValue(now_text());
-    return exec_prepared(q);
+    QSqlQuery *q = _statement(QStringLiteral("INSERT OR REPLACE INTO applied (tweak_id, run_id, applied_at) VALUES (?, ?, ?)"));
+    if (!q)
+        return false;
+    q->addBindValue(tweak_id);
+    q->addBindValue(run_id);
+    q->addBindValue(now_text());
+    return exec_prepared(*q);
 }
 
 bool ChangeJournal::set_not_applied(const QString &tweak_id)
 {
-    return in_transaction(_connection(), [&](QSqlDatabase &db) {
+    return _in_transaction([&](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("DELETE FROM applied WHERE tweak_id = ?"));
         q.addBindValue(tweak_id);

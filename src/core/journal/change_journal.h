@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,16 @@ public:
     std::optional<int> record_before(qint64 run_id, const QString &tweak_id, const ValueKey &key,
                                      const StoredValue &before, const StoredValue &to_write, bool takes_hold = true,
                                      bool *already_held = nullptr);
+    struct Before
+    {
+        ValueKey key;
+        StoredValue before;
+        StoredValue to_write;
+    };
+    /// Several record_before in one transaction: every row is committed, or none.
+    /// Answers the rows' sequence numbers in order; already_held as above, one a value.
+    std::optional<QList<int>> record_befores(qint64 run_id, const QString &tweak_id, const QList<Before> &values,
+                                             bool takes_hold = true, QList<bool> *already_held = nullptr);
     bool record_after(qint64 run_id, int seq, const StoredValue &read_back, const QString &outcome);
     struct After
     {
@@ -92,6 +103,13 @@ public:
 
 private:
     QSqlDatabase _connection() const;
+    /// This thread's statement for sql, prepared on first use (nullptr when it cannot be).
+    QSqlQuery *_statement(const QString &sql) const;
+    /// Runs a statement without values.
+    bool _run(const QString &sql) const;
+    /// Runs body inside one immediate transaction; rolled back when it fails.
+    template<typename Body>
+    bool _in_transaction(Body body);
     bool _open_file();
     int _next_seq(qint64 run_id);
 
