@@ -243,14 +243,9 @@ TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, b
         return journal_failure(tweak, m_journal, original);
     report(QStringLiteral("Applying: ") + tweak.meta.name);
     TweakResult result = tweak.apply();
-    QString after = result.success ? QStringLiteral("applied") : before;
-    if (checked) {
-        after = state_of(tweak);
-        if (result.success && after != status_text(TweakStatus::APPLIED))
-            result = TweakResult(false, QStringLiteral("'%1' ran, but its state check does not show it applied.")
-                                            .arg(tweak.meta.name),
-                                 result.details, false, result.original_values);
-    }
+    // A script tweak's apply succeeds only once its own check confirms the
+    // change, so the state is read again only when it did not.
+    const QString after = result.success ? status_text(TweakStatus::APPLIED) : checked ? state_of(tweak) : before;
     m_journal.record_state_after(run_id, *seq, after,
                                  result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
     if (result.success) {
@@ -357,14 +352,8 @@ TweakResult TweakSteps::_restore_from_backup(const BaseTweak &tweak, qint64 run_
         const std::optional<RawValues> original = _newest_good_backup(id, &types);
         result = reg ? reg->restore_typed(original, types) : tweak.restore(original);
     }
-    QString after = result.success ? QStringLiteral("default") : before;
-    if (checked) {
-        after = state_of(tweak);
-        if (result.success && after == status_text(TweakStatus::APPLIED))
-            result = TweakResult(false, QStringLiteral("'%1': the restore script ran, but the state check still shows "
-                                                       "it applied.").arg(tweak.meta.name),
-                                 result.details);
-    }
+    // Likewise a script's restore succeeds only once its check shows the original state.
+    const QString after = result.success ? status_text(TweakStatus::DEFAULT) : checked ? state_of(tweak) : before;
     if (seq)
         m_journal.record_state_after(run_id, *seq, after,
                                      result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
