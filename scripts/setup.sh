@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
-  libqt6sql6-sqlite libgl-dev nlohmann-json3-dev sqlite3
+  libqt6sql6-sqlite libsqlite3-dev libgl-dev nlohmann-json3-dev sqlite3
   fonts-inter
   g++-mingw-w64-x86-64 wine64 dpkg-dev tcl
   xvfb xauth xdotool x11-utils openbox wmctrl

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QThread>
 #include <QtTest>
 
 using platform::sim::SimulatedMachine;
@@ -20,6 +22,7 @@ private slots:
     void damagedMachineIsMovedAsideAndMadeAnew_data();
     void damagedMachineIsMovedAsideAndMadeAnew();
     void healthyMachineIsKept();
+    void settingReadOnceIsFreshAndLeavesNoConnection();
 
 private:
     QString dbPath() const { return QDir(m_root->sim_dir()).filePath("machine.db"); }
@@ -74,6 +77,31 @@ void TestSimulatedMachine::healthyMachineIsKept()
     QVERIFY(machine_state::problems_at_open().isEmpty());
     QVERIFY(QDir(m_root->sim_dir()).entryList({"machine.db.damaged-*"}).isEmpty());
     QCOMPARE(SimulatedMachine::setting("marker"), QString("kept"));
+}
+
+// A thread that only asks for a setting (a pool thread starting a tool) sees
+// every change made before it asks, and keeps no connection afterwards.
+void TestSimulatedMachine::settingReadOnceIsFreshAndLeavesNoConnection()
+{
+    const auto onThread = [](const QString &key) {
+        QString value;
+        std::unique_ptr<QThread> thread(QThread::create([&] { value = SimulatedMachine::setting_once(key, "none"); }));
+        thread->start();
+        thread->wait();
+        return value;
+    };
+
+    QCOMPARE(onThread("tool_time_limit_ms"), QString("none"));
+    QVERIFY(!QFile::exists(dbPath())); // asking makes no machine
+
+    QVERIFY(SimulatedMachine::set_setting("tool_time_limit_ms", "300"));
+    const QStringList connections = QSqlDatabase::connectionNames();
+    QCOMPARE(onThread("tool_time_limit_ms"), QString("300"));
+    QVERIFY(SimulatedMachine::set_setting("tool_time_limit_ms", "400"));
+    QCOMPARE(onThread("tool_time_limit_ms"), QString("400"));
+    QCOMPARE(SimulatedMachine::setting_once("tool_time_limit_ms"), QString("400"));
+    QCOMPARE(onThread("no_such_setting"), QString("none"));
+    QCOMPARE(QSqlDatabase::connectionNames(), connections);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedMachine)

@@ -43,31 +43,39 @@ QStringList keys_of(const BaseTweak &tweak)
 
 SharedValues::SharedValues(const QList<TweakPtr> &tweaks)
 {
+    QHash<QString, QStringList> ids_by_value; // folded value key -> ids, in order
+    QHash<QString, QStringList> values_by_id; // id -> folded value keys
+    QHash<QString, int> position;              // id -> index in the list given
     for (int i = 0; i < tweaks.size(); ++i) {
         const QString &id = tweaks.at(i)->meta.id;
-        m_position.insert(id, i);
+        position.insert(id, i);
         for (const QString &key : keys_of(*tweaks.at(i))) {
-            QStringList &ids = m_ids_by_value[key];
+            QStringList &ids = ids_by_value[key];
             if (!ids.contains(id))
                 ids.append(id);
-            m_values_by_id[id].append(key);
+            values_by_id[id].append(key);
         }
+    }
+    for (auto it = values_by_id.cbegin(); it != values_by_id.cend(); ++it) {
+        QSet<QString> seen{it.key()};
+        QStringList others;
+        for (const QString &key : it.value()) {
+            for (const QString &id : ids_by_value.value(key)) {
+                if (!seen.contains(id)) {
+                    seen.insert(id);
+                    others.append(id);
+                }
+            }
+        }
+        if (others.isEmpty())
+            continue;
+        std::sort(others.begin(), others.end(),
+                  [&position](const QString &a, const QString &b) { return position.value(a) < position.value(b); });
+        m_sharing.insert(it.key(), others);
     }
 }
 
 QStringList SharedValues::sharing_with(const QString &tweak_id) const
 {
-    QSet<QString> seen{tweak_id};
-    QStringList out;
-    for (const QString &key : m_values_by_id.value(tweak_id)) {
-        for (const QString &id : m_ids_by_value.value(key)) {
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                out.append(id);
-            }
-        }
-    }
-    std::sort(out.begin(), out.end(),
-              [this](const QString &a, const QString &b) { return m_position.value(a) < m_position.value(b); });
-    return out;
+    return m_sharing.value(tweak_id);
 }

@@ -13,7 +13,8 @@
 /// Built once from the registered tweaks; values compare as Windows compares
 /// hives, key paths and value names. PowerShell tweaks share when their apply
 /// scripts begin with the same command and first argument (the two High
-/// performance plan scripts, the two memory compression scripts...).
+/// performance plan scripts, the two memory compression scripts...). Only the
+/// answers are kept: most of the catalog shares nothing.
 class SharedValues
 {
 public:
@@ -24,7 +25,5 @@ public:
     QStringList sharing_with(const QString &tweak_id) const;
 
 private:
-    QHash<QString, QStringList> m_ids_by_value; // folded value key -> ids, in order
-    QHash<QString, QStringList> m_values_by_id; // id -> folded value keys
-    QHash<QString, int> m_position;              // id -> index in the list given
+    QHash<QString, QStringList> m_sharing; // id -> the others, for the tweaks that share
 };

@@ -116,6 +116,18 @@ bool prepareConnection(QSqlDatabase &db)
         " key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT)"));
 }
 
+QString readSetting(const QSqlDatabase &db, const QString &key, const QString &fallback)
+{
+    if (!db.isOpen())
+        return fallback;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT value FROM machine_settings WHERE key = ?"));
+    q.addBindValue(key);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    return fallback;
+}
+
 } // namespace
 
 QString SimulatedMachine::directory()
@@ -157,15 +169,27 @@ QSqlDatabase SimulatedMachine::database()
 
 QString SimulatedMachine::setting(const QString &key, const QString &fallback)
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        return fallback;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT value FROM machine_settings WHERE key = ?"));
-    q.addBindValue(key);
-    if (q.exec() && q.next())
-        return q.value(0).toString();
-    return fallback;
+    return readSetting(database(), key, fallback);
+}
+
+QString SimulatedMachine::setting_once(const QString &key, const QString &fallback)
+{
+    const QString path = database_path();
+    if (!QFileInfo::exists(path))
+        return fallback; // no machine yet, so no settings either
+    check_once(path);
+    const QString name = QStringLiteral("simsetting-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QString value = fallback;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY"));
+        if (db.open())
+            value = readSetting(db, key, fallback);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
 }
 
 bool SimulatedMachine::set_setting(const QString &key, const QString &value)

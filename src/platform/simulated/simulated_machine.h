@@ -32,6 +32,10 @@ public:
     /// Machine settings: free-form key/value pairs ("elevated", "uac_response",
     /// "tool_delay_ms", ...). Missing keys answer the fallback.
     static QString setting(const QString &key, const QString &fallback = {});
+    /// The same, read through a connection opened for this read alone, so that
+    /// a thread which otherwise never touches the machine (a pool thread
+    /// starting a tool) keeps no connection of its own.
+    static QString setting_once(const QString &key, const QString &fallback = {});
     static bool set_setting(const QString &key, const QString &value);
 
     /// Whether this process runs elevated on the simulated machine: the machine

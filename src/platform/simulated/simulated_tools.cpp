@@ -38,10 +38,13 @@ namespace detail {
 
 void prepare_tool_process(QProcess &process)
 {
-    // The child works on this process's machine and inherits its elevation, as on Windows.
+    // The child works on this process's machine and inherits its elevation, as
+    // on Windows. A machine that runs every process elevated ("elevated" = "1")
+    // says so to the child itself: only this process's own start elevated is
+    // handed on.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(sim::SimulatedMachine::DirEnv), sim::SimulatedMachine::directory());
-    if (sim::SimulatedMachine::process_elevated())
+    if (qEnvironmentVariable(sim::SimulatedMachine::ElevatedEnv) == QLatin1String("1"))
         environment.insert(QString::fromLatin1(sim::SimulatedMachine::ElevatedEnv), QStringLiteral("1"));
     else
         environment.remove(QString::fromLatin1(sim::SimulatedMachine::ElevatedEnv));
@@ -50,10 +53,11 @@ void prepare_tool_process(QProcess &process)
 
 // The simulated machine can run on compressed time: "tool_time_limit_ms" caps
 // every wait so that time-outs can be exercised without waiting a minute.
+// Tools are started from pool threads that have no other use for the machine.
 int effective_time_limit_ms(int requested_ms)
 {
     bool ok = false;
-    const int cap = sim::SimulatedMachine::setting(QStringLiteral("tool_time_limit_ms")).toInt(&ok);
+    const int cap = sim::SimulatedMachine::setting_once(QStringLiteral("tool_time_limit_ms")).toInt(&ok);
     return ok && cap > 0 ? qMin(cap, requested_ms) : requested_ms;
 }
 
