@@ -14,7 +14,7 @@ ContrastWatch::ContrastWatch(QWidget *root, const ThemeManager *theme, QObject *
 
 bool ContrastWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::StyleChange || !watched->isWidgetType())
+    if (m_paused || event->type() != QEvent::StyleChange || !watched->isWidgetType())
         return false;
     auto *label = qobject_cast<QLabel *>(watched);
     if (!label || theme_contrast::is_mended(label) || !m_root->isAncestorOf(label))

@@ -16,10 +16,15 @@ public:
     /// The theme must outlive the watch; the watch lives as long as its parent.
     ContrastWatch(QWidget *root, const ThemeManager *theme, QObject *parent = nullptr);
 
+    /// While paused (a whole new sheet is being set, and a pass over every
+    /// label follows it), restyled labels are left to that pass.
+    void set_paused(bool paused) { m_paused = paused; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_root = nullptr;
     const ThemeManager *m_theme = nullptr;
+    bool m_paused = false;
 };

@@ -15,6 +15,7 @@
 #include "ui/pages/profile_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/background_task.h"
 #include "ui/chrome_room.h"
 #include "ui/resume_arguments.h"
 #include "ui/smooth_scroller.h"
@@ -27,20 +28,24 @@
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/bottom_nav.h"
+#include "ui/widgets/chrome_shadow.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/notification_manager.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/sidebar.h"
 #include "ui/widgets/tweak_card.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -99,6 +104,7 @@ MainWindow::MainWindow(ConfigManager *config, SessionManager *session, ThemeMana
     _build_ui();
     _apply_theme();
     _restore_geometry();
+    m_complete = true;
 
     const UserPtr user = m_session ? m_session->user() : UserPtr();
     if (user)
@@ -116,10 +122,11 @@ MainWindow::MainWindow(ConfigManager *config, SessionManager *session, ThemeMana
 MainWindow::~MainWindow()
 {
     // The pages hold the engine's tweaks (and may still wait on work using
-    // them): they go before the engine does.
-    for (QWidget *page : std::as_const(pages))
+    // them): they go before the engine does, and so does the window's own work.
+    m_pool.waitForDone();
+    for (QWidget *page : std::as_const(m_pages))
         delete page;
-    pages.clear();
+    m_pages.clear();
 }
 
 void MainWindow::_build_ui()
@@ -142,6 +149,7 @@ void MainWindow::_build_ui()
     columnLayout->setSpacing(0);
 
     auto *topBar = new QFrame(column);
+    m_top_bar = topBar;
     topBar->setFixedHeight(56);
     topBar->setObjectName(QStringLiteral("TopBar"));
     topBar->setStyleSheet(QStringLiteral("#TopBar { background: transparent; }"));
@@ -158,14 +166,18 @@ void MainWindow::_build_ui()
     columnLayout->addWidget(topBar);
 
     stack = new QStackedWidget(column);
-    new ContrastWatch(stack, m_theme, stack); // labels that change colour later stay readable
+    m_contrast_watch = new ContrastWatch(stack, m_theme, stack); // labels that change colour later stay readable
+    connect(stack, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (m_complete)
+            _style_page(stack->widget(index));
+    });
     columnLayout->addWidget(stack, 1);
     centralLayout->addWidget(column, 1);
     setCentralWidget(central);
 
     _build_pages();
     m_notifications = new NotificationManager(this);
-    stack->setCurrentWidget(pages.value(QStringLiteral("dashboard")));
+    stack->setCurrentWidget(page(QStringLiteral("dashboard")));
 
     m_bottom_nav = new BottomNav(this);
     m_profile_chip = new ProfileChip(this);
@@ -182,74 +194,170 @@ void MainWindow::_build_ui()
         m_sidebar->set_accent(m_theme->get(QStringLiteral("accent"), DefaultAccent));
     } catch (...) {
     }
-    install_smooth_scrolling(stack, m_config);
-    WheelGuard::install(stack);
 }
 
 void MainWindow::_build_pages()
 {
-    for (const QString &id : PAGE_IDS()) {
-        QWidget *page = nullptr;
-        if (id == QLatin1String("dashboard")) {
-            auto *dashboard = new DashboardPage(m_system_info.get(), m_engine.get());
-            connect(dashboard, &DashboardPage::open_tweaks, this, [this] { _switch_page(QStringLiteral("tweaks")); });
-            connect(dashboard, &DashboardPage::notify, this, &MainWindow::_notify);
-            page = dashboard;
-        } else if (id == QLatin1String("tweaks")) {
-            auto *tweaks = new TweaksPage(m_engine.get(), m_config);
-            connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
-            connect(tweaks, &TweaksPage::populated, this, [this] { theme_contrast::apply(stack, *m_theme); });
-            // Cards made later, as the grid scrolls, get the theme's colours too.
-            connect(tweaks, &TweaksPage::card_made, this,
-                    [this](TweakCard *card) { theme_contrast::apply(card, *m_theme); });
-            page = tweaks;
-        } else if (id == QLatin1String("information")) {
-            page = new InformationPage(m_engine.get());
-        } else if (id == QLatin1String("settings")) {
-            auto *settings = new SettingsPage(m_config);
-            connect(settings, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
-            // The look settings the style sheet and chrome read.
-            connect(settings, &SettingsPage::settings_changed, this, [this] { _apply_look(); });
-            connect(settings, &SettingsPage::signed_out, this, [this] {
-                m_engine->set_user(QString());
-                m_profile_chip->set_user(QString());
-            });
-            page = settings;
-        } else if (id == QLatin1String("profile")) {
-            auto *profile = new ProfilePage(m_session);
-            profile->set_journal(&m_engine->journal());
-            page = profile;
-        } else if (id == QLatin1String("network")) {
-            auto *network = new NetworkPage;
-            connect(network, &NetworkPage::notify, this, &MainWindow::_notify);
-            page = network;
-        } else if (id == QLatin1String("history")) {
-            auto *history = new HistoryPage(m_engine.get());
-            connect(history, &HistoryPage::notify, this, &MainWindow::_notify);
-            connect(history, &HistoryPage::drift_checked, this, [this](int count) {
-                if (count > 0)
-                    _notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count),
-                            QStringLiteral("warning"));
-            });
-            if (!m_engine->journal().is_open()) // the program runs on; nothing is applied until it can be written
-                QTimer::singleShot(0, this, [this] { _notify(m_engine->journal().error_text(), QStringLiteral("error")); });
-            connect(history, &HistoryPage::machine_changed, this, [this] {
-                if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks"))))
-                    tweaks->refresh_cards();
-            });
-            page = history;
-        }
-        pages.insert(id, page);
-        stack->addWidget(page);
+    // The page on screen first, and the tweaks page, whose card states the
+    // counts and the dashboard wait for. The others follow on first use.
+    page(QStringLiteral("dashboard"));
+    page(QStringLiteral("tweaks"));
+    if (!m_engine->journal().is_open()) // the program runs on; nothing is applied until it can be written
+        QTimer::singleShot(0, this, [this] { _notify(m_engine->journal().error_text(), QStringLiteral("error")); });
+    _check_drift_at_start();
+}
+
+QWidget *MainWindow::page(const QString &pageId)
+{
+    if (QWidget *built = m_pages.value(pageId))
+        return built;
+    if (!PAGE_IDS().contains(pageId))
+        return nullptr;
+    QWidget *made = _make_page(pageId);
+    m_pages.insert(pageId, made);
+    stack->addWidget(made);
+    install_smooth_scrolling(made, m_config);
+    WheelGuard::install(made);
+    if (m_complete) {
+        // The window's chrome and colours are in place already: this page joins them.
+        if (pageId != QLatin1String("tweaks"))
+            reserve_chrome_room(made, chrome_room());
+        _style_page(made);
     }
+    return made;
+}
+
+QWidget *MainWindow::_make_page(const QString &id)
+{
+    if (id == QLatin1String("dashboard")) {
+        auto *dashboard = new DashboardPage(m_system_info.get(), m_engine.get());
+        connect(dashboard, &DashboardPage::open_tweaks, this, [this] { _switch_page(QStringLiteral("tweaks")); });
+        connect(dashboard, &DashboardPage::notify, this, &MainWindow::_notify);
+        return dashboard;
+    }
+    if (id == QLatin1String("tweaks")) {
+        auto *tweaks = new TweaksPage(m_engine.get(), m_config);
+        connect(tweaks, &TweaksPage::notify, this, &MainWindow::_notify);
+        // Its first cards get the theme's colours (the other pages have theirs).
+        connect(tweaks, &TweaksPage::populated, this, [this, tweaks] { theme_contrast::apply(tweaks, *m_theme); });
+        // Cards made later, as the grid scrolls, get the theme's colours too.
+        connect(tweaks, &TweaksPage::card_made, this, [this](TweakCard *card) { theme_contrast::apply(card, *m_theme); });
+        return tweaks;
+    }
+    if (id == QLatin1String("information"))
+        return new InformationPage(m_engine.get());
+    if (id == QLatin1String("settings")) {
+        auto *settings = new SettingsPage(m_config);
+        connect(settings, &SettingsPage::theme_changed, this, &MainWindow::_on_theme_changed);
+        // The look settings the style sheet and chrome read.
+        connect(settings, &SettingsPage::settings_changed, this, [this] { _apply_look(); });
+        connect(settings, &SettingsPage::signed_out, this, [this] {
+            m_engine->set_user(QString());
+            m_profile_chip->set_user(QString());
+        });
+        return settings;
+    }
+    if (id == QLatin1String("profile")) {
+        auto *profile = new ProfilePage(m_session);
+        profile->set_journal(&m_engine->journal());
+        return profile;
+    }
+    if (id == QLatin1String("network")) {
+        auto *network = new NetworkPage;
+        connect(network, &NetworkPage::notify, this, &MainWindow::_notify);
+        return network;
+    }
+    auto *history = new HistoryPage(m_engine.get());
+    connect(history, &HistoryPage::notify, this, &MainWindow::_notify);
+    connect(history, &HistoryPage::drift_checked, this, &MainWindow::_warn_drift);
+    connect(history, &HistoryPage::machine_changed, this, [this] {
+        if (auto *tweaks = qobject_cast<TweaksPage *>(built_page(QStringLiteral("tweaks"))))
+            tweaks->refresh_cards();
+    });
+    return history;
+}
+
+void MainWindow::_check_drift_at_start()
+{
+    // Off the interface thread; the History page, once opened, checks again itself.
+    if (!m_engine->journal().is_open())
+        return;
+    TweakEngine *engine = m_engine.get();
+    ui::run_in_background<int>(
+        &m_pool, this, [engine] { return int(engine->check_drift().size()); },
+        [this](int count) {
+            if (!built_page(QStringLiteral("history"))) // else the page has told its own check
+                _warn_drift(count);
+        });
+}
+
+void MainWindow::_warn_drift(int count)
+{
+    if (count > 0)
+        _notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count), QStringLiteral("warning"));
 }
 
 void MainWindow::_apply_theme()
 {
     m_look = ThemeManager::StyleOptions::from(*m_config);
-    setStyleSheet(m_theme->build_stylesheet(m_look));
+    m_sheets.set_sheet(m_theme->build_stylesheet(m_look), qApp->styleSheet());
+    const auto colour = [this](const char *key) { return QColor(m_theme->get(QLatin1String(key))); };
+    if (m_look.background_effects) {
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+        gradient.setColorAt(0, colour("gradient_start"));
+        gradient.setColorAt(0.5, colour("gradient_mid"));
+        gradient.setColorAt(1, colour("gradient_end"));
+        m_background = QBrush(gradient);
+    } else {
+        m_background = QBrush(colour("bg_primary"));
+    }
+    // The chrome and the page on screen now; a page out of sight when it is
+    // shown next. While the window is built, every page it has takes the sheet.
+    for (QWidget *part : _chrome_parts())
+        m_sheets.apply(part, SheetScopes::Rules::Fitted); // its widgets are all made with it
+    QList<QWidget *> pages;
+    if (!m_complete)
+        pages = m_pages.values();
+    else if (stack->currentWidget())
+        pages << stack->currentWidget();
+    for (QWidget *page : std::as_const(pages))
+        _style_page(page);
     _apply_chrome_look();
-    theme_contrast::apply(stack, *m_theme);
+    update();
+}
+
+void MainWindow::_style_page(QWidget *part)
+{
+    // Every label is restyled by the new sheet and then mended once by the pass below.
+    m_contrast_watch->set_paused(true);
+    const bool restyled = m_sheets.apply(part);
+    m_contrast_watch->set_paused(false);
+    if (restyled)
+        theme_contrast::apply(part, *m_theme);
+}
+
+QList<QWidget *> MainWindow::_chrome_parts() const
+{
+    // The toasts' banners come and go, but their looks are their own.
+    return {m_top_bar, m_sidebar, m_bottom_nav, m_profile_chip, m_notifications->container()};
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // A dialog of the window's own takes the sheet the window's parts carry.
+    if (event->type() == QEvent::ChildPolished) {
+        auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+        if (child && child->isWindow() && !m_sheets.sheet().isEmpty())
+            m_sheets.apply(child);
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::_apply_look()
@@ -263,19 +371,16 @@ void MainWindow::_apply_look()
 
 void MainWindow::_apply_chrome_look()
 {
-    m_bottom_nav->set_rounded(m_look.rounded_corners);
-    m_profile_chip->set_rounded(m_look.rounded_corners);
-    for (QWidget *chrome : {static_cast<QWidget *>(m_bottom_nav), static_cast<QWidget *>(m_profile_chip)}) {
-        if (!m_look.glow_effects) {
-            chrome->setGraphicsEffect(nullptr);
-        } else if (!qobject_cast<QGraphicsDropShadowEffect *>(chrome->graphicsEffect())) {
-            auto *shadow = new QGraphicsDropShadowEffect(chrome);
-            shadow->setBlurRadius(28);
-            shadow->setOffset(0, 6);
-            shadow->setColor(QColor(0, 0, 0, 150));
-            chrome->setGraphicsEffect(shadow);
-        }
-    }
+    const auto shade = [this](QPointer<ChromeShadow> &shadow, QWidget *piece, int radius) {
+        if (!m_look.glow_effects)
+            delete shadow;
+        else if (shadow)
+            shadow->set_corner_radius(m_look.rounded_corners ? radius : 0);
+        else
+            shadow = new ChromeShadow(piece, m_look.rounded_corners ? radius : 0);
+    };
+    shade(m_bar_shadow, m_bottom_nav, 20);
+    shade(m_chip_shadow, m_profile_chip, 16);
 }
 
 void MainWindow::_restore_geometry()
@@ -358,7 +463,7 @@ void MainWindow::set_user_profile(const UserPtr &user)
         m_profile_chip->set_user(name, username, address);
         m_engine->set_user(name);
         try {
-            if (auto *profile = qobject_cast<ProfilePage *>(pages.value(QStringLiteral("profile"))))
+            if (auto *profile = qobject_cast<ProfilePage *>(built_page(QStringLiteral("profile"))))
                 profile->refresh();
         } catch (...) {
         }
@@ -377,16 +482,17 @@ double MainWindow::_intensity() const
 
 void MainWindow::_switch_page(const QString &pageId)
 {
-    QWidget *target = pages.value(pageId);
+    QWidget *target = page(pageId);
     if (!target)
         return;
     try {
         m_bottom_nav->set_active(pageId);
     } catch (...) {
     }
-    for (QWidget *page : std::as_const(pages))
-        page->setGraphicsEffect(nullptr);
+    for (QWidget *built : std::as_const(m_pages))
+        built->setGraphicsEffect(nullptr);
     stack->setGraphicsEffect(nullptr);
+    _style_page(target); // it may have been out of sight at the last theme switch
 
     const bool animate = m_config->get_bool(QStringLiteral("animations_enabled"), true)
                          && m_config->get_bool(QStringLiteral("page_animations"), true);
@@ -498,7 +604,7 @@ void MainWindow::_keep_clear_of_chrome()
 {
     // The tweaks page lifts the chrome to the top; every other page scrolls under it.
     const int room = chrome_room();
-    for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
         if (it.key() != QLatin1String("tweaks"))
             reserve_chrome_room(it.value(), room);
     }
@@ -516,7 +622,7 @@ void MainWindow::_place_toasts()
     if (_chrome_lifted) {
         int top = 8 + m_bottom_nav->height() + ChromeGap;
         int left = 24;
-        if (auto *tweaks = qobject_cast<TweaksPage *>(pages.value(QStringLiteral("tweaks")))) {
+        if (auto *tweaks = qobject_cast<TweaksPage *>(built_page(QStringLiteral("tweaks")))) {
             // Panels shown or grown just now take their place first (their
             // new sizes travel up as posted layout requests).
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

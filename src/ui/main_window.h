@@ -1,19 +1,24 @@
 #pragma once
 
 #include "auth/user_record.h"
+#include "ui/sheet_scopes.h"
 #include "ui/theme_manager.h"
 
+#include <QBrush>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
 
 class BottomNav;
+class ChromeShadow;
+class ContrastWatch;
 class ConfigManager;
 class ModernButton;
 class NotificationManager;
@@ -25,9 +30,9 @@ class TweakEngine;
 class QStackedWidget;
 
 /// The application's one working window: owns the engine and system
-/// information, holds the six pages in a stack, floats the bottom bar and the
-/// profile chip over them, shows toasts for the pages and animates page and
-/// theme changes.
+/// information, holds the pages in a stack (each built when it is first
+/// needed), floats the bottom bar and the profile chip over them, shows toasts
+/// for the pages and animates page and theme changes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -51,7 +56,15 @@ public:
     ProfileChip *profile_chip() const { return m_profile_chip; }
     ModernButton *admin_button() const { return admin_btn; }
     QStackedWidget *page_stack() const { return stack; }
-    QWidget *page(const QString &pageId) const { return pages.value(pageId); }
+    /// The theme's sheet as the window's parts carry it: the chrome and the
+    /// page on screen at once, a page out of sight when it is next shown.
+    const QString &theme_sheet() const { return m_sheets.sheet(); }
+    /// The page with this id, built the first time it is asked for (only the
+    /// dashboard and the tweaks page are built with the window); null for an
+    /// unknown id.
+    QWidget *page(const QString &pageId);
+    /// The page if it has been built, else null.
+    QWidget *built_page(const QString &pageId) const { return m_pages.value(pageId); }
     QString current_page_id() const { return _current_page_id; }
     bool chrome_lifted() const { return _chrome_lifted; }
     QWidget *theme_overlay() const { return _theme_overlay; }
@@ -75,8 +88,6 @@ public:
     /// for "success", four fifths of it otherwise (4000 and 3200 ms by default).
     int toast_duration(const QString &level) const;
 
-    QMap<QString, QWidget *> pages;
-
 public slots:
     void set_user_profile(const UserPtr &user);
     void _switch_page(const QString &pageId);
@@ -89,11 +100,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void _build_ui();
     void _build_pages();
+    QWidget *_make_page(const QString &pageId);
+    void _check_drift_at_start();
+    void _warn_drift(int count);
     void _apply_theme();
+    /// Gives a page the theme's sheet if it missed the last one, and mends its labels.
+    void _style_page(QWidget *part);
+    QList<QWidget *> _chrome_parts() const;
     void _restore_geometry();
     void _check_admin();
     void _elevate();
@@ -105,6 +124,8 @@ private:
     void _place_toasts();
     double _intensity() const;
 
+    QMap<QString, QWidget *> m_pages;
+    QThreadPool m_pool; // work on the engine that the window waits for before it goes
     std::unique_ptr<ConfigManager> m_ownedConfig;
     std::unique_ptr<ThemeManager> m_ownedTheme;
     std::unique_ptr<SystemInfo> m_system_info;
@@ -118,6 +139,12 @@ private:
     ProfileChip *m_profile_chip = nullptr;
     ModernButton *admin_btn = nullptr;
     QStackedWidget *stack = nullptr;
+    QWidget *m_top_bar = nullptr;
+    SheetScopes m_sheets;
+    QBrush m_background; // the window's own: it carries no sheet
+    QPointer<ChromeShadow> m_bar_shadow;
+    QPointer<ChromeShadow> m_chip_shadow;
+    ContrastWatch *m_contrast_watch = nullptr;
     bool _chrome_lifted = false;
     QString _current_page_id = QStringLiteral("dashboard");
     QPointer<QWidget> _theme_overlay;
@@ -128,4 +155,5 @@ private:
     ThemeManager::StyleOptions m_look;
     bool m_admin_offer_made = false;
     bool m_admin_check_due = true;
+    bool m_complete = false; // built, styled and with its chrome
 };

@@ -166,6 +166,8 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("accent"), c("on_accent"), c("bg_tertiary"), c("text_secondary"), c("text_muted"), ring);
     // The floating chrome and the tweaks page's category column.
     rules << QStringLiteral("#BottomNav, #ProfileChip { background: %1; border: 1px solid %2; }").arg(chrome, chromeBorder);
+    rules << QStringLiteral("#BottomNav { border-radius: 20px; }");
+    rules << QStringLiteral("#ProfileChip { border-radius: 16px; }");
     rules << QStringLiteral("#ChipName { color: %1; font-size: 13px; font-weight: 700; background: transparent; }")
                  .arg(light ? c("text_primary") : QStringLiteral("#F5F5F5"));
     rules << QStringLiteral("#ChipSub { color: %1; font-size: 11px; background: transparent; }")

@@ -1,6 +1,11 @@
+#include "catalog/tweak_catalog.h"
 #include "core/config_manager.h"
+#include "core/engine/tweak_engine.h"
+#include "platform/registry_backend.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/widgets/notification_banner.h"
+#include "ui/widgets/notification_manager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,6 +30,7 @@ private slots:
     }
 
     void pagesInStackOrder();
+    void driftAtStartIsToldBeforeHistoryIsOpened();
     void storedSizeIsClamped_data();
     void storedSizeIsClamped();
     void closeSavesSizeOnlyWhenAsked_data();
@@ -49,6 +55,29 @@ void TestMainWindow::pagesInStackOrder()
     QCOMPARE(window.current_page_id(), QString("dashboard"));
     window._switch_page("nowhere");
     QCOMPARE(window.current_page_id(), QString("dashboard"));
+}
+
+void TestMainWindow::driftAtStartIsToldBeforeHistoryIsOpened()
+{
+    {
+        TweakEngine engine;
+        engine.register_many(get_all_tweaks());
+        const QList<TweakResult> applied = engine.apply_tweaks({"ui_show_extensions"}, false);
+        QVERIFY(!applied.isEmpty() && applied.front().success);
+    }
+    // Something else puts the value back while the program is closed.
+    QVERIFY(platform::registry().write("HKCU", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+                                       "HideFileExt", {platform::RegDword, qulonglong(1)}));
+    MainWindow window(m_config.get());
+    const auto told = [&window] {
+        for (NotificationBanner *banner : window.notifications()->banners()) {
+            if (banner->message() == QLatin1String("1 applied tweak(s) no longer hold. See History."))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
+    QVERIFY(!window.built_page("history"));
 }
 
 void TestMainWindow::storedSizeIsClamped_data()

@@ -12,6 +12,7 @@
 #include "ui/theme_manager.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/bottom_nav.h"
+#include "ui/widgets/chrome_shadow.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/sidebar.h"
@@ -19,7 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QtTest>
@@ -31,6 +32,21 @@ int liveOverlays(const QWidget &window)
     int n = 0;
     for (QWidget *w : window.findChildren<QWidget *>("ThemeOverlay", Qt::FindDirectChildrenOnly))
         n += w->isVisible() ? 1 : 0;
+    return n;
+}
+
+// The chrome's shadows that are shown, just below their pieces and around them.
+int shadows(const QWidget &window)
+{
+    int n = 0;
+    for (ChromeShadow *shadow : window.findChildren<ChromeShadow *>(Qt::FindDirectChildrenOnly)) {
+        const QWidget *piece = shadow->target();
+        const QRect around = piece->geometry().adjusted(-ChromeShadow::Reach, -ChromeShadow::Reach + ChromeShadow::Drop,
+                                                        ChromeShadow::Reach, ChromeShadow::Reach + ChromeShadow::Drop);
+        const QObjectList &order = window.children();
+        if (shadow->isVisible() && shadow->geometry() == around && order.indexOf(shadow) == order.indexOf(piece) - 1)
+            ++n;
+    }
     return n;
 }
 
@@ -149,7 +165,7 @@ void TestMainWindowChrome::withoutAnimationsEverythingJumps()
     w->_on_theme_changed("ocean", "#14B8A6");
     QVERIFY(!w->theme_overlay());
     QCOMPARE(w->theme()->theme_id(), QString("ocean"));
-    QVERIFY(w->styleSheet().contains("#14B8A6"));
+    QVERIFY(w->theme_sheet().contains("#14B8A6"));
     QCOMPARE(m_config->get("theme").toString(), QString("ocean"));
 }
 
@@ -230,8 +246,27 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     settings->theme_combo->setCurrentIndex(settings->theme_combo->findData("light"));
     QCOMPARE(w->theme()->theme_id(), QString("light"));
     QCOMPARE(w->theme()->accent(), QString("#2563EB"));
-    QVERIFY(w->styleSheet().contains("#F8FAFC")); // the light gradient
-    QCOMPARE(w->styleSheet(), w->theme()->build_stylesheet());
+    const QString sheet = w->theme()->build_stylesheet();
+    QVERIFY(sheet.contains("#F8FAFC")); // the light gradient
+    QCOMPARE(w->theme_sheet(), sheet);
+    // The window carries no sheet: its parts do, the page on screen at once
+    // and a page out of sight when it is shown next.
+    QVERIFY(w->styleSheet().isEmpty());
+    // The chrome carries the rules that can style its widgets, in the sheet's order.
+    const QString bar = w->bottom_nav()->styleSheet();
+    QVERIFY(bar.contains("#BottomNav, #ProfileChip { background: rgba(255, 255, 255, 0.96);"));
+    QVERIFY(bar.contains("IconButton:hover"));
+    QVERIFY(!bar.contains("#GlassCard") && !bar.contains("QComboBox"));
+    QVERIFY(bar.indexOf("QWidget {") < bar.indexOf("IconButton {"));
+    QCOMPARE(w->page("dashboard")->styleSheet(), sheet);
+    QVERIFY(w->page("tweaks")->styleSheet() != sheet);
+    w->_switch_page("tweaks");
+    QCOMPARE(w->page("tweaks")->styleSheet(), sheet);
+    // It paints the theme's background itself, and its own dialogs take the sheet.
+    QCOMPARE(w->grab().toImage().pixelColor(0, 0), QColor("#F8FAFC"));
+    QDialog dialog(w.get());
+    dialog.ensurePolished();
+    QCOMPARE(dialog.styleSheet(), sheet);
 }
 
 void TestMainWindowChrome::narrowWindowKeepsTheBarAtEight()
@@ -380,31 +415,30 @@ void TestMainWindowChrome::lookSettingsChangeTheSheetAndChrome()
     m_config->set("animations_enabled", false);
     auto w = window();
     const QString standard = w->theme()->build_stylesheet();
-    QCOMPARE(w->styleSheet(), standard);
-    QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(w->bottom_nav()->graphicsEffect()));
+    QCOMPARE(w->theme_sheet(), standard);
+    QCOMPARE(shadows(*w), 2);
     auto *settings = qobject_cast<SettingsPage *>(w->page("settings"));
 
     settings->hover_check->click();
-    QVERIFY(!w->styleSheet().contains(":hover"));
+    QVERIFY(!w->theme_sheet().contains(":hover"));
     QVERIFY(standard.contains("#GlassCard:hover"));
     settings->corners_check->click();
-    QVERIFY(!w->styleSheet().contains("border-radius: 18px"));
-    QVERIFY(w->styleSheet().contains("#GlassCard { background: rgba(24, 24, 28, 0.88); border: 1px solid "
+    QVERIFY(!w->theme_sheet().contains("border-radius: 18px"));
+    QVERIFY(w->theme_sheet().contains("#GlassCard { background: rgba(24, 24, 28, 0.88); border: 1px solid "
                                      "rgba(255, 255, 255, 0.07); border-radius: 0px; }"));
     QVERIFY(w->bottom_nav()->styleSheet().contains("border-radius: 0px"));
     QVERIFY(w->profile_chip()->styleSheet().contains("border-radius: 0px"));
     settings->bg_check->click();
-    QVERIFY(!w->styleSheet().contains("qlineargradient(x1:0, y1:0, x2:1, y2:1"));
-    QVERIFY(w->styleSheet().contains("#WelcomeWindow { background: #08080A; }"));
+    QVERIFY(!w->theme_sheet().contains("qlineargradient(x1:0, y1:0, x2:1, y2:1"));
+    QVERIFY(w->theme_sheet().contains("#WelcomeWindow { background: #08080A; }"));
     settings->glow_check->click();
-    QVERIFY(!w->bottom_nav()->graphicsEffect());
-    QVERIFY(!w->profile_chip()->graphicsEffect());
+    QCOMPARE(shadows(*w), 0);
 
     // All back on: exactly the standard sheet again.
     for (QCheckBox *box : {settings->hover_check, settings->corners_check, settings->bg_check, settings->glow_check})
         box->click();
-    QCOMPARE(w->styleSheet(), standard);
-    QVERIFY(w->bottom_nav()->graphicsEffect());
+    QCOMPARE(w->theme_sheet(), standard);
+    QCOMPARE(shadows(*w), 2);
 }
 
 QTEST_MAIN(TestMainWindowChrome)

@@ -2,25 +2,14 @@
 #include "support/test_root.h"
 #include "ui/main_window.h"
 #include "ui/pages/information_page.h"
+#include "ui/pages/profile_page.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/wheel_guard.h"
 #include "ui/widgets/notification_banner.h"
 #include "ui/widgets/notification_manager.h"
 
+#include <QStackedWidget>
 #include <QtTest>
-
-namespace {
-
-// Stands in for the profile page: only its history matters here.
-class HistoryPage final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    QStringList lines;
-    Q_INVOKABLE void add_history(const QString &line) { lines << line; }
-};
-
-} // namespace
 
 // The tweaks and information pages inside the main window.
 class TestMainWindowPages final : public QObject
@@ -36,6 +25,7 @@ private slots:
     void pagesFitTheNarrowestWindow();
     void batchEndAddsProfileHistory_data();
     void batchEndAddsProfileHistory();
+    void pagesAreBuiltWhenFirstNeeded();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -44,8 +34,8 @@ private:
 void TestMainWindowPages::pagesShareTheWindowsEngine()
 {
     MainWindow window;
-    auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
-    auto *information = qobject_cast<InformationPage *>(window.pages.value("information"));
+    auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
+    auto *information = qobject_cast<InformationPage *>(window.page("information"));
     QVERIFY(tweaks);
     QVERIFY(information);
     QCOMPARE(tweaks->engine, window.engine());
@@ -56,7 +46,7 @@ void TestMainWindowPages::notifyBecomesToast()
 {
     MainWindow window;
     window.show();
-    auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
+    auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
     const int before = window.notifications()->banners().size();
     emit tweaks->notify("No tweaks selected.", "warning");
     QCOMPARE(window.notifications()->banners().size(), before + 1);
@@ -74,7 +64,7 @@ void TestMainWindowPages::pagesFitTheNarrowestWindow()
     // With the whole catalog: 18 categories and 231 cards.
     QVERIFY(window.engine()->get_all().size() > 200);
     for (const char *id : {"tweaks", "information"}) {
-        const QSize needed = window.pages.value(id)->minimumSizeHint();
+        const QSize needed = window.page(id)->minimumSizeHint();
         QVERIFY2(needed.width() <= 900 && needed.height() <= 600 - 56, id);
     }
 }
@@ -93,16 +83,40 @@ void TestMainWindowPages::batchEndAddsProfileHistory()
     QFETCH(QList<bool>, outcomes);
     QFETCH(QString, line);
     MainWindow window;
-    HistoryPage profile;
-    QWidget *placeholder = window.pages.value("profile");
-    window.pages.insert("profile", &profile);
-    auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
+    auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
     QList<TweakResult> results;
     for (bool ok : outcomes)
         results.append(TweakResult(ok, "m"));
     tweaks->_on_apply_finished(results);
-    QCOMPARE(profile.lines, QStringList({line}));
-    window.pages.insert("profile", placeholder);
+    // The profile page was not built yet: the batch's line builds it rather than being lost.
+    auto *profile = qobject_cast<ProfilePage *>(window.built_page("profile"));
+    QVERIFY(profile);
+    QCOMPARE(profile->history().size(), 1);
+    QVERIFY2(profile->history().first().endsWith("] " + line), qPrintable(profile->history().first()));
+}
+
+void TestMainWindowPages::pagesAreBuiltWhenFirstNeeded()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first page and the tweaks page (whose states the counts need) come with the window.
+    QVERIFY(window.built_page("dashboard"));
+    QVERIFY(window.built_page("tweaks"));
+    for (const QString &id : MainWindow::PAGE_IDS()) {
+        if (id == "dashboard" || id == "tweaks")
+            continue;
+        QVERIFY2(!window.built_page(id), qPrintable(id));
+        window._on_bottom_nav(id);
+        QWidget *page = window.built_page(id);
+        QVERIFY2(page, qPrintable(id));
+        QCOMPARE(window.page_stack()->currentWidget(), page);
+        QCOMPARE(window.page(id), page); // built once
+        // Guarded like the pages built with the window (tst_chrome_clearance covers its chrome room).
+        QVERIFY2(page->findChild<WheelGuard *>(QString(), Qt::FindDirectChildrenOnly), qPrintable(id));
+    }
+    QVERIFY(!window.page("nonexistent"));
+    QCOMPARE(window.page_stack()->count(), MainWindow::PAGE_IDS().size());
 }
 
 QTEST_MAIN(TestMainWindowPages)

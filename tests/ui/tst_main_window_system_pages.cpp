@@ -24,7 +24,7 @@ private slots:
     void pageToastsReachTheWindow();
 
 private:
-    static DashboardPage *dashboard(MainWindow &w) { return qobject_cast<DashboardPage *>(w.pages.value("dashboard")); }
+    static DashboardPage *dashboard(MainWindow &w) { return qobject_cast<DashboardPage *>(w.page("dashboard")); }
     std::unique_ptr<TestRoot> m_root;
 };
 
@@ -32,7 +32,7 @@ void TestMainWindowSystemPages::dashboardUsesTheWindowsRecords()
 {
     MainWindow window;
     QVERIFY(dashboard(window));
-    QVERIFY(qobject_cast<NetworkPage *>(window.pages.value("network")));
+    QVERIFY(qobject_cast<NetworkPage *>(window.page("network")));
     QCOMPARE(dashboard(window)->system_info, window.system_info());
     QCOMPARE(dashboard(window)->engine, window.engine());
     QSignalSpy refreshed(dashboard(window), &DashboardPage::refreshed);
@@ -63,7 +63,7 @@ void TestMainWindowSystemPages::pageToastsReachTheWindow()
     MainWindow window;
     window.show();
     const int before = window.notifications()->banners().size();
-    emit qobject_cast<NetworkPage *>(window.pages.value("network"))->notify("Ethernet: 1.1.1.1 / 1.0.0.1", "success");
+    emit qobject_cast<NetworkPage *>(window.page("network"))->notify("Ethernet: 1.1.1.1 / 1.0.0.1", "success");
     emit dashboard(window)->notify("System Restore Point created successfully.", "success");
     QCOMPARE(window.notifications()->banners().size(), before + 2);
     QCOMPARE(window.notifications()->banners().at(before)->message(), QString("Ethernet: 1.1.1.1 / 1.0.0.1"));

@@ -7,6 +7,7 @@
 #include "core/system/system_info.h"
 #include "ui/background_task.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/wrap_label.h"
 #include "ui/widgets/modern_button.h"
 
 #include <QBoxLayout>
@@ -29,7 +30,7 @@ const QString Transparent = QStringLiteral("background: transparent;");
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new WrapLabel(text, parent); // keeps its sizes across a restyle
     l->setTextFormat(Qt::PlainText); // machine facts are outside text
     l->setStyleSheet(style + Transparent);
     return l;

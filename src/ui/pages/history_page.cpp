@@ -6,6 +6,7 @@
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/themed_message_box.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +21,7 @@ constexpr int LoadedRole = Qt::UserRole + 2;
 
 QLabel *label(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new WrapLabel(text, parent); // keeps its sizes across a restyle
     l->setObjectName(objectName);
     l->setWordWrap(true);
     return l;

@@ -5,8 +5,10 @@
 #include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/tweak_card.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QHBoxLayout>
@@ -23,9 +25,9 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
 
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(i18n::t(QStringLiteral("information")), this);
+    auto *title = new WrapLabel(i18n::t(QStringLiteral("information")), this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto *subtitle = new QLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
+    auto *subtitle = new WrapLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -48,6 +50,12 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     combo->completer()->setFilterMode(Qt::MatchContains);
     combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     combo->setMaxVisibleItems(14);
+    // Every entry is one line of the same font: one measured stands for all,
+    // instead of hundreds measured again at every restyle.
+    for (QAbstractItemView *list : {combo->view(), combo->completer()->popup()}) {
+        if (auto *listView = qobject_cast<QListView *>(list))
+            listView->setUniformItemSizes(true);
+    }
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(28);
     combo->setMaximumWidth(520);
@@ -93,10 +101,10 @@ void InformationPage::_on_select()
 GlassCard *InformationPage::section(const QString &title, const QString &body)
 {
     auto *card = new GlassCard(content);
-    auto *title_lbl = new QLabel(title, card);
+    auto *title_lbl = new WrapLabel(title, card);
     title_lbl->setTextFormat(Qt::PlainText);
     title_lbl->setObjectName(QStringLiteral("CardTitle"));
-    auto *body_lbl = new QLabel(body, card);
+    auto *body_lbl = new WrapLabel(body, card); // keeps its sizes across a restyle
     body_lbl->setTextFormat(Qt::PlainText);
     body_lbl->setObjectName(QStringLiteral("SectionSubtitle"));
     body_lbl->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ const QString Transparent = QStringLiteral("background: transparent;");
 
 QLabel *muted(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new WrapLabel(text, parent); // keeps its sizes across a restyle
     l->setTextFormat(Qt::PlainText); // adapter names come from Windows as they are
     l->setObjectName(QStringLiteral("MutedLabel"));
     l->setWordWrap(true);
@@ -54,16 +55,16 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     int index = 0;
     for (const dns::DnsPreset &preset : dns::DNS_PRESETS) {
         auto *card = new GlassCard(content);
-        auto *name = new QLabel(preset.name, card);
+        auto *name = new WrapLabel(preset.name, card);
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #F5F5F5;") + Transparent);
         card->add_widget(name);
         card->add_widget(muted(preset.description, card));
         const QString addresses = preset.primary ? *preset.primary + QStringLiteral("  ·  ") + preset.secondary.value_or(QString())
                                                  : QStringLiteral("Automatic");
-        auto *addressLine = new QLabel(addresses, card);
+        auto *addressLine = new WrapLabel(addresses, card);
         addressLine->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 12px;") + Transparent);
         card->add_widget(addressLine);
-        auto *marker = new QLabel(QStringLiteral("\u2713 Last applied"), card);
+        auto *marker = new WrapLabel(QStringLiteral("\u2713 Last applied"), card);
         marker->setObjectName(QStringLiteral("PresetMarker"));
         marker->setStyleSheet(QStringLiteral("color: #22C55E; font-size: 12px; font-weight: 700;") + Transparent);
         marker->hide();

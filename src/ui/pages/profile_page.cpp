@@ -8,6 +8,7 @@
 #include "ui/pages/page_scaffold.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/glass_card.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace {
 
 QLabel *named(const QString &text, const QString &objectName, QWidget *parent, bool wrap = false)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrapLabel(text, parent); // keeps its sizes across a restyle
     label->setTextFormat(Qt::PlainText); // user names and history are outside text
     label->setObjectName(objectName);
     label->setWordWrap(wrap);

@@ -9,6 +9,7 @@
 #include "ui/widgets/glass_card.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/themed_message_box.h"
+#include "ui/widgets/wrap_label.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,7 +38,7 @@ QString checkText(const QString &key)
 QHBoxLayout *labelledRow(const QString &label, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(label, parent));
+    row->addWidget(new WrapLabel(label, parent));
     return row;
 }
 
@@ -60,7 +61,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     auto *languageRow = new QHBoxLayout;
     languageRow->addWidget(language_combo, 1);
     language->add_layout(languageRow);
-    auto *hint = new QLabel(i18n::t(QStringLiteral("language_hint")), language);
+    auto *hint = new WrapLabel(i18n::t(QStringLiteral("language_hint")), language);
     hint->setObjectName(QStringLiteral("MutedLabel"));
     hint->setWordWrap(true);
     language_hint = hint;
@@ -167,7 +168,7 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
 
 QLabel *SettingsPage::_heading(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new WrapLabel(text);
     label->setObjectName(QStringLiteral("CardTitle"));
     return label;
 }

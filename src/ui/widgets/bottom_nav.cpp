@@ -24,7 +24,6 @@ BottomNav::BottomNav(QWidget *parent)
 {
     setObjectName(QStringLiteral("BottomNav"));
     setFixedHeight(62);
-    set_rounded(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
@@ -39,12 +38,6 @@ BottomNav::BottomNav(QWidget *parent)
         _buttons.insert(id, button);
     }
     set_active(QStringLiteral("dashboard"));
-}
-
-void BottomNav::set_rounded(bool rounded)
-{
-    // Colours come from the theme's sheet; only the corners are the bar's own.
-    setStyleSheet(QStringLiteral("#BottomNav { border-radius: %1px; }").arg(rounded ? 20 : 0));
 }
 
 void BottomNav::set_active(const QString &page_id)

@@ -26,8 +26,6 @@ public:
     /// Marks exactly that button active; an id without a button leaves all inactive.
     void set_active(const QString &page_id);
 
-    /// Square corners when false (the "Rounded corners" setting).
-    void set_rounded(bool rounded);
 
     QAbstractButton *button(const QString &page_id) const { return _buttons.value(page_id); }
 

@@ -15,7 +15,6 @@ ProfileChip::ProfileChip(QWidget *parent)
     setObjectName(QStringLiteral("ProfileChip"));
     setFixedHeight(56);
     setMinimumWidth(180);
-    set_rounded(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 16, 8);
     row->setSpacing(12);
@@ -36,12 +35,6 @@ ProfileChip::ProfileChip(QWidget *parent)
     column->addWidget(name);
     column->addWidget(sub);
     row->addLayout(column, 1);
-}
-
-void ProfileChip::set_rounded(bool rounded)
-{
-    // Colours come from the theme's sheet; only the corners are the chip's own.
-    setStyleSheet(QStringLiteral("#ProfileChip { border-radius: %1px; }").arg(rounded ? 16 : 0));
 }
 
 void ProfileChip::set_user(const QString &nameText, const QString &username, const QString &avatar_url)

@@ -16,8 +16,6 @@ public:
 
     void set_user(const QString &name, const QString &username = QString(), const QString &avatar_url = QString());
 
-    /// Square corners when false (the "Rounded corners" setting).
-    void set_rounded(bool rounded);
     /// The widest the chip may grow; longer names end in "…" (full in the tool tip).
     void set_width_limit(int width);
 

@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     MainWindow window(&config, nullptr, &theme);
     window.resize(1280, 800);
     window.show();
-    auto *tweaks = qobject_cast<TweaksPage *>(window.pages.value("tweaks"));
+    auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
     window._switch_page("tweaks");
 
     const auto checking = [tweaks] {
