@@ -40,7 +40,6 @@
 #include <cstdio>
 #include <memory>
 #include <exception>
-#include <iostream>
 #include <optional>
 
 namespace {
@@ -339,7 +338,7 @@ void StartupSequence::on_welcome_finished(bool)
 
 void StartupSequence::bring_to_front()
 {
-    QWidget *window = m_main && m_main->isVisible() ? static_cast<QWidget *>(m_main) : m_shell;
+    QWidget *window = m_main && (m_main->isVisible() || !m_shell) ? static_cast<QWidget *>(m_main) : m_shell;
     if (!window)
         return;
     if (window->isMinimized())
@@ -360,7 +359,20 @@ void StartupSequence::show_main(const QString &displayName)
         m_shell->removeWidget(m_shell->widget(0)); // kept as hidden children of the shell
     showInShell(buildWaitPage(displayName));
     QCoreApplication::processEvents();
+    // The window is built while the greeting shows, and opens when its time is up.
+    QTimer::singleShot(0, this, [this] { _prepare(); });
     QTimer::singleShot(350, this, [this] { _open(); });
+}
+
+void StartupSequence::_prepare()
+{
+    if (m_main)
+        return;
+    try {
+        m_main = new MainWindow(m_config, m_session, m_theme);
+    } catch (...) {
+        m_main = nullptr; // built again when it is due to open, which reports the failure
+    }
 }
 
 void StartupSequence::_open()
@@ -376,7 +388,11 @@ void StartupSequence::_open()
         // Where the shell was, at the size it already had: the window does not jump.
         if (m_shell->isVisible())
             m_main->setGeometry(m_shell->geometry());
+        // The shell's work is done: its window, its pictures and its pages go
+        // before the main window paints, rather than lingering hidden.
         m_shell->hide();
+        delete m_shell;
+        m_shell = nullptr;
         if (m_config->get_bool(QStringLiteral("start_minimized"), false))
             m_main->showMinimized();
         else
@@ -443,8 +459,11 @@ void StartupSequence::report_when_ready()
                                 + QByteArray::number(UiProbe::monotonic_ms()) + "\nwidgets "
                                 + QByteArray::number(*widgets) + "\n";
         UiProbe::write_report(reportPath, text);
+        // The benchmark may let the interface settle first, so that work left
+        // for idle moments counts towards the start's memory too.
         if (qEnvironmentVariable("TOVIK_EXIT_WHEN_READY") == QLatin1String("1"))
-            QCoreApplication::exit(0);
+            QTimer::singleShot(std::max(0, qEnvironmentVariableIntValue("TOVIK_EXIT_SETTLE_MS")), qApp,
+                               [] { QCoreApplication::exit(0); });
     });
     timer->start();
 }
@@ -510,7 +529,7 @@ int StartupSequence::run(int argc, char *argv[])
         ThemeManager theme(config.get_text(QStringLiteral("theme"), QStringLiteral("dark")),
                            config.get_text(QStringLiteral("accent_color"), QStringLiteral("#3B82F6")),
                            families.isEmpty() ? QString() : families.first());
-        app.setStyleSheet(theme.build_stylesheet());
+        app.setStyleSheet(theme.build_stylesheet(ThemeManager::StyleOptions::from(config)));
 
         StartupSequence sequence(&config, &session, &theme);
         sequence.set_resume_page(resume_arguments::page_of(QCoreApplication::arguments().mid(1)));
@@ -519,14 +538,14 @@ int StartupSequence::run(int argc, char *argv[])
         sequence.start();
         return app.exec();
     } catch (const std::exception &e) {
-        std::cerr << e.what() << std::endl;
+        std::fprintf(stderr, "%s\n", e.what());
         try {
             QMessageBox::critical(nullptr, QStringLiteral("TOVIK'S OPTIMIZER — Error"), QString::fromUtf8(e.what()));
         } catch (...) {
         }
         return 1;
     } catch (...) {
-        std::cerr << "unknown failure" << std::endl;
+        std::fputs("unknown failure\n", stderr);
         return 1;
     }
 }

@@ -50,11 +50,14 @@ public:
     /// Shows the current window (the main window once it is open) in front.
     void bring_to_front();
 
+    /// The window of the pages before the main window; gone (null) once the
+    /// main window is open.
     QStackedWidget *shell() const { return m_shell; }
     MainWindow *main_window() const { return m_main; }
     bool opening() const { return m_opening; }
 
 private:
+    void _prepare();
     void _open();
     void report_when_ready();
     void show_machine_problems();

@@ -116,10 +116,14 @@ void TestStartupSequence::directRouteOpensMainWindowOnce()
     QTRY_VERIFY_WITH_TIMEOUT(sequence.opening(), 3000);
     // The wait page greets the user while the window is built: a first-time guest by no name.
     QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome"));
+    // Meanwhile the window is built, yet shown only when the greeting's time is up.
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window(), 3000);
+    QVERIFY(!sequence.main_window()->isVisible());
+    QVERIFY(sequence.shell()->isVisible());
 
     sequence.show_main("again"); // a second request is ignored
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
-    QVERIFY(!sequence.shell()->isVisible());
+    QVERIFY(!sequence.shell()); // its window is let go
     MainWindow *first = sequence.main_window();
     sequence.show_main("again");
     QTest::qWait(500);
@@ -235,7 +239,7 @@ void TestStartupSequence::guestThroughTheWelcomePage()
     // Marked done by this welcome, yet this start is still the first.
     QVERIFY(labels(sequence.shell()->currentWidget()).contains("Welcome"));
     QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
-    QVERIFY(!sequence.shell()->isVisible());
+    QVERIFY(!sequence.shell()); // its window is let go
 }
 
 void TestStartupSequence::waitPageMessageAndMinimizedStart_data()

@@ -18,7 +18,7 @@ void TweakStateModel::check_all(const QList<TweakPtr> &tweaks)
     }
     if (!m_queue.isEmpty() && !m_turn_pending) {
         m_turn_pending = true;
-        QTimer::singleShot(0, this, &TweakStateModel::check_queued);
+        QTimer::singleShot(TurnGapMs, this, &TweakStateModel::check_queued);
     }
 }
 
@@ -34,7 +34,7 @@ void TweakStateModel::check_queued()
     }
     if (!m_queue.isEmpty()) {
         m_turn_pending = true;
-        QTimer::singleShot(0, this, &TweakStateModel::check_queued);
+        QTimer::singleShot(TurnGapMs, this, &TweakStateModel::check_queued);
     } else if (all_known()) {
         emit all_checked();
     }

@@ -36,6 +36,10 @@ public:
 
     /// Registry reads per turn of the event loop get this many milliseconds.
     static constexpr int IdleBudgetMs = 6;
+    /// Turns follow on a timer this many milliseconds on, not as posted
+    /// events: those run back to back with the others posted meanwhile (a
+    /// page shown, cards made), and the interface would wait for them all.
+    static constexpr int TurnGapMs = 1;
 
 signals:
     /// A tweak's answer arrived (or was recorded).

@@ -25,7 +25,9 @@
 #include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/search_miss_note.h"
 #include "ui/widgets/tweak_card.h"
+#include "ui/widgets/wrap_label.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <exception>
 
 namespace {
@@ -132,12 +135,19 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     list_widget = new QWidget(scroll);
     list_widget->setObjectName(QStringLiteral("TweakList"));
-    grid_layout = new QGridLayout(list_widget);
+    // The grid takes the height its rows need and the stretch below it the
+    // rest: aligned to the top alone, it would be given its plain size hint,
+    // short of what word-wrapped cards need, and its rows squeezed.
+    auto *column = new QVBoxLayout(list_widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    grid_layout = new QGridLayout;
     list_layout = grid_layout;
-    grid_layout->setContentsMargins(2, 2, 2, 2);
+    column->addLayout(grid_layout);
+    column->addStretch(1);
+    grid_layout->setContentsMargins(GridMargin, GridMargin, GridMargin, GridMargin);
     grid_layout->setHorizontalSpacing(14);
     grid_layout->setVerticalSpacing(14);
-    grid_layout->setAlignment(Qt::AlignTop);
     scroll->setWidget(list_widget);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->installEventFilter(this); // its width sets the number of columns
@@ -178,9 +188,9 @@ QWidget *TweaksPage::build_header()
     texts->setSpacing(4);
     auto *eyebrow = new QLabel(QStringLiteral("Optimizations"), header);
     eyebrow->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; background: transparent;"));
-    title_lbl = new QLabel(QStringLiteral("Tune system"), header);
+    title_lbl = new WrapLabel(QStringLiteral("Tune system"), header);
     title_lbl->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px; background: transparent;"));
-    subtitle_lbl = new QLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
+    subtitle_lbl = new WrapLabel(QStringLiteral("Select a category and toggle the tweaks you want."), header);
     subtitle_lbl->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 13px; background: transparent;"));
     subtitle_lbl->setWordWrap(true); // lets the page fit the narrowest window
     texts->addWidget(eyebrow);
@@ -191,11 +201,15 @@ QWidget *TweaksPage::build_header()
     search_edit = new QLineEdit(header);
     search_edit->setObjectName(QStringLiteral("TweakSearch"));
     search_edit->setPlaceholderText(QStringLiteral("Search tweaks\u2026"));
-    search_edit->setClearButtonEnabled(true);
     search_edit->setMinimumWidth(160);
     search_edit->setMaximumWidth(240);
     search_edit->setFixedHeight(40);
     connect(search_edit, &QLineEdit::textChanged, this, [this] {
+        // The clear button shows only with text, so it comes with the first:
+        // made at start-up, its icon would be read at once, and the first
+        // image read loads all of Qt's image format readers.
+        if (!search_edit->isClearButtonEnabled() && !search_edit->text().isEmpty())
+            search_edit->setClearButtonEnabled(true);
         // A search looks through every category; the side bar then narrows it.
         const bool starting = m_laid_out_search.isEmpty() && !search_edit->text().trimmed().isEmpty();
         _select_category(starting ? All : _active_category);
@@ -279,6 +293,9 @@ void TweaksPage::_populate()
     cards.clear();
     card_order.clear();
     m_placed.clear();
+    m_first = 0;
+    m_row_tops.clear();
+    set_room_above(0);
     m_waiting.clear();
     m_tweaks = engine->get_all();
     m_index.clear();
@@ -289,8 +306,13 @@ void TweaksPage::_populate()
     m_states->check_all(m_tweaks);
     set_grid_columns(m_columns);
     m_populated = m_tweaks.isEmpty();
-    if (!m_populated)
-        QTimer::singleShot(0, this, &TweaksPage::populate_some);
+    if (!m_populated) {
+        // On a timer, not straight after the page is shown: the interface
+        // answers in between. One pass pending at a time: a resize meanwhile
+        // asks for no second.
+        m_grow_pending = true;
+        QTimer::singleShot(1, this, &TweaksPage::populate_some);
+    }
 }
 
 TweakCard *TweaksPage::make_card(int index)
@@ -344,9 +366,11 @@ int TweaksPage::screen_capacity() const
 
 int TweaksPage::wanted_count() const
 {
-    // What is scrolled past, what shows, and one screen ahead.
+    // What is scrolled past, what shows, and one screen ahead. A page not
+    // shown yet (the window opens on another) holds its first screen ready
+    // and makes the screen ahead when it shows.
     const int scrolled = m_scroll->verticalScrollBar()->value() / MinRowHeight * m_columns;
-    return std::min<int>(m_matching.size(), scrolled + 2 * screen_capacity());
+    return std::min<int>(m_matching.size(), scrolled + (m_seen ? 2 : 1) * screen_capacity());
 }
 
 void TweaksPage::schedule_grow()
@@ -359,19 +383,36 @@ void TweaksPage::schedule_grow()
 
 void TweaksPage::populate_some()
 {
-    // Creating, styling and laying out a card costs about a millisecond; a few
-    // per turn of the event loop keep the interface answering meanwhile.
+    // Creating, styling and laying out a card costs about two milliseconds; a
+    // few per turn of the event loop keep the interface answering meanwhile.
     m_grow_pending = false;
     QElapsedTimer budget;
     budget.start();
     QList<TweakCard *> wanted = m_placed;
-    const int target = wanted_count();
-    while (wanted.size() < target && budget.elapsed() < PopulateBudgetMs)
-        wanted.append(make_card(m_matching.at(wanted.size())));
+    // Rows coming back above move no card below them: the first row stays put.
+    int anchor = wanted.isEmpty() ? 0 : row_top(wanted, 0);
+    const int first = m_first;
+    const bool jumped = jump_rows(wanted, anchor);
+    const qsizetype made_from = card_order.size(); // the cards made from here on are new
+    const bool back = jumped || bring_back_rows(wanted, budget);
+    const int target = wanted_count() - m_first;
+    // Whole rows: a row's second card may make it taller, and its first would move.
+    while (wanted.size() < target && (time_to_make(budget, card_order.size() - made_from) || wanted.size() % m_columns != 0))
+        wanted.append(make_card(m_matching.at(m_first + wanted.size())));
+    const qint64 made_at = budget.nsecsElapsed();
     place(wanted);
+    // What placing a new card costs (its texts laid out the first time), for
+    // the next passes; one slow pass only halves their cards.
+    if (const qsizetype made = card_order.size() - made_from; made > 0)
+        m_place_cost_ns = (m_place_cost_ns + (budget.nsecsElapsed() - made_at) / made) / 2;
+    if (back && !m_placed.isEmpty())
+        keep_in_place(jumped ? 0 : (first - m_first) / m_columns, anchor);
     drop_far_cards();
     schedule_header_update();
-    if (m_placed.size() < wanted_count()) {
+    const bool filled = m_first + m_placed.size() >= wanted_count();
+    if (filled && list_widget->minimumHeight() > 0)
+        list_widget->setMinimumHeight(0); // the room held across a jump is filled again
+    if (!filled || rows_above_wanted()) {
         m_grow_pending = true;
         QTimer::singleShot(1, this, &TweaksPage::populate_some);
         return;
@@ -394,13 +435,150 @@ void TweaksPage::drop_card(TweakCard *card)
     card->deleteLater();
 }
 
+bool TweaksPage::time_to_make(const QElapsedTimer &budget, qsizetype made) const
+{
+    // Placing the cards made costs more than making them: the pass stops
+    // making while there is time left to place what it made. The first card
+    // is always made, so that every pass gets on.
+    return made == 0 || budget.nsecsElapsed() + (made + 1) * m_place_cost_ns < qint64(PopulateBudgetMs) * 1000000;
+}
+
+bool TweaksPage::is_idle(const TweakCard *card) const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return !card->is_checking() && card->toggle->isEnabled() && !m_waiting.contains(card->meta().id)
+           && !card->graphicsEffect() && !(focus && card->isAncestorOf(focus));
+}
+
+void TweaksPage::set_room_above(int height)
+{
+    m_room_above = height;
+    QMargins margins = grid_layout->contentsMargins();
+    margins.setTop(GridMargin + height);
+    grid_layout->setContentsMargins(margins);
+}
+
+int TweaksPage::rows_far_above(const QList<TweakCard *> &placed) const
+{
+    // Whole rows whose next row starts over a screen above the view.
+    const int limit = m_scroll->verticalScrollBar()->value() - m_grid_viewport->height();
+    int rows = 0;
+    while ((rows + 2) * m_columns <= placed.size()) {
+        const int next = row_top(placed, rows + 1);
+        if (next < 0 || next > limit)
+            break;
+        for (int i = rows * m_columns; i < (rows + 1) * m_columns; ++i) {
+            if (!is_idle(placed.at(i)))
+                return rows;
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+void TweaksPage::fit_list_height()
+{
+    // The scroll area gives the list its new height on a later turn; laid out
+    // before that in a list too short, every row would be squeezed.
+    if (!list_widget->isVisible())
+        return;
+    const int needed = list_widget->layout()->totalHeightForWidth(list_widget->width());
+    if (needed > list_widget->height())
+        list_widget->resize(list_widget->width(), needed);
+}
+
+int TweaksPage::row_top(const QList<TweakCard *> &placed, int row) const
+{
+    // A card shorter than its row sits in its middle: the row shows from its highest card.
+    int top = std::numeric_limits<int>::max();
+    for (int i = row * m_columns; i < std::min<int>(placed.size(), (row + 1) * m_columns); ++i)
+        top = std::min(top, placed.at(i)->y());
+    return top;
+}
+
+void TweaksPage::keep_in_place(int row, int y)
+{
+    // Laid out now, so that no frame shows the grid moved.
+    grid_layout->activate();
+    int moved = row_top(m_placed, row) - y;
+    if (moved != 0 && m_first > 0) {
+        // The room above takes up the difference (rows that came back at another width).
+        set_room_above(std::max(0, m_room_above - moved));
+        fit_list_height();
+        grid_layout->activate();
+        moved = row_top(m_placed, row) - y;
+    }
+    // What the room could not take, the view follows; but a view at the very
+    // top stays there, and the rows coming back fill it from the first (a slow
+    // machine brings them back after the view got there).
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (moved != 0 && bar->value() > 0)
+        bar->setValue(bar->value() + moved);
+}
+
+bool TweaksPage::rows_above_wanted() const
+{
+    return m_first > 0 && list_widget->isVisible()
+           && GridMargin + m_room_above > m_scroll->verticalScrollBar()->value() - m_grid_viewport->height();
+}
+
+bool TweaksPage::bring_back_rows(QList<TweakCard *> &wanted, const QElapsedTimer &budget)
+{
+    if (!rows_above_wanted() || wanted.isEmpty() || wanted.first()->y() < 0)
+        return false; // the first row is laid out on a later turn
+    int top = row_top(wanted, 0);
+    const qsizetype made_from = card_order.size();
+    bool back = false;
+    while (rows_above_wanted() && time_to_make(budget, card_order.size() - made_from)) {
+        const int first = m_first - m_columns;
+        QList<TweakCard *> row;
+        for (int i = first; i < m_first; ++i)
+            row.append(make_card(m_matching.at(i)));
+        m_first = first;
+        wanted = row + wanted;
+        back = true;
+        // The room shrinks by the row's height as it was; keep_in_place()
+        // mends what a new width changed.
+        const int row_was_at = m_row_tops.takeLast();
+        set_room_above(m_first == 0 ? 0 : std::max(0, m_room_above - (top - row_was_at)));
+        top = row_was_at;
+    }
+    return back;
+}
+
+bool TweaksPage::jump_rows(QList<TweakCard *> &wanted, int &anchor)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int screen = m_grid_viewport->height();
+    if (m_first == 0 || !list_widget->isVisible() || GridMargin + m_room_above <= bar->value() + 2 * screen)
+        return false;
+    if (wanted.isEmpty() || wanted.first()->y() < 0
+        || !std::all_of(wanted.cbegin(), wanted.cend(), [this](const TweakCard *c) { return is_idle(c); }))
+        return false; // brought back row by row instead
+    // The rows wholly over a screen above the view stay let go; from there on
+    // the grid is made anew, its first row where it was, and it holds its
+    // height until it is filled again.
+    QList<int> tops = m_row_tops;
+    tops.append(row_top(wanted, 0));
+    int rows = 0;
+    while (rows + 1 < tops.size() && tops.at(rows + 1) <= bar->value() - screen)
+        ++rows;
+    anchor = tops.at(rows);
+    list_widget->setMinimumHeight(list_widget->height());
+    for (TweakCard *card : std::as_const(wanted))
+        drop_card(card);
+    wanted.clear();
+    m_row_tops.resize(rows);
+    m_first = rows * m_columns;
+    set_room_above(std::max(0, anchor - GridMargin));
+    return true;
+}
+
 void TweaksPage::drop_far_cards()
 {
     // Far out of view, cards only cost memory and every restyle; their states
     // stay in the model and they are made again when they come near.
-    const auto idle = [this](const TweakCard *c) {
-        return !c->is_checking() && c->toggle->isEnabled() && !m_waiting.contains(c->meta().id) && !c->graphicsEffect();
-    };
+    const auto idle = [this](const TweakCard *c) { return is_idle(c); };
     const int screen = screen_capacity();
     // Cards the filter hides, beyond a screen of them.
     const QSet<TweakCard *> placed(m_placed.cbegin(), m_placed.cend());
@@ -414,13 +592,32 @@ void TweaksPage::drop_far_cards()
     }
     // And what lies beyond a screen past what the view wants.
     QList<TweakCard *> kept = m_placed;
-    const int keep = wanted_count() + screen;
+    const int keep = wanted_count() + screen - m_first;
     while (kept.size() > std::max(keep, 2 * m_columns) && idle(kept.last())) {
         drop_card(kept.last());
         kept.removeLast();
     }
     if (kept.size() != m_placed.size())
         m_placed = kept;
+    // And whole rows over a screen above the view: the top margin grows by
+    // their height, so the cards below and the view stay where they are.
+    if (!list_widget->isVisible() || kept.size() < 2 * m_columns)
+        return;
+    grid_layout->activate(); // where the rows are now
+    const int rows = rows_far_above(kept);
+    if (rows == 0)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        m_row_tops.append(row_top(kept, r));
+        for (int i = r * m_columns; i < (r + 1) * m_columns; ++i)
+            drop_card(kept.at(i));
+    }
+    const int room = m_room_above + row_top(kept, rows) - row_top(kept, 0);
+    const int anchor = row_top(kept, rows);
+    m_first += rows * m_columns;
+    set_room_above(room);
+    place(kept.mid(rows * m_columns)); // every card left moves up its rows
+    keep_in_place(0, anchor);
 }
 
 void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
@@ -428,6 +625,7 @@ void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
     // Only cards that leave, arrive or move touch the grid; the ones that stay
     // keep their place and their layout.
     const QSet<TweakCard *> staying(wanted.cbegin(), wanted.cend());
+    const QSet<TweakCard *> placed(m_placed.cbegin(), m_placed.cend());
     const auto stays = [&](int i) { return !moved_all && i < wanted.size() && i < m_placed.size() && wanted.at(i) == m_placed.at(i); };
     int changes = 0;
     for (int i = 0; i < m_placed.size(); ++i)
@@ -436,8 +634,14 @@ void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
     if (changes == 0 && !moved_all)
         return;
     // Many cards shown or hidden one by one each mark their own area dirty;
-    // behind a hidden list the lot costs one layout and one paint.
-    const bool many = changes > 2 * screen_capacity() && list_widget->isVisible();
+    // behind a hidden list the lot costs one layout and one paint. Cards that
+    // only move rows stay shown (and keep the focus).
+    int shown_or_hidden = 0;
+    for (TweakCard *card : std::as_const(m_placed))
+        shown_or_hidden += staying.contains(card) ? 0 : 1;
+    for (TweakCard *card : std::as_const(wanted))
+        shown_or_hidden += placed.contains(card) ? 0 : 1;
+    const bool many = shown_or_hidden > 2 * screen_capacity() && list_widget->isVisible();
     if (many)
         list_widget->hide();
     grid_layout->setEnabled(false);
@@ -452,7 +656,7 @@ void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
     for (int i = 0; i < wanted.size(); ++i) {
         if (stays(i))
             continue;
-        grid_layout->addWidget(wanted.at(i), i / m_columns, i % m_columns);
+        grid_layout->addWidget(wanted.at(i), i / m_columns, i % m_columns, Qt::AlignTop);
         // Until the posted layout places it, a card coming into the grid waits
         // out of sight rather than over another card at its last place.
         if (!wanted.at(i)->isVisible())
@@ -464,6 +668,7 @@ void TweaksPage::place(QList<TweakCard *> wanted, bool moved_all)
     grid_layout->invalidate();
     if (many)
         list_widget->show();
+    fit_list_height();
 }
 
 void TweaksPage::on_state_changed(const QString &id)
@@ -618,6 +823,10 @@ void TweaksPage::show_from_top()
 {
     // The first screen at once (those made already and, once the page is up,
     // the rest); a screen ahead follows a few cards at a time.
+    m_first = 0;
+    m_row_tops.clear();
+    set_room_above(0);
+    list_widget->setMinimumHeight(0);
     QList<TweakCard *> wanted;
     const int now = std::min<int>(m_matching.size(), screen_capacity());
     for (int i = 0; i < now; ++i) {
@@ -890,8 +1099,9 @@ void TweaksPage::add_history(const QString &line)
     auto *window_ = qobject_cast<MainWindow *>(window());
     if (!window_)
         return;
-    // The profile page is found by name and may not offer a history (yet).
-    QWidget *profile = window_->pages.value(QStringLiteral("profile"));
+    // The profile page is found by name (and built if it was not yet); it may
+    // not offer a history.
+    QWidget *profile = window_->page(QStringLiteral("profile"));
     if (profile && profile->metaObject()->indexOfMethod("add_history(QString)") >= 0)
         QMetaObject::invokeMethod(profile, "add_history", Q_ARG(QString, line));
 }
@@ -1069,8 +1279,20 @@ void TweaksPage::set_grid_columns(int columns)
     if (columns == m_columns)
         return;
     m_columns = columns;
-    // Every card moves: the grid is laid anew with the same cards.
-    place(m_placed, true);
+    // Every card moves: the grid is laid anew with the same cards, from a
+    // first card that starts a row.
+    QList<TweakCard *> wanted = m_placed;
+    const int first = m_first - m_first % columns;
+    for (int i = m_first - 1; i >= first; --i)
+        wanted.prepend(make_card(m_matching.at(i)));
+    m_first = first;
+    // The rows let go had the old width: their room is shared out evenly
+    // until they come back and take what they need.
+    const int rows = m_first / columns;
+    m_row_tops.clear();
+    for (int r = 0; r < rows; ++r)
+        m_row_tops.append(GridMargin + int(qint64(m_room_above) * r / rows));
+    place(wanted, true);
     schedule_grow();
 }
 
@@ -1081,6 +1303,10 @@ bool TweaksPage::eventFilter(QObject *watched, QEvent *event)
         const int width = m_grid_viewport->width() - margins.left() - margins.right();
         set_grid_columns(card_columns::for_width(width, grid_layout->horizontalSpacing()));
         schedule_grow(); // a taller grid shows more
+    }
+    if (watched == m_grid_viewport && event->type() == QEvent::Show && !m_seen) {
+        m_seen = true;
+        schedule_grow();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "core/tweaks/shared_values.h"
 #include "core/journal/journal_types.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -80,9 +81,13 @@ public:
     /// A batch or a restore is under way.
     bool is_busy() const { return _apply_busy || m_restores_pending > 0; }
     int restores_pending() const { return m_restores_pending; }
-    /// The cards shown now, in grid order: the first of those the category
-    /// and the search let through; more are made and placed as the grid scrolls.
+    /// The cards in the grid now, in grid order: a run of those the category
+    /// and the search let through, around the view. More are made and placed
+    /// as the grid scrolls; rows far above or below the view are let go.
     QList<TweakCard *> visible_cards() const { return m_placed; }
+    /// How many of the listed cards before the first of visible_cards() were
+    /// let go; the grid's top margin keeps their room.
+    int cards_above() const { return m_first; }
     /// A tweak's card, made now when it was not yet (nullptr: no such tweak).
     Q_INVOKABLE TweakCard *card(const QString &id);
     /// The state of every tweak, whether or not its card exists.
@@ -102,10 +107,13 @@ public:
     int grid_columns() const { return m_columns; }
 
     static constexpr int QuickOptimizeCount = 18;
-    static constexpr int PopulateBudgetMs = 8;
+    /// What a pass of making, placing and laying out cards may take.
+    static constexpr int PopulateBudgetMs = 10;
     /// A grid row is at least this tall (the smallest card and the spacing).
     static constexpr int MinRowHeight = 122;
     static constexpr int OutOfSight = -1000000;
+    /// The grid's margins, the top one without the room of rows let go.
+    static constexpr int GridMargin = 2;
 
 signals:
     void notify(const QString &message, const QString &level);
@@ -188,6 +196,27 @@ private:
     void show_from_top();
     void drop_far_cards();
     void drop_card(TweakCard *card);
+    /// Whether a pass that has made this many cards may make one more.
+    bool time_to_make(const QElapsedTimer &budget, qsizetype made) const;
+    /// Whether a card may be let go: nothing under way on it, no focus inside.
+    bool is_idle(const TweakCard *card) const;
+    /// The list at least as tall as its grid needs.
+    void fit_list_height();
+    /// Where a row of these cards shows in the list (its highest card's top).
+    int row_top(const QList<TweakCard *> &placed, int row) const;
+    /// Lays the grid out now and moves the room above, or else the view, so
+    /// that this row of the grid shows at y in the list.
+    void keep_in_place(int row, int y);
+    /// How many whole rows at the top of these cards lie over a screen above the view.
+    int rows_far_above(const QList<TweakCard *> &cards) const;
+    /// Rows let go above that come near the view again are made and put
+    /// back in front of wanted; true when any came back.
+    bool bring_back_rows(QList<TweakCard *> &wanted, const QElapsedTimer &budget);
+    /// The view jumped far above the grid's cards: the grid starts again a
+    /// screen above the view, its first row to show at anchor; true when it did.
+    bool jump_rows(QList<TweakCard *> &wanted, int &anchor);
+    bool rows_above_wanted() const;
+    void set_room_above(int height);
     void on_state_changed(const QString &id);
     void refresh_card_state(const QString &id);
 
@@ -201,10 +230,15 @@ private:
     TweakStateModel *m_states = nullptr;
     QHash<QString, int> m_index;  // id -> engine order
     QList<int> m_matching;        // what the category and search let through
-    QList<TweakCard *> m_placed;  // the grid's cards: the first of m_matching
+    QList<TweakCard *> m_placed;  // the grid's cards: m_matching from m_first on
+    int m_first = 0;              // the rows before it were let go, far above the view
+    QList<int> m_row_tops;        // where each of those rows showed in the list, top first
+    int m_room_above = 0;         // the room the top margin keeps for them
+    qint64 m_place_cost_ns = 1000000; // what placing a new card took in the last pass
     QSet<QString> m_waiting;      // made while their state was still out
     QScrollArea *m_scroll = nullptr;
     bool m_grow_pending = false;
+    bool m_seen = false; // shown once: from then on a screen ahead is made
     bool m_states_reported = false;
     int m_restores_pending = 0;
     int m_columns = 2;

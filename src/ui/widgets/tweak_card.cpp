@@ -103,7 +103,11 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
     content->addLayout(bottom);
 
     setMinimumHeight(108);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its text needs at the width it gets: a fixed height would be
+    // the height at its preferred width, and a narrower card would cut off its
+    // last line. The grid places cards at the top of their rows, so a card
+    // never grows past what it needs.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     if (check_now) {
         refresh_state();

@@ -19,10 +19,15 @@ WrapLabel::Sizes &WrapLabel::kept() const
         m_frame = frame;
         m_sizes.clear();
     }
-    const QString font_key = font().toString();
-    if (!m_sizes.contains(font_key) && m_sizes.size() >= KeptFonts)
+    const QFont &now = font();
+    for (Sizes &sizes : m_sizes) {
+        if (sizes.font == now)
+            return sizes;
+    }
+    if (m_sizes.size() >= KeptFonts)
         m_sizes.clear();
-    return m_sizes[font_key];
+    m_sizes.append(Sizes{now, {}, {}, {}});
+    return m_sizes.last();
 }
 
 QSize WrapLabel::sizeHint() const
@@ -44,12 +49,13 @@ QSize WrapLabel::minimumSizeHint() const
 int WrapLabel::heightForWidth(int width) const
 {
     Sizes &sizes = kept();
-    const auto found = sizes.heights.constFind(width);
-    if (found != sizes.heights.cend())
-        return found.value();
+    for (const QPoint &known : std::as_const(sizes.heights)) {
+        if (known.x() == width)
+            return known.y();
+    }
     if (sizes.heights.size() >= KeptWidths)
         sizes.heights.clear();
     const int height = QLabel::heightForWidth(width);
-    sizes.heights.insert(width, height);
+    sizes.heights.append(QPoint(width, height));
     return height;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include <QFont>
 #include <QLabel>
+#include <QList>
 #include <QMargins>
+#include <QPoint>
 
 /// A label that remembers its sizes: a restyle makes the layouts ask every
 /// label again, and a word-wrapped label answers each question by laying its
@@ -19,11 +21,15 @@ public:
     int heightForWidth(int width) const override;
 
 private:
+    // Short lists, searched in turn: a label meets a few fonts and widths, and
+    // a hash for each would cost more memory than all its answers (there are
+    // hundreds of labels).
     struct Sizes
     {
+        QFont font;
         QSize hint;
         QSize minimum;
-        QHash<int, int> heights; // width -> height
+        QList<QPoint> heights; // (width, height)
     };
     /// The sizes kept for the font now; all are forgotten when the text, the
     /// margins or the way the text is set have changed.
@@ -32,5 +38,5 @@ private:
     mutable QString m_text;
     mutable QMargins m_margins;
     mutable int m_frame = 0;
-    mutable QHash<QString, Sizes> m_sizes; // font -> sizes
+    mutable QList<Sizes> m_sizes;
 };

@@ -24,11 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QLayout>
 #include <QtTest>
 
 namespace {
@@ -97,7 +99,13 @@ private slots:
 
     void categoriesWithCounts();
     void cardsArriveAfterConstruction();
+    void hiddenPageMakesTheScreenAheadWhenShown();
     void countsKnowStatesOfCardsNotMade();
+    void rowsLetGoAboveKeepTheirRoom_data();
+    void rowsLetGoAboveKeepTheirRoom();
+    void cardsAreAsTallAsTheirText_data();
+    void cardsAreAsTallAsTheirText();
+    void busyCardAboveIsKept();
     void categoryAndBackKeepsOrderWithoutGaps();
     void search_data();
     void search();
@@ -135,6 +143,16 @@ private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
     void build_tweaks(const QList<TweakPtr> &tweaks);
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_page->is_busy(), 10000); }
+    /// The page over m_engine shown at 1280 x 700 with every state known; its grid's scroll bar.
+    QScrollBar *show_page()
+    {
+        m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+        m_page->resize(1280, 700);
+        m_page->show();
+        if (!QTest::qWaitFor([this] { return m_page->is_populated() && m_page->all_states_known(); }, 10000))
+            return nullptr;
+        return qobject_cast<QScrollArea *>(m_page->list_widget->parentWidget()->parentWidget())->verticalScrollBar();
+    }
     QStringList messages() const
     {
         QStringList out;
@@ -244,6 +262,27 @@ void TestTweaksPage::categoriesWithCounts()
              QStringLiteral("2 tweaks in this category, 1 active. Every change reversible from your backup history."));
 }
 
+// The window opens on another page: this one holds its first screen ready,
+// states shown, and makes the screen ahead once it shows.
+void TestTweaksPage::hiddenPageMakesTheScreenAheadWhenShown()
+{
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    for (int i = 0; i < 100; ++i)
+        m_engine->register_tweak(make_fake(QStringLiteral("t%1").arg(i), "Gaming"));
+    m_page = std::make_unique<ScriptedPage>(m_engine.get(), m_config.get());
+    m_page->resize(1280, 700);
+    QSignalSpy done(m_page.get(), &TweaksPage::populated);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(m_page->card_order.size(), qsizetype(m_page->screen_capacity()));
+    QTRY_VERIFY(m_page->all_states_known());
+    QVERIFY(m_page->first_screen_ready());
+
+    m_page->show();
+    QTRY_COMPARE(m_page->card_order.size(), qsizetype(2 * m_page->screen_capacity()));
+    QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    checkGridHasNoGaps();
+}
+
 void TestTweaksPage::cardsArriveAfterConstruction()
 {
     m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
@@ -267,8 +306,8 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     QTRY_VERIFY(m_page->all_states_known());
     QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
     checkGridHasNoGaps();
-    // Scrolled to its end, the grid reaches the category's last card, every
-    // card in between in order.
+    // Scrolled to its end, the grid reaches the category's last card, the rows
+    // in between in order; the ones far above are let go again.
     auto *bar = qobject_cast<QScrollArea *>(m_page->list_widget->parentWidget()->parentWidget())->verticalScrollBar();
     const auto window_in_order = [this] {
         const QList<TweakCard *> shown = m_page->visible_cards();
@@ -284,7 +323,8 @@ void TestTweaksPage::cardsArriveAfterConstruction()
         QVERIFY(window_in_order());
     }
     QCOMPARE(m_page->visible_cards().last()->meta().id, QStringLiteral("t300"));
-    QCOMPARE(m_page->visible_cards().size(), 101);
+    QVERIFY(m_page->card_order.size() < 101);
+    QVERIFY(m_page->cards_above() > 0);
     checkGridHasNoGaps();
     // And back at the top, the first card is there again.
     for (int i = 0; i < 400 && bar->value() > 0; ++i) {
@@ -294,6 +334,7 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     }
     QTest::qWait(50);
     QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    QCOMPARE(m_page->grid_layout->contentsMargins().top(), 2); // no room kept for rows let go
     QCOMPARE(m_page->visible_cards().first()->y(), 2);
     // A card not made yet is made when asked for, off the grid until it scrolls in.
     m_page->_select_category("All");
@@ -327,6 +368,167 @@ void TestTweaksPage::countsKnowStatesOfCardsNotMade()
     QVERIFY(card->is_active());
     QVERIFY(card->is_selected());
     QCOMPARE(fakes[78]->checks.load(), checks);
+}
+
+void TestTweaksPage::cardsAreAsTallAsTheirText_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("two columns of the narrowest cards") << 1000;
+    QTest::newRow("two wide columns") << 1300;
+    QTest::newRow("one column") << 960;
+}
+
+void TestTweaksPage::cardsAreAsTallAsTheirText()
+{
+    QFETCH(int, width);
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    for (int i = 0; i < 12; ++i) {
+        // Neighbours of one to six lines: a short card beside a tall one.
+        TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i));
+        meta.description = QStringLiteral("A description that wraps at a narrow width. ").repeated(1 + (i * 5) % 8);
+        m_engine->register_tweak(std::make_shared<FakeTweak>(meta));
+    }
+    QVERIFY(show_page());
+    m_page->resize(width, 2400);
+    QTest::qWait(200);
+    QVERIFY(m_page->visible_cards().size() == 12);
+    for (TweakCard *card : m_page->visible_cards()) {
+        // Its text whole at the width it got (a card cut short hides its last
+        // line), and no taller than that beside a taller neighbour.
+        const int needed = std::max(card->minimumHeight(), card->layout()->totalHeightForWidth(card->width()));
+        QVERIFY2(card->height() == needed, qPrintable(QStringLiteral("%1: %2 px high at %3 px wide, needs %4")
+                                                         .arg(card->meta().id).arg(card->height())
+                                                         .arg(card->width()).arg(needed)));
+    }
+}
+
+void TestTweaksPage::rowsLetGoAboveKeepTheirRoom_data()
+{
+    QTest::addColumn<QString>("back");  // how the view goes back up
+    QTest::addColumn<int>("width");     // the page's width at the end of the list, 0: unchanged
+    QTest::newRow("a screen at a time") << "steps" << 0;
+    QTest::newRow("a jump to the middle") << "middle" << 0;
+    QTest::newRow("a jump to the top") << "top" << 0;
+    QTest::newRow("narrower, then a screen at a time") << "steps" << 1000;
+    QTest::newRow("more columns, then a screen at a time") << "steps" << 1900;
+}
+
+void TestTweaksPage::rowsLetGoAboveKeepTheirRoom()
+{
+    QFETCH(QString, back);
+    QFETCH(int, width);
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    for (int i = 0; i < 120; ++i) {
+        // Descriptions of one to five lines: rows of different heights.
+        TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i));
+        meta.description = QStringLiteral("A description that wraps. ").repeated(1 + (i * 7) % 13);
+        m_engine->register_tweak(std::make_shared<FakeTweak>(meta));
+    }
+    QScrollBar *bar = show_page();
+    QVERIFY(bar);
+    // Where each card sat on the way down: rows let go above must not move
+    // the cards below them, nor the view.
+    QHash<QString, int> seen;
+    const auto same_places = [&] {
+        for (TweakCard *c : m_page->visible_cards()) {
+            if (c->y() < 0)
+                continue; // not laid out yet
+            const auto at = seen.constFind(c->meta().id);
+            if (at == seen.cend())
+                seen.insert(c->meta().id, c->y());
+            else if (at.value() != c->y())
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 400; ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
+        QTest::qWait(5);
+        QVERIFY(same_places());
+        if (bar->value() == bar->maximum() && m_page->visible_cards().last()->meta().id == QLatin1String("t119"))
+            break;
+    }
+    QTest::qWait(50);
+    QVERIFY(same_places());
+    QCOMPARE(m_page->visible_cards().last()->meta().id, QStringLiteral("t119"));
+    QVERIFY(m_page->cards_above() > 0);
+    QVERIFY(m_page->card_order.size() < 30);
+    checkGridHasNoGaps();
+    if (width > 0) {
+        m_page->resize(width, 700); // the rows let go were of the old width
+        QTest::qWait(50);
+        seen.clear();
+    }
+
+    if (back == "middle") {
+        const QString id = QStringLiteral("t60");
+        const int y = seen.value(id);
+        bar->setValue(y);
+        QTRY_VERIFY(m_page->cards.contains(id) && m_page->cards.value(id)->isVisible() && m_page->cards.value(id)->y() >= 0);
+        QTest::qWait(50);
+        QCOMPARE(m_page->cards.value(id)->y(), y);
+        QCOMPARE(bar->value(), y);
+        QVERIFY(same_places());
+    } else if (back == "top") {
+        bar->setValue(0);
+    }
+    for (int i = 0; i < 400 && bar->value() > 0; ++i) {
+        bar->setValue(bar->value() - bar->pageStep());
+        QTest::qWait(5);
+        QVERIFY(width > 0 || same_places());
+    }
+    QTest::qWait(50);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(m_page->cards_above(), 0);
+    QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
+    QCOMPARE(m_page->grid_layout->contentsMargins().top(), 2);
+    QVERIFY(width > 0 || same_places());
+    checkGridHasNoGaps();
+    // The first row starts at the margin, and no row runs into the next (a
+    // card shorter than its row sits in its middle).
+    QCOMPARE(m_page->grid_layout->cellRect(0, 0).top(), 2);
+    const QList<TweakCard *> shown = m_page->visible_cards();
+    const int columns = m_page->grid_columns();
+    int bottom = 2 - m_page->grid_layout->verticalSpacing();
+    for (int i = 0; i + columns <= shown.size() && shown[i]->y() >= 0; i += columns) {
+        for (int c = i; c < i + columns; ++c)
+            QVERIFY(shown[c]->y() >= bottom + m_page->grid_layout->verticalSpacing());
+        for (int c = i; c < i + columns; ++c)
+            bottom = std::max(bottom, shown[c]->geometry().bottom() + 1);
+    }
+}
+
+void TestTweaksPage::busyCardAboveIsKept()
+{
+    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+    for (int i = 0; i < 80; ++i)
+        m_engine->register_tweak(make_fake(QStringLiteral("t%1").arg(i)));
+    QScrollBar *bar = show_page();
+    QVERIFY(bar);
+    const auto to_the_end = [&] {
+        for (int i = 0; i < 400; ++i) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QTest::qWait(5);
+            if (bar->value() == bar->maximum() && m_page->visible_cards().last()->meta().id == QLatin1String("t79"))
+                break;
+        }
+        QTest::qWait(50);
+    };
+    // Work under way on the first card: it stays, and so does every row below it.
+    QPointer<TweakCard> busy = m_page->card("t0");
+    busy->show_working(QString::fromUtf8("Restoring…"));
+    to_the_end();
+    QVERIFY(busy);
+    QCOMPARE(m_page->cards.value("t0"), busy.data());
+    QCOMPARE(m_page->cards_above(), 0);
+    QCOMPARE(m_page->visible_cards().first(), busy.data());
+    checkGridHasNoGaps();
+    // Once it has ended, the rows far above are let go at the next scroll.
+    busy->mark_applied(false);
+    bar->setValue(bar->value() - 1);
+    QTRY_VERIFY(m_page->cards_above() > 0);
+    QVERIFY(!m_page->cards.contains("t0"));
+    checkGridHasNoGaps();
 }
 
 void TestTweaksPage::categoryAndBackKeepsOrderWithoutGaps()
@@ -370,6 +572,8 @@ void TestTweaksPage::search()
            make_fake("net_tcp", "Network")});
     m_page->_select_category(category);
     m_page->search_edit->setText(text);
+    // The clear button comes with the first text and stays.
+    QCOMPARE(m_page->search_edit->isClearButtonEnabled(), !text.isEmpty());
     QCOMPARE(ids(m_page->visible_cards()), expected);
     checkGridHasNoGaps();
     QCOMPARE(m_page->stats_lbl->text(), QStringLiteral("%1 %2 shown").arg(expected.size()).arg(expected.size() == 1 ? "tweak" : "tweaks"));
@@ -384,6 +588,7 @@ void TestTweaksPage::search()
     else
         m_page->search_edit->clear();
     QVERIFY(m_page->search_edit->text().isEmpty());
+    QCOMPARE(m_page->search_edit->isClearButtonEnabled(), !text.isEmpty());
     QVERIFY(!m_page->search_miss->isVisibleTo(m_page.get()));
     // A search went through every category and stays there.
     QCOMPARE(m_page->visible_cards().size(), category == "All" || !text.trimmed().isEmpty() ? 4 : 2);
