@@ -1,9 +1,9 @@
 // Start-up cost of the program against a fair floor.
 //
 // Runs build/bin/toviks-optimizer on a fresh program root and simulated
-// machine until every tweak's state is known; the program reports when the
-// first screen of tweak cards showed their states, when every state was known,
-// and how many widgets that first screen holds. The floor is this benchmark
+// machine until every tweak's state is known, and one second beyond; the
+// program reports when the first screen of tweak cards showed their states,
+// when every state was known, and how many widgets that first screen holds. The floor is this benchmark
 // started with --floor N: the same 450 ms of waits the start-up sequence
 // prescribes (100 ms on the loading page, 350 ms on the greeting), then one
 // window holding N plain widgets. Prints both and their ratios, then the
@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -36,12 +37,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
 extern char **environ;
 
 namespace {
+
+// Both programs run on this long once ready, so that work a program leaves
+// for idle moments (the cards a screen ahead) counts towards its peak memory.
+constexpr int SettleMs = 1000;
 
 qint64 monotonicMs()
 {
@@ -132,6 +139,24 @@ Run measure(const QString &program, const QStringList &args, const QStringList &
     return run;
 }
 
+// Calls done once, after the first paint of the widget it watches.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_done)
+            QTimer::singleShot(0, this, std::exchange(m_done, nullptr));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_done;
+};
+
 int floorProgram(int argc, char *argv[], int widgets)
 {
     QApplication app(argc, argv);
@@ -152,14 +177,16 @@ int floorProgram(int argc, char *argv[], int widgets)
             auto *layout = new QGridLayout(&window);
             layout->addWidget(scroll);
             window.resize(1280, 800);
-            window.show();
-            QTimer::singleShot(0, &app, [] {
+            // Ready once its widgets have been painted: on a busy machine the
+            // display may not have asked for them yet when show() returns.
+            content->installEventFilter(new PaintWatch(content, [] {
                 QFile file(qEnvironmentVariable("TOVIK_STARTUP_REPORT"));
                 if (file.open(QIODevice::WriteOnly))
                     file.write("ready\n");
                 file.close();
-                QCoreApplication::exit(0);
-            });
+                QTimer::singleShot(SettleMs, qApp, [] { QCoreApplication::exit(0); });
+            }));
+            window.show();
         });
     });
     return app.exec();
@@ -227,7 +254,8 @@ int main(int argc, char *argv[])
 
         const Run a = measure(copy, {}, {QStringLiteral("TOVIK_SIM_DIR=") + root.filePath(QStringLiteral("sim")),
                                          QStringLiteral("TOVIK_STARTUP_REPORT=") + report,
-                                         QStringLiteral("TOVIK_EXIT_WHEN_READY=1")},
+                                         QStringLiteral("TOVIK_EXIT_WHEN_READY=1"),
+                                         QStringLiteral("TOVIK_EXIT_SETTLE_MS=%1").arg(SettleMs)},
                               report);
         if (!a.ok) {
             std::fprintf(stderr, "run %d: the program did not get ready\n", i);

@@ -2,9 +2,11 @@
 // machine whose command-line tools take 500 ms per process, and prints how long
 // the interface thread was blocked at most while building the page and until
 // every tweak's state is known, then while filtering, searching, clearing the
-// search, scrolling from the first card to the last and switching themes; then
-// the same for one apply and one restore of a PowerShell tweak. The last line
-// is the longest of the stalls: "longest-stall N ms".
+// search, scrolling from the first card to the last, switching themes and
+// scrolling back to the first card, and for the whole window's theme switch
+// (from Settings after the start, and with every page open) and opening each
+// page after it; then the same for one apply and one restore of a PowerShell
+// tweak. The last line is the longest of the stalls: "longest-stall N ms".
 
 #include "catalog/tweak_catalog.h"
 #include "core/config_manager.h"
@@ -12,6 +14,7 @@
 #include "platform/program_root.h"
 #include "platform/simulated/simulated_machine.h"
 #include "ui/background_task.h"
+#include "ui/main_window.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/state_check_policy.h"
 #include "ui/theme_contrast.h"
@@ -229,6 +232,83 @@ int main(int argc, char *argv[])
     }
 
     switch_themes("at the end");
+
+    // And back up a screen per frame until the top stays put: the first card
+    // must show at the top again.
+    if (grid) {
+        QScrollBar *bar = grid->verticalScrollBar();
+        monitor.start();
+        int frames = 0;
+        for (QElapsedTimer still; frames < 5000; ++frames) {
+            bar->setValue(bar->value() - std::max(1, bar->pageStep()));
+            run_until([] { return false; }, 16);
+            if (bar->value() > 0)
+                still.invalidate();
+            else if (!still.isValid())
+                still.start();
+            else if (still.elapsed() >= 300)
+                break;
+        }
+        const double stall = monitor.longest_ms();
+        longest = std::max(longest, stall);
+        const QList<TweakCard *> shown = page.visible_cards();
+        const bool first = !shown.isEmpty() && shown.first()->meta().id == tweaks.first()->meta.id;
+        std::printf("  %-44s longest stall %.1f ms (%d frames; the first card shown %s, at y %d)\n",
+                    "scrolling back from the last card to the first:", stall, frames,
+                    first ? "is the catalog's first" : "is NOT the catalog's first", shown.isEmpty() ? -1 : shown.first()->y());
+    }
+
+    // The whole window switching themes, as the Settings page asks it to:
+    // first from Settings soon after the start (the pages a start builds, and
+    // Settings), then once every page has been opened (a page is built when
+    // first opened).
+    {
+        ConfigManager windowConfig;
+        windowConfig.set("animations_enabled", false); // the switch itself, not its fade
+        windowConfig.set("check_admin_on_start", false);
+        MainWindow window(&windowConfig);
+        window.resize(1280, 800);
+        window.show();
+        if (auto *windowTweaks = qobject_cast<TweaksPage *>(window.page("tweaks")))
+            run_until([windowTweaks] { return states_known(*windowTweaks); });
+        const auto switch_window_themes = [&](const char *when) {
+            run_until([] { return false; }, 300);
+            const int widgets = int(window.findChildren<QWidget *>().size());
+            for (const char *id : {"light", "dark"}) {
+                monitor.start();
+                window._on_theme_changed(QString::fromLatin1(id), "#3B82F6");
+                run_until([] { return false; }, 100);
+                const double stall = monitor.longest_ms();
+                longest = std::max(longest, stall);
+                std::printf("  %-44s longest stall %.1f ms (%d widgets)\n",
+                            qPrintable(QStringLiteral("the window to the %1 theme, %2:").arg(id, when)), stall, widgets);
+            }
+        };
+        window._on_bottom_nav("settings");
+        switch_window_themes("from Settings");
+        for (const QString &id : MainWindow::PAGE_IDS()) {
+            window._on_bottom_nav(id);
+            run_until([] { return false; }, 200);
+        }
+        window._on_bottom_nav("settings");
+        switch_window_themes("every page open");
+        // The pages out of sight took no part in the switch: each takes the
+        // new sheet as it is opened.
+        double slowest = 0;
+        QString slowestId;
+        for (const QString &id : MainWindow::PAGE_IDS()) {
+            monitor.start();
+            window._on_bottom_nav(id);
+            run_until([] { return false; }, 200);
+            if (monitor.longest_ms() > slowest) {
+                slowest = monitor.longest_ms();
+                slowestId = id;
+            }
+        }
+        longest = std::max(longest, slowest);
+        std::printf("  %-44s longest stall %.1f ms (%s)\n", "opening each page after the switch:", slowest,
+                    qPrintable(slowestId));
+    }
 
     // One PowerShell tweak applied and restored through its switch.
     TweakCard *card = process_card(page, tweaks);
