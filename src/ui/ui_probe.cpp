@@ -21,6 +21,20 @@
 
 namespace {
 
+// Whether the middle of the widget shows: every ancestor up to the window
+// holds it. A card still waiting out of sight, or scrolled out of its view,
+// is visible to Qt but cannot be clicked.
+bool middle_shows(const QWidget *widget)
+{
+    QPoint point = widget->rect().center();
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        point = w->mapToParent(point);
+        if (!w->parentWidget()->rect().contains(point))
+            return false;
+    }
+    return true;
+}
+
 void describe(QWidget *widget, QJsonArray &out)
 {
     if (!widget->isVisible())
@@ -54,6 +68,7 @@ void describe(QWidget *widget, QJsonArray &out)
     item[QStringLiteral("y")] = topLeft.y();
     item[QStringLiteral("w")] = widget->width();
     item[QStringLiteral("h")] = widget->height();
+    item[QStringLiteral("seen")] = middle_shows(widget);
     out.append(item);
     for (QObject *child : widget->children()) {
         if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRect>
 #include <QTest>
 
 ProbeDriver::Match ProbeDriver::by_text(const QString &text, const QString &cls)
@@ -51,7 +52,7 @@ bool ProbeDriver::wait_for(const Match &match, int timeoutMs, Widget *found) con
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    for (;;) { // looks at least once, so a timeout of 0 is one look
         for (const Widget &w : widgets()) {
             if (match(w) && w.value("w").toInt() > 0) {
                 if (found)
@@ -59,11 +60,10 @@ bool ProbeDriver::wait_for(const Match &match, int timeoutMs, Widget *found) con
                 return true;
             }
         }
-        if (m_program && m_program->state() == QProcess::NotRunning)
+        if (clock.elapsed() >= timeoutMs || (m_program && m_program->state() == QProcess::NotRunning))
             return false;
         QTest::qWait(100);
     }
-    return false;
 }
 
 bool ProbeDriver::wait_gone(const Match &match, int timeoutMs) const
@@ -93,9 +93,25 @@ void ProbeDriver::click(const Widget &w) const
 
 bool ProbeDriver::click_match(const Match &match, int timeoutMs) const
 {
+    // Only what a user could click: its middle shows, and it has stayed in
+    // one place for two looks (a card that has just come may still move).
+    const auto seen = [&match](const Widget &w) { return match(w) && w.value("seen").toBool(true); };
+    const auto place = [](const Widget &w) {
+        return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("w").toInt(), w.value("h").toInt());
+    };
+    QElapsedTimer clock;
+    clock.start();
     Widget w;
-    if (!wait_for(match, timeoutMs, &w))
-        return false;
-    click(w);
-    return true;
+    while (wait_for(seen, int(qMax<qint64>(0, timeoutMs - clock.elapsed())), &w)) {
+        const QRect first = place(w);
+        QTest::qWait(400);
+        Widget again;
+        if (wait_for(seen, 0, &again) && place(again) == first) {
+            click(again);
+            return true;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            break;
+    }
+    return false;
 }

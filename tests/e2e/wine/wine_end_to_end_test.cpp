@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
 
 private:
     void search(const QString &text) const;
+    bool click_switch(const QString &title) const;
     void shot(const QString &name) const;
     QString logText() const;
 
@@ -111,6 +113,16 @@ void WineEndToEnd::search(const QString &text) const
     QTest::qWait(500);
 }
 
+// The switch of the one card a search left, once its card is there and the
+// switch can be used (a card the search brings may still be on its way).
+bool WineEndToEnd::click_switch(const QString &title) const
+{
+    const D::Match usable = [](const Widget &w) {
+        return w.value("name").toString() == "ToggleSwitch" && w.value("enabled").toBool();
+    };
+    return m_ui.wait_for(D::by_text(title), 30000) && m_ui.click_match(usable, 60000);
+}
+
 void WineEndToEnd::shot(const QString &name) const
 {
     QTest::qWait(200);
@@ -132,6 +144,15 @@ QString WineEndToEnd::logText() const
 
 void WineEndToEnd::userJourney()
 {
+    // However this ends, the program is gone afterwards: a window left open
+    // holds the program root's lock, and the command-line test would fail on it.
+    const auto end_program = qScopeGuard([this] {
+        if (m_program.state() != QProcess::NotRunning) {
+            shot("99-left-running");
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+    });
     // Sign-in page (the first start of a Windows program under Wine is slow).
     QVERIFY2(m_ui.wait_for(D::by_text("Continue as guest"), 120000), "the login page did not appear");
     shot("01-login");
@@ -154,7 +175,7 @@ void WineEndToEnd::userJourney()
     search("Enable Windows Game Mode");
     QVERIFY2(m_ui.wait_gone(D::by_text("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
     shot("04-tweaks-search");
-    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(click_switch("Enable Windows Game Mode"), "the card's switch cannot be clicked");
     QVERIFY2(m_ui.wait_for(D::by_text("Applied"), 60000), "the card does not show Applied");
     shot("05-applied");
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
@@ -163,7 +184,7 @@ void WineEndToEnd::userJourney()
 
     // And off again: the registry is as it was.
     m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
-    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(click_switch("Enable Windows Game Mode"), "the card's switch cannot be clicked");
     QVERIFY2(m_ui.wait_gone(D::by_text("Applied"), 60000), "the card still shows Applied");
     QTRY_COMPARE_WITH_TIMEOUT(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before, 20000);
     QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), beforeAllow);
@@ -173,7 +194,7 @@ void WineEndToEnd::userJourney()
     // so the read-back must turn it into a failure with a clear reason.
     search("Set High Performance Power Plan");
     QVERIFY2(m_ui.wait_gone(D::by_text("Enable Windows Game Mode"), 20000), "the search did not filter the cards");
-    QVERIFY2(m_ui.click_match(D::by_name("ToggleSwitch"), 30000), "widget to click did not appear");
+    QVERIFY2(click_switch("Set High Performance Power Plan"), "the card's switch cannot be clicked");
     QVERIFY2(m_ui.wait_for(D::text_contains("0 applied, 1 failed"), 120000), "no failure was reported for the PowerShell tweak");
     shot("07-powershell-failed");
     QVERIFY2(m_ui.wait_for(D::text_contains("does not show the change"), 10000), "the failure does not say why");
