@@ -91,27 +91,71 @@ void ProbeDriver::click(const Widget &w) const
     QTest::qWait(250);
 }
 
-bool ProbeDriver::click_match(const Match &match, int timeoutMs) const
+QRect ProbeDriver::place(const Widget &w)
+{
+    return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("w").toInt(), w.value("h").toInt());
+}
+
+bool ProbeDriver::click_found(const Finder &find, int timeoutMs) const
 {
     // Only what a user could click: its middle shows, and it has stayed in
     // one place for two looks (a card that has just come may still move).
-    const auto seen = [&match](const Widget &w) { return match(w) && w.value("seen").toBool(true); };
-    const auto place = [](const Widget &w) {
-        return QRect(w.value("x").toInt(), w.value("y").toInt(), w.value("w").toInt(), w.value("h").toInt());
-    };
     QElapsedTimer clock;
     clock.start();
-    Widget w;
-    while (wait_for(seen, int(qMax<qint64>(0, timeoutMs - clock.elapsed())), &w)) {
-        const QRect first = place(w);
-        QTest::qWait(400);
-        Widget again;
-        if (wait_for(seen, 0, &again) && place(again) == first) {
-            click(again);
+    std::optional<Widget> last;
+    for (;;) {
+        const std::optional<Widget> now = find(widgets());
+        if (now && last && place(*now) == place(*last)) {
+            click(*now);
             return true;
         }
-        if (clock.elapsed() >= timeoutMs)
-            break;
+        last = now;
+        if (clock.elapsed() >= timeoutMs || (m_program && m_program->state() == QProcess::NotRunning))
+            return false;
+        QTest::qWait(now ? 400 : 100);
     }
-    return false;
+}
+
+namespace {
+
+bool shows(const ProbeDriver::Widget &w)
+{
+    return w.value("w").toInt() > 0 && w.value("seen").toBool(true);
+}
+
+} // namespace
+
+bool ProbeDriver::click_match(const Match &match, int timeoutMs) const
+{
+    return click_found(
+        [&match](const QList<Widget> &all) -> std::optional<Widget> {
+            for (const Widget &w : all) {
+                if (match(w) && shows(w))
+                    return w;
+            }
+            return std::nullopt;
+        },
+        timeoutMs);
+}
+
+bool ProbeDriver::click_in_card(const QString &title, const Match &match, int timeoutMs) const
+{
+    return click_found(
+        [&](const QList<Widget> &all) -> std::optional<Widget> {
+            // All three from one look, so they are where they were together.
+            for (const Widget &label : all) {
+                if (label.value("text").toString() != title || !shows(label))
+                    continue;
+                for (const Widget &card : all) {
+                    if (card.value("class").toString() != "TweakCard" || !place(card).contains(place(label)))
+                        continue;
+                    for (const Widget &w : all) {
+                        if (match(w) && shows(w) && place(card).contains(place(w)))
+                            return w;
+                    }
+                }
+            }
+            return std::nullopt;
+        },
+        timeoutMs);
 }

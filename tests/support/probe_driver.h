@@ -2,9 +2,11 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QProcess;
 
@@ -32,10 +34,18 @@ public:
     bool wait_gone(const Match &match, int timeoutMs) const;
     /// A real click in the middle of the widget.
     void click(const Widget &w) const;
-    /// Waits for the widget, then clicks it; false when it did not come.
+    /// Waits for the widget, then clicks it once it shows and holds still;
+    /// false when it did not come.
     bool click_match(const Match &match, int timeoutMs) const;
+    /// The same for the widget that matches inside the tweak card titled title.
+    bool click_in_card(const QString &title, const Match &match, int timeoutMs) const;
+
+    static QRect place(const Widget &w);
 
 private:
+    using Finder = std::function<std::optional<Widget>(const QList<Widget> &)>;
+    bool click_found(const Finder &find, int timeoutMs) const;
+
     QString m_probe;
     const QProcess *m_program;
 };

@@ -205,7 +205,7 @@ void EndToEnd::userJourney()
     }
     QVERIFY2(filtered, "the search did not filter the cards");
     shot("04-tweaks-search");
-    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(m_ui.click_in_card("Enable Windows Game Mode", byName("ToggleSwitch"), 30000), "the card's switch cannot be clicked");
     if (waitFor(byClass("ProgressDialog"), 3000))
         shot("05-progress");
     QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after applying");
@@ -223,7 +223,7 @@ void EndToEnd::userJourney()
 
     // Switched off again: the machine's own value comes back, not the first apply's.
     QVERIFY(waitGone(byClass("NotificationBanner"), 15000));
-    clickMatch(byName("ToggleSwitch"));
+    QVERIFY2(m_ui.click_in_card("Enable Windows Game Mode", byName("ToggleSwitch"), 30000), "the card's switch cannot be clicked");
     QVERIFY2(waitFor(byClass("NotificationBanner"), 20000), "no toast after restoring");
     QVERIFY2(waitGone(byText("Applied"), 20000), "the card still shows Applied");
     QVERIFY2(waitFor(byText("Off"), 20000), "the card does not say Off");

@@ -113,14 +113,14 @@ void WineEndToEnd::search(const QString &text) const
     QTest::qWait(500);
 }
 
-// The switch of the one card a search left, once its card is there and the
-// switch can be used (a card the search brings may still be on its way).
+// The switch of the card a search left, once it can be used (a card the search
+// brings may still be on its way, and the cards it hides still going).
 bool WineEndToEnd::click_switch(const QString &title) const
 {
     const D::Match usable = [](const Widget &w) {
         return w.value("name").toString() == "ToggleSwitch" && w.value("enabled").toBool();
     };
-    return m_ui.wait_for(D::by_text(title), 30000) && m_ui.click_match(usable, 60000);
+    return m_ui.click_in_card(title, usable, 60000);
 }
 
 void WineEndToEnd::shot(const QString &name) const
@@ -149,6 +149,7 @@ void WineEndToEnd::userJourney()
     const auto end_program = qScopeGuard([this] {
         if (m_program.state() != QProcess::NotRunning) {
             shot("99-left-running");
+            qWarning().noquote() << "the program was still running; log tail:\n" << logText().right(3000);
             m_program.kill();
             m_program.waitForFinished(10000);
         }
@@ -176,7 +177,10 @@ void WineEndToEnd::userJourney()
     QVERIFY2(m_ui.wait_gone(D::by_text("Disable Game DVR / Background Recording"), 20000), "the search did not filter the cards");
     shot("04-tweaks-search");
     QVERIFY2(click_switch("Enable Windows Game Mode"), "the card's switch cannot be clicked");
+    QElapsedTimer applying;
+    applying.start();
     QVERIFY2(m_ui.wait_for(D::by_text("Applied"), 60000), "the card does not show Applied");
+    qInfo("Applied shown %lld ms after the click", applying.elapsed());
     shot("05-applied");
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
     QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), std::optional<QString>("0x1"));
