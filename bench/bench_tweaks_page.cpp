@@ -36,14 +36,25 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
 
+// The processor time this thread has had, in nanoseconds.
+qint64 thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Ticks every millisecond on the interface thread; the longest gap between two
-// ticks is the longest time the thread could not handle an event.
+// ticks is the longest time the thread could not handle an event. How much of
+// that gap the thread spent on the processor tells its own work from time the
+// machine gave to others (a busy or shared machine).
 class StallMonitor
 {
 public:
@@ -53,15 +64,22 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            const qint64 cpu = thread_cpu_ns();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longest_cpu = cpu - m_last_cpu;
+            }
             m_last = now;
+            m_last_cpu = cpu;
         });
     }
     void start()
     {
         m_longest = 0;
+        m_longest_cpu = 0;
         m_clock.start();
         m_last = 0;
+        m_last_cpu = thread_cpu_ns();
         m_timer.start();
     }
     double longest_ms()
@@ -69,12 +87,16 @@ public:
         m_timer.stop();
         return m_longest / 1e6;
     }
+    /// Of the longest stall until the last longest_ms(), the part on the processor.
+    double longest_cpu_ms() const { return m_longest_cpu / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_last_cpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longest_cpu = 0;
 };
 
 // Runs the event loop until done() holds; answers the milliseconds it took.
@@ -161,6 +183,13 @@ int main(int argc, char *argv[])
     }
     StallMonitor monitor;
     double longest = 0;
+    double longest_cpu = 0; // of the longest stall, the part on the processor
+    const auto count = [&](double stall, double cpu) {
+        if (stall > longest) {
+            longest = stall;
+            longest_cpu = cpu;
+        }
+    };
     QElapsedTimer total;
     monitor.start();
     total.start();
@@ -177,7 +206,7 @@ int main(int argc, char *argv[])
     run_until([&page] { return states_known(page); });
     const double states_ms = total.nsecsElapsed() / 1e6;
     const double load_stall = monitor.longest_ms();
-    longest = std::max(longest, load_stall);
+    count(load_stall, monitor.longest_cpu_ms());
     std::printf("page construction: %.1f ms, first show: %.1f ms\n", build_ms, show_ms);
     std::printf("every tweak's state known after: %.1f ms (%d cards made)\n", states_ms, int(page.card_order.size()));
     std::printf("longest interface stall while building the page: %.1f ms\n", load_stall);
@@ -197,7 +226,7 @@ int main(int argc, char *argv[])
         step.second();
         run_until([] { return false; }, 100);
         const double stall = monitor.longest_ms();
-        longest = std::max(longest, stall);
+        count(stall, monitor.longest_cpu_ms());
         std::printf("  %-44s longest stall %.1f ms\n", step.first, stall);
     }
 
@@ -219,7 +248,7 @@ int main(int argc, char *argv[])
             page.show();
             run_until([] { return false; }, 100);
             const double stall = monitor.longest_ms();
-            longest = std::max(longest, stall);
+            count(stall, monitor.longest_cpu_ms());
             std::printf("  %-44s longest stall %.1f ms (sheet %.1f ms, colours %.1f ms; %d cards)\n",
                         qPrintable(QStringLiteral("back from the %1 theme, %2:").arg(id, when)), stall, sheet_ms, mend_ms,
                         int(page.card_order.size()));
@@ -249,7 +278,7 @@ int main(int argc, char *argv[])
                 still.restart();
         }
         const double stall = monitor.longest_ms();
-        longest = std::max(longest, stall);
+        count(stall, monitor.longest_cpu_ms());
         std::printf("  %-44s longest stall %.1f ms (%d frames, %d cards made)\n", "scrolling from the first card to the last:",
                     stall, frames, int(page.card_order.size()));
     }
@@ -273,7 +302,7 @@ int main(int argc, char *argv[])
                 break;
         }
         const double stall = monitor.longest_ms();
-        longest = std::max(longest, stall);
+        count(stall, monitor.longest_cpu_ms());
         const QList<TweakCard *> shown = page.visible_cards();
         const bool first = !shown.isEmpty() && shown.first()->meta().id == tweaks.first()->meta.id;
         std::printf("  %-44s longest stall %.1f ms (%d frames; the first card shown %s, at y %d)\n",
@@ -302,7 +331,7 @@ int main(int argc, char *argv[])
                 window._on_theme_changed(QString::fromLatin1(id), "#3B82F6");
                 run_until([] { return false; }, 100);
                 const double stall = monitor.longest_ms();
-                longest = std::max(longest, stall);
+                count(stall, monitor.longest_cpu_ms());
                 std::printf("  %-44s longest stall %.1f ms (%d widgets)\n",
                             qPrintable(QStringLiteral("the window to the %1 theme, %2:").arg(id, when)), stall, widgets);
             }
@@ -318,6 +347,7 @@ int main(int argc, char *argv[])
         // The pages out of sight took no part in the switch: each takes the
         // new sheet as it is opened.
         double slowest = 0;
+        double slowest_cpu = 0;
         QString slowestId;
         for (const QString &id : MainWindow::PAGE_IDS()) {
             monitor.start();
@@ -325,10 +355,11 @@ int main(int argc, char *argv[])
             run_until([] { return false; }, 200);
             if (monitor.longest_ms() > slowest) {
                 slowest = monitor.longest_ms();
+                slowest_cpu = monitor.longest_cpu_ms();
                 slowestId = id;
             }
         }
-        longest = std::max(longest, slowest);
+        count(slowest, slowest_cpu);
         std::printf("  %-44s longest stall %.1f ms (%s)\n", "opening each page after the switch:", slowest,
                     qPrintable(slowestId));
     }
@@ -337,7 +368,8 @@ int main(int argc, char *argv[])
     TweakCard *card = process_card(page, tweaks);
     if (!card) {
         std::printf("no process-backed reversible tweak to apply\n");
-        std::printf("longest-stall %.1f ms\n", longest);
+        std::printf("the longest stall's time on the interface thread's processor: %.1f ms\n", longest_cpu);
+    std::printf("longest-stall %.1f ms\n", longest);
         return 0;
     }
     monitor.start();
@@ -356,6 +388,7 @@ int main(int argc, char *argv[])
                 op.nsecsElapsed() / 1e6, monitor.longest_ms());
 
     ui::state_check_pool()->waitForDone();
+    std::printf("the longest stall's time on the interface thread's processor: %.1f ms\n", longest_cpu);
     std::printf("longest-stall %.1f ms\n", longest);
     return 0;
 }
