@@ -477,9 +477,11 @@ void TestTweaksPage::rowsLetGoAboveKeepTheirRoom()
         QTest::qWait(5);
         QVERIFY(width > 0 || same_places());
     }
+    // The rows above come back a few per turn of the event loop: on a busy
+    // machine that takes longer than on a quiet one.
+    QTRY_COMPARE(m_page->cards_above(), 0);
     QTest::qWait(50);
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(m_page->cards_above(), 0);
     QCOMPARE(m_page->visible_cards().first()->meta().id, QStringLiteral("t0"));
     QCOMPARE(m_page->grid_layout->contentsMargins().top(), 2);
     QVERIFY(width > 0 || same_places());
