@@ -669,8 +669,15 @@ void MainWindow::_do_apply(const QString &themeId, const QString &accent)
     m_theme->set_accent(accent);
     _apply_theme();
     try {
-        m_config->set(QStringLiteral("theme"), themeId);
-        m_config->set(QStringLiteral("accent_color"), accent);
+        // The Settings page has most often saved both already: the file is
+        // written (and flushed to disk) once, and only for what differs.
+        ConfigManager::Pairs changed;
+        if (m_config->get_text(QStringLiteral("theme"), QString()) != themeId)
+            changed.append({QStringLiteral("theme"), themeId});
+        if (m_config->get_text(QStringLiteral("accent_color"), QString()) != accent)
+            changed.append({QStringLiteral("accent_color"), accent});
+        if (!changed.isEmpty())
+            m_config->update(changed);
     } catch (...) {
     }
     try {
