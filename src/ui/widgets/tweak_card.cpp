@@ -83,7 +83,7 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
-    status_lbl = new QLabel(this);
+    status_lbl = new WrapLabel(QString(), this);
     status_lbl->setTextFormat(Qt::PlainText);
     set_state(QStringLiteral("Off"), QLatin1String(Muted));
     bottom->addWidget(status_lbl);

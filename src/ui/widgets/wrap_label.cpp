@@ -1,5 +1,12 @@
 #include "ui/widgets/wrap_label.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A restyle may switch a label's font back and forth; a few fonts and widths are enough.
@@ -9,6 +16,8 @@ constexpr int KeptWidths = 8;
 } // namespace
 
 WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+
+WrapLabel::~WrapLabel() = default;
 
 WrapLabel::Sizes &WrapLabel::kept() const
 {
@@ -58,4 +67,116 @@ int WrapLabel::heightForWidth(int width) const
     const int height = QLabel::heightForWidth(width);
     sizes.heights.append(QPoint(width, height));
     return height;
+}
+
+bool WrapLabel::draws_kept_lines() const
+{
+    const QString shown = text();
+    const Qt::Alignment align = alignment();
+    const QFont &now = font();
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown));
+    // An underline is drawn for each run of one script and font; the label's
+    // own drawing joins the runs of a line. In Latin text a line is one run.
+    const auto latin = [&shown] {
+        return std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() < 0x250; });
+    };
+    return isEnabled() && !shown.isEmpty() && !rich && !buddy() && !shown.isRightToLeft()
+           && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+           && !(align & (Qt::AlignRight | Qt::AlignJustify))
+           && ((!now.underline() && !now.strikeOut() && !now.overline()) || latin())
+           // Tabs go to a label's tab stops; 0x9c parts a text with length variants.
+           && !shown.contains(u'\t') && !shown.contains(QChar(0x9c));
+}
+
+void WrapLabel::lay_out(const QString &text, const QRect &room, int flags)
+{
+    if (m_lines.layout && m_lines.text == text && m_lines.room == room && m_lines.flags == flags
+        && m_lines.font == font())
+        return;
+    // Line by line as QPainter::drawText(rect, flags, text) lays out a
+    // word-wrapped text: line breaks as line separators, carriage returns as
+    // spaces, whole-pixel line tops with the font's leading between lines, and
+    // no line laid out below the one that reaches the bottom.
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c == u'\r')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    auto layout = std::make_unique<QTextLayout>(shown, font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    if (flags & Qt::TextWrapAnywhere)
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const QRectF r(room);
+    const qreal leading = QFontMetricsF(font()).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        // Unwrapped, a line is as long as its text.
+        line.setLineWidth((flags & Qt::TextWordWrap) ? qMax<qreal>(0, r.width()) : qreal(0x01000000));
+        height += leading;
+        height = std::ceil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = qMax(width, line.naturalTextWidth());
+        if (height >= r.height())
+            break;
+    }
+    layout->endLayout();
+    qreal xoff = 0;
+    qreal yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    if (flags & Qt::AlignHCenter)
+        xoff = (r.width() - width) / 2;
+    m_lines = Lines{std::move(layout), text, font(), room, flags, QRectF(r.x() + xoff, r.y() + yoff, width, height)};
+}
+
+void WrapLabel::paintEvent(QPaintEvent *event)
+{
+    if (!draws_kept_lines()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The room QLabel gives its text: the contents less the margin and the indent.
+    QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
+    int indent_by = indent();
+    if (indent_by < 0 && frameWidth())
+        indent_by = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (indent_by > 0) {
+        if (align & Qt::AlignLeft)
+            room.setLeft(room.left() + indent_by);
+        if (align & Qt::AlignTop)
+            room.setTop(room.top() + indent_by);
+        if (align & Qt::AlignBottom)
+            room.setBottom(room.bottom() - indent_by);
+    }
+    const int flags = align | (wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextForceLeftToRight;
+    lay_out(text(), room, flags);
+
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    const QRectF r(room);
+    const bool clip = !r.contains(m_lines.bounds);
+    if (clip)
+        painter.setClipRect(r, Qt::IntersectClip);
+    const qreal yoff = m_lines.bounds.y() - r.y();
+    for (int i = 0; i < m_lines.layout->lineCount(); ++i) {
+        const QTextLine line = m_lines.layout->lineAt(i);
+        const qreal xoff = (flags & Qt::AlignHCenter) ? (r.width() - line.horizontalAdvance()) / 2 : 0;
+        line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
+    }
 }
