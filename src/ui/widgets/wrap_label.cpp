@@ -1,5 +1,6 @@
 #include "ui/widgets/wrap_label.h"
 
+#include <QCache>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -13,6 +14,23 @@ namespace {
 constexpr int KeptFonts = 4;
 constexpr int KeptWidths = 8;
 
+// Sizes are shared by every label with the same text, font and frame: a card
+// made again as the grid scrolls back finds its labels measured already, and
+// so does a label many cards repeat (a category, a risk badge, a state).
+struct SharedSizes
+{
+    QSize hint;
+    QSize minimum;
+    QList<QPoint> heights;
+};
+
+QCache<QString, SharedSizes> &shared_sizes()
+{
+    // The interface thread's alone; about a hundred bytes an entry.
+    static QCache<QString, SharedSizes> cache(4096);
+    return cache;
+}
+
 } // namespace
 
 WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
@@ -21,7 +39,9 @@ WrapLabel::~WrapLabel() = default;
 
 WrapLabel::Sizes &WrapLabel::kept() const
 {
-    const int frame = margin() * 1000 + indent() * 10 + (wordWrap() ? 1 : 0) + int(alignment()) * 100000;
+    // What a label's sizes follow from, besides its text, margins and font.
+    const Frame frame{margin(),       indent(),       wordWrap() ? 1 : 0, int(alignment()),  frameWidth(),
+                      minimumWidth(), minimumHeight(), maximumWidth(),     int(textFormat())};
     if (m_text != text() || m_margins != contentsMargins() || m_frame != frame) {
         m_text = text();
         m_margins = contentsMargins();
@@ -35,23 +55,40 @@ WrapLabel::Sizes &WrapLabel::kept() const
     }
     if (m_sizes.size() >= KeptFonts)
         m_sizes.clear();
-    m_sizes.append(Sizes{now, {}, {}, {}});
+    QString key = now.toString();
+    for (int value : frame)
+        key += QLatin1Char(',') + QString::number(value);
+    key += QStringLiteral("|%1,%2,%3,%4|").arg(m_margins.left()).arg(m_margins.top()).arg(m_margins.right()).arg(m_margins.bottom());
+    key += m_text;
+    Sizes sizes{now, {}, {}, {}, key};
+    if (const SharedSizes *known = shared_sizes().object(key))
+        sizes = Sizes{now, known->hint, known->minimum, known->heights, key};
+    m_sizes.append(sizes);
     return m_sizes.last();
+}
+
+void WrapLabel::share(const Sizes &sizes) const
+{
+    shared_sizes().insert(sizes.key, new SharedSizes{sizes.hint, sizes.minimum, sizes.heights});
 }
 
 QSize WrapLabel::sizeHint() const
 {
     Sizes &sizes = kept();
-    if (!sizes.hint.isValid())
+    if (!sizes.hint.isValid()) {
         sizes.hint = QLabel::sizeHint();
+        share(sizes);
+    }
     return sizes.hint;
 }
 
 QSize WrapLabel::minimumSizeHint() const
 {
     Sizes &sizes = kept();
-    if (!sizes.minimum.isValid())
+    if (!sizes.minimum.isValid()) {
         sizes.minimum = QLabel::minimumSizeHint();
+        share(sizes);
+    }
     return sizes.minimum;
 }
 
@@ -66,6 +103,7 @@ int WrapLabel::heightForWidth(int width) const
         sizes.heights.clear();
     const int height = QLabel::heightForWidth(width);
     sizes.heights.append(QPoint(width, height));
+    share(sizes);
     return height;
 }
 
@@ -80,7 +118,7 @@ bool WrapLabel::draws_kept_lines() const
     const auto latin = [&shown] {
         return std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.unicode() < 0x250; });
     };
-    return isEnabled() && !shown.isEmpty() && !rich && !buddy() && !shown.isRightToLeft()
+    return !shown.isEmpty() && !rich && !buddy() && !shown.isRightToLeft() && pixmap().isNull()
            && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
            && !(align & (Qt::AlignRight | Qt::AlignJustify))
            && ((!now.underline() && !now.strikeOut() && !now.overline()) || latin())
@@ -88,64 +126,72 @@ bool WrapLabel::draws_kept_lines() const
            && !shown.contains(u'\t') && !shown.contains(QChar(0x9c));
 }
 
-void WrapLabel::lay_out(const QString &text, const QRect &room, int flags)
+QTextLayout &WrapLabel::shaped() const
 {
-    if (m_lines.layout && m_lines.text == text && m_lines.room == room && m_lines.flags == flags
-        && m_lines.font == font())
-        return;
-    // Line by line as QPainter::drawText(rect, flags, text) lays out a
-    // word-wrapped text: line breaks as line separators, carriage returns as
-    // spaces, whole-pixel line tops with the font's leading between lines, and
-    // no line laid out below the one that reaches the bottom.
-    QString shown = text;
+    // As QPainter::drawText() takes a text: line breaks as line separators,
+    // carriage returns as spaces.
+    QString shown = text();
     for (QChar &c : shown) {
         if (c == u'\r')
             c = u' ';
         else if (c == u'\n')
             c = QChar::LineSeparator;
     }
-    auto layout = std::make_unique<QTextLayout>(shown, font());
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    if (flags & Qt::TextWrapAnywhere)
-        option.setWrapMode(QTextOption::WrapAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    const QRectF r(room);
+    if (!m_shaped || m_shaped_text != shown || m_shaped_font != font()) {
+        m_shaped = std::make_unique<QTextLayout>(shown, font());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        m_shaped->setTextOption(option);
+        m_shaped->setCacheEnabled(true); // the lines are drawn from it, paint after paint
+        m_shaped_text = shown;
+        m_shaped_font = font();
+        m_lines = Lines{};
+    }
+    return *m_shaped;
+}
+
+QRectF WrapLabel::lay_out_lines(const QRectF &room, int flags) const
+{
+    QTextLayout &layout = shaped();
+    if (m_lines.flags == flags && m_lines.room == room)
+        return m_lines.bounds;
+    // Whole-pixel line tops with the font's leading between lines, no line
+    // below the one that reaches the bottom; an unwrapped line is as long as its text.
     const qreal leading = QFontMetricsF(font()).leading();
+    const qreal line_width = (flags & Qt::TextWordWrap) ? qMax<qreal>(0, room.width()) : qreal(0x01000000);
     qreal height = -leading;
     qreal width = 0;
-    layout->beginLayout();
+    layout.beginLayout();
     for (;;) {
-        QTextLine line = layout->createLine();
+        QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        // Unwrapped, a line is as long as its text.
-        line.setLineWidth((flags & Qt::TextWordWrap) ? qMax<qreal>(0, r.width()) : qreal(0x01000000));
+        line.setLineWidth(line_width);
         height += leading;
         height = std::ceil(height);
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
         width = qMax(width, line.naturalTextWidth());
-        if (height >= r.height())
+        if (height >= room.height())
             break;
     }
-    layout->endLayout();
+    layout.endLayout();
     qreal xoff = 0;
     qreal yoff = 0;
     if (flags & Qt::AlignBottom)
-        yoff = r.height() - height;
+        yoff = room.height() - height;
     else if (flags & Qt::AlignVCenter)
-        yoff = (r.height() - height) / 2;
+        yoff = (room.height() - height) / 2;
     if (flags & Qt::AlignHCenter)
-        xoff = (r.width() - width) / 2;
-    m_lines = Lines{std::move(layout), text, font(), room, flags, QRectF(r.x() + xoff, r.y() + yoff, width, height)};
+        xoff = (room.width() - width) / 2;
+    m_lines = Lines{room, flags, QRectF(room.x() + xoff, room.y() + yoff, width, height)};
+    return m_lines.bounds;
 }
 
 void WrapLabel::paintEvent(QPaintEvent *event)
 {
-    if (!draws_kept_lines()) {
+    if (!isEnabled() || !draws_kept_lines()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -164,18 +210,17 @@ void WrapLabel::paintEvent(QPaintEvent *event)
             room.setBottom(room.bottom() - indent_by);
     }
     const int flags = align | (wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextForceLeftToRight;
-    lay_out(text(), room, flags);
+    const QRectF r(room);
+    const QRectF bounds = lay_out_lines(r, flags);
 
     QPainter painter(this);
     drawFrame(&painter);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    const QRectF r(room);
-    const bool clip = !r.contains(m_lines.bounds);
-    if (clip)
+    if (!r.contains(bounds))
         painter.setClipRect(r, Qt::IntersectClip);
-    const qreal yoff = m_lines.bounds.y() - r.y();
-    for (int i = 0; i < m_lines.layout->lineCount(); ++i) {
-        const QTextLine line = m_lines.layout->lineAt(i);
+    const qreal yoff = bounds.y() - r.y();
+    for (int i = 0; i < m_shaped->lineCount(); ++i) {
+        const QTextLine line = m_shaped->lineAt(i);
         const qreal xoff = (flags & Qt::AlignHCenter) ? (r.width() - line.horizontalAdvance()) / 2 : 0;
         line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <memory>
 
 class QTextLayout;
@@ -14,7 +15,8 @@ class QTextLayout;
 /// A label that remembers its sizes and its lines: a restyle makes the layouts
 /// ask every label again, and a word-wrapped label answers each question, and
 /// paints each time, by laying its text out anew (shaping every word). The
-/// answers are kept per font until the text or the margins change; the lines
+/// answers are kept per font until the text or the margins change, and shared
+/// with every label of the same text, font and frame; the lines
 /// of a plain text are kept for the font and the room they were laid out for,
 /// and drawn as the label itself would draw them.
 class WrapLabel : public QLabel
@@ -33,23 +35,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    /// Whether the kept lines can stand for the label's own painting: enabled
-    /// plain text read left to right, not right-aligned or justified, without
-    /// tabs, shortcuts or text selection, and decorated only if it is Latin.
+    /// Whether the kept lines can stand for the label's own painting: plain
+    /// text read left to right, not right-aligned or justified, without tabs,
+    /// shortcuts or text selection, and decorated only if it is Latin.
     bool draws_kept_lines() const;
-    /// The lines for this text, font, room and alignment, laid out if they are not kept.
-    void lay_out(const QString &text, const QRect &room, int flags);
+    /// Lays the text out in lines for a room, as QPainter::drawText() does;
+    /// answers where the lines fall. The lines are kept until the text, the
+    /// font or the room change.
+    QRectF lay_out_lines(const QRectF &room, int flags) const;
+    /// The text as a text layout for the font now.
+    QTextLayout &shaped() const;
 
     struct Lines
     {
-        std::unique_ptr<QTextLayout> layout;
-        QString text;
-        QFont font;
-        QRect room;
-        int flags = 0;
-        QRectF bounds; // where the lines fall, as the label's own drawing works it out
+        QRectF room;
+        int flags = -1;
+        QRectF bounds;
     };
-    Lines m_lines;
+    mutable std::unique_ptr<QTextLayout> m_shaped;
+    mutable QString m_shaped_text;
+    mutable QFont m_shaped_font;
+    mutable Lines m_lines; // what the lines of m_shaped were last laid out for
 
     // Short lists, searched in turn: a label meets a few fonts and widths, and
     // a hash for each would cost more memory than all its answers (there are
@@ -60,13 +66,17 @@ private:
         QSize hint;
         QSize minimum;
         QList<QPoint> heights; // (width, height)
+        QString key;           // the same sizes for every label: its text, font and frame
     };
     /// The sizes kept for the font now; all are forgotten when the text, the
     /// margins or the way the text is set have changed.
     Sizes &kept() const;
+    /// Lets other labels with the same key find these sizes.
+    void share(const Sizes &sizes) const;
 
     mutable QString m_text;
     mutable QMargins m_margins;
-    mutable int m_frame = 0;
+    using Frame = std::array<int, 9>;
+    mutable Frame m_frame{};
     mutable QList<Sizes> m_sizes;
 };

@@ -12,6 +12,8 @@ class TestWrapLabel final : public QObject
 
 private slots:
     void keptSizesFollowFontAndText();
+    void sizesAreALabels_data();
+    void sizesAreALabels();
     void keptLinesPaintAsALabelDoes_data();
     void keptLinesPaintAsALabelDoes();
 };
@@ -50,11 +52,77 @@ void TestWrapLabel::keptSizesFollowFontAndText()
     kept.setContentsMargins(10, 0, 10, 0);
     plain.setContentsMargins(10, 0, 10, 0);
     same();
+    kept.setMinimumWidth(300);
+    plain.setMinimumWidth(300);
+    same();
+
+    // Another label of the same text, font and frame finds these sizes; one
+    // of another frame does not.
+    WrapLabel twin(text + text);
+    twin.setWordWrap(true);
+    twin.setContentsMargins(10, 0, 10, 0);
+    twin.setMinimumWidth(300);
+    QCOMPARE(twin.sizeHint(), plain.sizeHint());
+    plain.setMinimumWidth(0);
+    twin.setMinimumWidth(0);
+    QCOMPARE(twin.sizeHint(), plain.sizeHint());
+    QCOMPARE(twin.heightForWidth(120), plain.heightForWidth(120));
+}
+
+using Setup = std::function<void(QLabel &)>;
+Q_DECLARE_METATYPE(Setup)
+
+void TestWrapLabel::sizesAreALabels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<Setup>("setup");
+    const QString words = QStringLiteral("Turns off the background service that gathers usage data and sends it on.");
+    const Setup none = [](QLabel &) {};
+    QTest::newRow("a short name") << QStringLiteral("Game Mode") << true << none;
+    QTest::newRow("two lines' worth") << QStringLiteral("Disable the Game DVR background recording on this PC") << true << none;
+    QTest::newRow("a long description") << words + words + words << true << none;
+    QTest::newRow("a line break") << QStringLiteral("First line\nand a second one") << true << none;
+    QTest::newRow("a long word") << QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows") << true << none;
+    QTest::newRow("unwrapped") << words << false << none;
+    QTest::newRow("a card's badge") << QStringLiteral("\u25CF  ADMIN") << false << Setup([](QLabel &l) {
+        l.setStyleSheet(QStringLiteral("color: #F59E0B; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"));
+    });
+    QTest::newRow("margin, indent, contents margins") << words << true << Setup([](QLabel &l) {
+        l.setMargin(4);
+        l.setIndent(7);
+        l.setContentsMargins(3, 1, 5, 2);
+    });
+    QTest::newRow("a frame, no indent") << words << true << Setup([](QLabel &l) { l.setFrameShape(QFrame::Box); });
+    QTest::newRow("a minimum width") << words << true << Setup([](QLabel &l) { l.setMinimumWidth(150); });
+    QTest::newRow("a maximum width") << words << true << Setup([](QLabel &l) { l.setMaximumWidth(200); });
+    QTest::newRow("centred at the bottom") << words << true
+                                           << Setup([](QLabel &l) { l.setAlignment(Qt::AlignHCenter | Qt::AlignBottom); });
+    QTest::newRow("padded by its sheet") << words << true << Setup([](QLabel &l) {
+        l.setStyleSheet(QStringLiteral("font-size: 11px; padding: 1px 6px; border: 1px solid #888; border-radius: 8px;"));
+    });
+}
+
+// Sizes worked out from the kept shaping are the ones QLabel gives.
+void TestWrapLabel::sizesAreALabels()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(Setup, setup);
+    WrapLabel kept(text);
+    QLabel plain(text);
+    for (QLabel *label : {static_cast<QLabel *>(&kept), &plain}) {
+        label->setWordWrap(wrap);
+        setup(*label);
+    }
+    QCOMPARE(kept.sizeHint(), plain.sizeHint());
+    QCOMPARE(kept.minimumSizeHint(), plain.minimumSizeHint());
+    for (int width : {0, 40, 120, 233, 480, 2000})
+        QCOMPARE(kept.heightForWidth(width), plain.heightForWidth(width));
 }
 
 // A change made after the first paint, to both labels alike.
-using Change = std::function<void(QLabel &)>;
-Q_DECLARE_METATYPE(Change)
+using Change = Setup;
 
 void TestWrapLabel::keptLinesPaintAsALabelDoes_data()
 {
