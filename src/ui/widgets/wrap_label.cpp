@@ -26,7 +26,8 @@ struct SharedSizes
 
 QCache<QString, SharedSizes> &shared_sizes()
 {
-    // The interface thread's alone; about a hundred bytes an entry.
+    // The interface thread's alone; an entry holds its key (the font's
+    // description and the text) and a few sizes, under a kilobyte.
     static QCache<QString, SharedSizes> cache(4096);
     return cache;
 }
@@ -126,45 +127,37 @@ bool WrapLabel::draws_kept_lines() const
            && !shown.contains(u'\t') && !shown.contains(QChar(0x9c));
 }
 
-QTextLayout &WrapLabel::shaped() const
+const WrapLabel::Lines &WrapLabel::lines_for(const QRect &room, int flags)
 {
-    // As QPainter::drawText() takes a text: line breaks as line separators,
-    // carriage returns as spaces.
-    QString shown = text();
+    const QString now = text();
+    if (m_lines.layout && m_lines.room == room && m_lines.flags == flags && m_lines.text == now
+        && m_lines.font == font())
+        return m_lines;
+    // As QPainter::drawText(rect, flags, text) lays a text out: line breaks
+    // as line separators, carriage returns as spaces, whole-pixel line tops
+    // with the font's leading between lines, no line below the one that
+    // reaches the bottom, and an unwrapped line as long as its text.
+    QString shown = now;
     for (QChar &c : shown) {
         if (c == u'\r')
             c = u' ';
         else if (c == u'\n')
             c = QChar::LineSeparator;
     }
-    if (!m_shaped || m_shaped_text != shown || m_shaped_font != font()) {
-        m_shaped = std::make_unique<QTextLayout>(shown, font());
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(Qt::AlignLeft);
-        m_shaped->setTextOption(option);
-        m_shaped->setCacheEnabled(true); // the lines are drawn from it, paint after paint
-        m_shaped_text = shown;
-        m_shaped_font = font();
-        m_lines = Lines{};
-    }
-    return *m_shaped;
-}
-
-QRectF WrapLabel::lay_out_lines(const QRectF &room, int flags) const
-{
-    QTextLayout &layout = shaped();
-    if (m_lines.flags == flags && m_lines.room == room)
-        return m_lines.bounds;
-    // Whole-pixel line tops with the font's leading between lines, no line
-    // below the one that reaches the bottom; an unwrapped line is as long as its text.
+    auto layout = std::make_unique<QTextLayout>(shown, font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true); // the lines are drawn from it, paint after paint
+    const QRectF r(room);
     const qreal leading = QFontMetricsF(font()).leading();
-    const qreal line_width = (flags & Qt::TextWordWrap) ? qMax<qreal>(0, room.width()) : qreal(0x01000000);
+    const qreal line_width = (flags & Qt::TextWordWrap) ? qMax<qreal>(0, r.width()) : qreal(0x01000000);
     qreal height = -leading;
     qreal width = 0;
-    layout.beginLayout();
+    layout->beginLayout();
     for (;;) {
-        QTextLine line = layout.createLine();
+        QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(line_width);
@@ -173,20 +166,20 @@ QRectF WrapLabel::lay_out_lines(const QRectF &room, int flags) const
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
         width = qMax(width, line.naturalTextWidth());
-        if (height >= room.height())
+        if (height >= r.height())
             break;
     }
-    layout.endLayout();
+    layout->endLayout();
     qreal xoff = 0;
     qreal yoff = 0;
     if (flags & Qt::AlignBottom)
-        yoff = room.height() - height;
+        yoff = r.height() - height;
     else if (flags & Qt::AlignVCenter)
-        yoff = (room.height() - height) / 2;
+        yoff = (r.height() - height) / 2;
     if (flags & Qt::AlignHCenter)
-        xoff = (room.width() - width) / 2;
-    m_lines = Lines{room, flags, QRectF(room.x() + xoff, room.y() + yoff, width, height)};
-    return m_lines.bounds;
+        xoff = (r.width() - width) / 2;
+    m_lines = Lines{std::move(layout), now, font(), room, flags, QRectF(r.x() + xoff, r.y() + yoff, width, height)};
+    return m_lines;
 }
 
 void WrapLabel::paintEvent(QPaintEvent *event)
@@ -210,17 +203,17 @@ void WrapLabel::paintEvent(QPaintEvent *event)
             room.setBottom(room.bottom() - indent_by);
     }
     const int flags = align | (wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextForceLeftToRight;
-    const QRectF r(room);
-    const QRectF bounds = lay_out_lines(r, flags);
+    const Lines &lines = lines_for(room, flags);
 
     QPainter painter(this);
     drawFrame(&painter);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    if (!r.contains(bounds))
+    const QRectF r(room);
+    if (!r.contains(lines.bounds))
         painter.setClipRect(r, Qt::IntersectClip);
-    const qreal yoff = bounds.y() - r.y();
-    for (int i = 0; i < m_shaped->lineCount(); ++i) {
-        const QTextLine line = m_shaped->lineAt(i);
+    const qreal yoff = lines.bounds.y() - r.y();
+    for (int i = 0; i < lines.layout->lineCount(); ++i) {
+        const QTextLine line = lines.layout->lineAt(i);
         const qreal xoff = (flags & Qt::AlignHCenter) ? (r.width() - line.horizontalAdvance()) / 2 : 0;
         line.draw(&painter, QPointF(r.x() + xoff, r.y() + yoff));
     }

@@ -39,23 +39,21 @@ private:
     /// text read left to right, not right-aligned or justified, without tabs,
     /// shortcuts or text selection, and decorated only if it is Latin.
     bool draws_kept_lines() const;
-    /// Lays the text out in lines for a room, as QPainter::drawText() does;
-    /// answers where the lines fall. The lines are kept until the text, the
-    /// font or the room change.
-    QRectF lay_out_lines(const QRectF &room, int flags) const;
-    /// The text as a text layout for the font now.
-    QTextLayout &shaped() const;
 
     struct Lines
     {
-        QRectF room;
-        int flags = -1;
-        QRectF bounds;
+        std::unique_ptr<QTextLayout> layout;
+        QString text;
+        QFont font;
+        QRect room;
+        int flags = 0;
+        QRectF bounds; // where the lines fall
     };
-    mutable std::unique_ptr<QTextLayout> m_shaped;
-    mutable QString m_shaped_text;
-    mutable QFont m_shaped_font;
-    mutable Lines m_lines; // what the lines of m_shaped were last laid out for
+    /// The lines of the text for a room, laid out as QPainter::drawText()
+    /// lays them out; kept until the text, the font, the room or the
+    /// alignment change.
+    const Lines &lines_for(const QRect &room, int flags);
+    Lines m_lines;
 
     // Short lists, searched in turn: a label meets a few fonts and widths, and
     // a hash for each would cost more memory than all its answers (there are
