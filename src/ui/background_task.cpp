@@ -16,4 +16,14 @@ QThreadPool *state_check_pool()
     return pool;
 }
 
+QThreadPool *machine_work_pool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return p;
+    }();
+    return pool;
+}
+
 } // namespace ui

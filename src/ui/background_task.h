@@ -15,6 +15,12 @@ namespace ui {
 /// processes, so it is wider than the core count.
 QThreadPool *state_check_pool();
 
+/// The pool for the pages' other work on the machine (tools, system queries,
+/// restore points), which can take seconds. Never Qt's global pool: Qt's
+/// raster engine splits large fills over that one's threads and waits for
+/// them, so a paint would wait behind a tool still running.
+QThreadPool *machine_work_pool();
+
 /// Runs work on pool and hands its answer to done on the interface thread,
 /// unless context has been destroyed by then. The hand-over goes through the
 /// application object, so a context deleted while work runs is never touched.

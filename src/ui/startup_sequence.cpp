@@ -305,7 +305,7 @@ WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
         page->set_restore_busy(true);
         page->show_message(QStringLiteral("Creating a System Restore point…"), true);
         ui::run_in_background<std::pair<bool, QString>>(
-            QThreadPool::globalInstance(), page,
+            ui::machine_work_pool(), page,
             [] { return RestorePointManager().create_restore_point(); },
             [page](std::pair<bool, QString> outcome) {
                 page->set_restore_busy(false);

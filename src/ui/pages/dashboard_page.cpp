@@ -226,7 +226,7 @@ void DashboardPage::refresh()
     // written here, on the interface thread, when the copy comes back.
     const SystemInfo snapshot = system_info ? *system_info : SystemInfo();
     ui::run_in_background<Gathered>(
-        QThreadPool::globalInstance(), this,
+        ui::machine_work_pool(), this,
         [snapshot]() {
             Gathered gathered{snapshot};
             try {
@@ -309,7 +309,7 @@ void DashboardPage::_create_restore_point()
     btn_restore->setEnabled(false);
     emit notify(QStringLiteral("Creating a System Restore point…"), QStringLiteral("info"));
     ui::run_in_background<std::pair<bool, QString>>(
-        QThreadPool::globalInstance(), this, m_restore_action, [this](std::pair<bool, QString> outcome) {
+        ui::machine_work_pool(), this, m_restore_action, [this](std::pair<bool, QString> outcome) {
             m_restoring = false;
             btn_restore->setEnabled(true);
             emit notify(outcome.second, outcome.first ? QStringLiteral("success") : QStringLiteral("error"));

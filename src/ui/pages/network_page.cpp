@@ -91,7 +91,7 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     // netsh and possibly PowerShell: seconds on a slow machine, so off this thread.
     const ToolRunner runner = m_run_tool;
     ui::run_in_background<QStringList>(
-        QThreadPool::globalInstance(), this, [runner]() { return dns::list_adapters(runner); },
+        ui::machine_work_pool(), this, [runner]() { return dns::list_adapters(runner); },
         [this](QStringList adapters) {
             adapter_line->setText(QStringLiteral("Active adapters: ")
                                   + (adapters.isEmpty() ? QStringLiteral("none detected")
@@ -118,13 +118,13 @@ void NetworkPage::_apply(const QString &preset_id)
     result->setText(QStringLiteral("%1: finding the active adapters\u2026").arg(name));
     const ToolRunner runner = m_run_tool;
     ui::run_in_background<QStringList>(
-        QThreadPool::globalInstance(), this, [runner]() { return dns::list_adapters(runner); },
+        ui::machine_work_pool(), this, [runner]() { return dns::list_adapters(runner); },
         [this, preset_id, name](QStringList adapters) {
             if (adapters.isEmpty()) {
                 // The change itself says why nothing can be done (rights, no adapter).
                 const ToolRunner runner = m_run_tool;
                 ui::run_in_background<dns::Outcome>(
-                    QThreadPool::globalInstance(), this,
+                    ui::machine_work_pool(), this,
                     [preset_id, runner]() { return dns::apply_dns(preset_id, QString(), runner); },
                     [this, preset_id, name](dns::Outcome outcome) { _finish(preset_id, name, {outcome}); });
                 return;
@@ -147,7 +147,7 @@ void NetworkPage::_apply_next(const QString &preset_id, const QString &name, con
                         .arg(adapters.size()));
     const ToolRunner runner = m_run_tool;
     ui::run_in_background<dns::Outcome>(
-        QThreadPool::globalInstance(), this,
+        ui::machine_work_pool(), this,
         [preset_id, adapter, runner]() { return dns::apply_dns(preset_id, adapter, runner); },
         [this, preset_id, name, adapters, done](dns::Outcome outcome) {
             QList<dns::Outcome> next = done;

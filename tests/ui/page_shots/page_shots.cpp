@@ -15,6 +15,7 @@
 #include "platform/program_root.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/screen_shot.h"
+#include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/pages/login_page.h"
 #include "ui/pages/profile_page.h"
@@ -233,7 +234,7 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
         window->close();
         wait_ms(300);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    ui::machine_work_pool()->waitForDone();
     qunsetenv(platform::sim::SimulatedMachine::ElevatedEnv);
 }
 

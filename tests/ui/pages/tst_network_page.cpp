@@ -9,7 +9,10 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -49,6 +52,7 @@ private slots:
     void applyOutcomeLevels_data();
     void applyOutcomeLevels();
     void adapterNamesAreShownAsTheirCharacters();
+    void toolsRunOffThePoolPaintingUses();
     void screenshot();
 
 private:
@@ -120,6 +124,28 @@ void TestNetworkPage::informationCardAndPresetCards()
         QCOMPARE(b->text(), QString("Apply"));
         QCOMPARE(b->objectName(), QString("PrimaryButton"));
     }
+}
+
+void TestNetworkPage::toolsRunOffThePoolPaintingUses()
+{
+    // Qt's raster engine splits a large fill over the global pool's threads
+    // and waits for them: a tool holding one of them would hold the paint.
+    QSemaphore toolMayAnswer;
+    QSemaphore toolStarted;
+    m_tools.rule = [&](const FakeToolRunner::Call &) {
+        toolStarted.release();
+        toolMayAnswer.acquire();
+        return FakeToolRunner::finished(0, netshTable({"Ethernet"}));
+    };
+    // However the test ends, the tool answers (every query the listing makes).
+    const auto answer = qScopeGuard([&] { toolMayAnswer.release(16); });
+    auto p = std::make_unique<NetworkPage>(nullptr, m_tools.runner());
+    QSignalSpy listed(p.get(), &NetworkPage::adapters_listed);
+    QVERIFY(toolStarted.tryAcquire(1, 10000));
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    toolMayAnswer.release(16);
+    QVERIFY(listed.wait(10000));
+    QCOMPARE(p->adapter_line->text(), QString("Active adapters: Ethernet"));
 }
 
 void TestNetworkPage::withoutRightsEveryApplyIsDisabled()

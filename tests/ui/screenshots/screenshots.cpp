@@ -7,6 +7,7 @@
 #include "platform/program_root.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/screen_shot.h"
+#include "ui/background_task.h"
 #include "ui/main_window.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
@@ -101,6 +102,6 @@ int main(int argc, char *argv[])
     wait_ms(400);
     save_window_shot(&window, out, "toast");
 
-    QThreadPool::globalInstance()->waitForDone();
+    ui::machine_work_pool()->waitForDone();
     return 0;
 }
