@@ -8,6 +8,10 @@
 // (from Settings after the start, and with every page open) and opening each
 // page after it; then the same for one apply and one restore of a PowerShell
 // tweak. The last line is the longest of the stalls: "longest-stall N ms".
+//
+// To see what a stall is made of: BENCH_TRACE_STALLS=20 prints every gap over
+// 20 ms with its CLOCK_MONOTONIC span, for the samples of
+//   perf record -k CLOCK_MONOTONIC --call-graph dwarf bench/bench_tweaks_page
 
 #include "catalog/tweak_catalog.h"
 #include "core/config_manager.h"
@@ -60,6 +64,9 @@ class StallMonitor
 public:
     StallMonitor()
     {
+        // BENCH_TRACE_STALLS=<ms> prints every longer gap with its CLOCK_MONOTONIC
+        // span, to be matched with `perf record -k CLOCK_MONOTONIC`.
+        m_trace_ns = qint64(qEnvironmentVariableIntValue("BENCH_TRACE_STALLS")) * 1000000;
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -68,6 +75,13 @@ public:
             if (now - m_last > m_longest) {
                 m_longest = now - m_last;
                 m_longest_cpu = cpu - m_last_cpu;
+            }
+            if (m_trace_ns > 0 && now - m_last > m_trace_ns) {
+                timespec end{};
+                clock_gettime(CLOCK_MONOTONIC, &end);
+                const qint64 end_ns = qint64(end.tv_sec) * 1000000000 + end.tv_nsec;
+                std::fprintf(stderr, "stall %.1f ms, monotonic %lld..%lld\n", (now - m_last) / 1e6,
+                             (long long)(end_ns - (now - m_last)), (long long)end_ns);
             }
             m_last = now;
             m_last_cpu = cpu;
@@ -97,6 +111,7 @@ private:
     qint64 m_last_cpu = 0;
     qint64 m_longest = 0;
     qint64 m_longest_cpu = 0;
+    qint64 m_trace_ns = 0;
 };
 
 // Runs the event loop until done() holds; answers the milliseconds it took.
