@@ -1,5 +1,11 @@
 #include "ui/widgets/glass_card.h"
 
+#include "ui/widgets/frame_pieces.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 GlassCard::GlassCard(QWidget *parent, bool /*glow*/)
@@ -21,4 +27,40 @@ void GlassCard::add_widget(QWidget *widget)
 void GlassCard::add_layout(QLayout *layout)
 {
     _layout->addLayout(layout);
+}
+
+void GlassCard::set_frame_from_pieces(bool on)
+{
+    m_frame_from_pieces = on;
+    if (on && testAttribute(Qt::WA_WState_Polished)) {
+        setAttribute(Qt::WA_StyledBackground, false);
+        m_look = FramePieces::look_of(this);
+    } else if (!on) {
+        setAttribute(Qt::WA_StyledBackground, true);
+    }
+    update();
+}
+
+bool GlassCard::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    if (m_frame_from_pieces && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)) {
+        // The sheet has just asked Qt to paint the frame before every
+        // paintEvent(); this card paints it there itself.
+        setAttribute(Qt::WA_StyledBackground, false);
+        m_look = FramePieces::look_of(this);
+    }
+    return handled;
+}
+
+void GlassCard::paintEvent(QPaintEvent *event)
+{
+    if (m_frame_from_pieces) {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter painter(this);
+        if (!FramePieces::draw(&painter, option, this, m_look))
+            style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    QFrame::paintEvent(event);
 }

@@ -21,5 +21,17 @@ public:
     QVBoxLayout *card_layout() const { return _layout; }
 
 protected:
+    /// Draws the card's frame from pieces kept per look (FramePieces) rather
+    /// than having the sheet rasterise it on every paint: for cards whose
+    /// frame is the theme's plain one, made by the hundred.
+    void set_frame_from_pieces(bool on);
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
     QVBoxLayout *_layout = nullptr;
+
+private:
+    bool m_frame_from_pieces = false;
+    size_t m_look = 0;
 };

@@ -32,6 +32,7 @@ QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
     : GlassCard(parent, false), m_tweak(std::move(tweak)), m_meta(m_tweak->meta)
 {
+    set_frame_from_pieces(true); // the theme's plain frame, on every one of ~230 cards
     // The content rows sit straight in the card's layout, its margins grown by
     // the content's own 4, 2, 4, 2: one layout less to run for each of ~230 cards.
     QVBoxLayout *content = _layout;
