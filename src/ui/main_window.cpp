@@ -665,6 +665,11 @@ void MainWindow::_animate_widget_pos(QWidget *widget, int x, int y)
 
 void MainWindow::_do_apply(const QString &themeId, const QString &accent)
 {
+    // The restyle and the repaint it calls for take turns of their own: input
+    // and timers are handled between the two rather than only after both.
+    // The window shows nothing in between that it would not have shown.
+    setUpdatesEnabled(false);
+    QTimer::singleShot(1, this, [this] { setUpdatesEnabled(true); });
     m_theme->set_theme(themeId);
     m_theme->set_accent(accent);
     _apply_theme();
@@ -731,8 +736,7 @@ void MainWindow::_on_theme_changed(const QString &themeId, const QString &accent
         connect(in, &QPropertyAnimation::finished, this, [this, guard, effect, themeId, accent, intensity] {
             if (!guard)
                 return;
-            _do_apply(themeId, accent);
-            QCoreApplication::processEvents();
+            _do_apply(themeId, accent); // painted before the fade's first step
             if (!guard || _theme_overlay != guard)
                 return;
             auto *out = new QPropertyAnimation(effect, "opacity", guard.data());
