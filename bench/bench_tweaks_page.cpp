@@ -89,6 +89,11 @@ public:
     }
     void start()
     {
+        if (m_trace_ns > 0) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "step from monotonic %lld\n", qint64(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        }
         m_longest = 0;
         m_longest_cpu = 0;
         m_clock.start();
@@ -246,8 +251,8 @@ int main(int argc, char *argv[])
     }
 
     // Themes as the window switches them: themes are chosen on the Settings
-    // page, and the tweaks page takes the new sheet, then its colours mended,
-    // while out of sight, just before it shows again.
+    // page, and the tweaks page, out of sight, takes the new sheet in a turn
+    // of its own, then its colours mended in the next; later it shows again.
     const auto switch_themes = [&](const char *when) {
         for (const char *id : {"light", "dark"}) {
             page.hide();
@@ -258,8 +263,11 @@ int main(int argc, char *argv[])
             parts.start();
             page.setStyleSheet(theme.build_stylesheet());
             const double sheet_ms = parts.nsecsElapsed() / 1e6;
+            run_until([] { return false; }, 5);
+            parts.restart();
             theme_contrast::apply(&page, theme);
-            const double mend_ms = parts.nsecsElapsed() / 1e6 - sheet_ms;
+            const double mend_ms = parts.nsecsElapsed() / 1e6;
+            run_until([] { return false; }, 5);
             page.show();
             run_until([] { return false; }, 100);
             const double stall = monitor.longest_ms();
@@ -359,8 +367,8 @@ int main(int argc, char *argv[])
         }
         window._on_bottom_nav("settings");
         switch_window_themes("every page open");
-        // The pages out of sight took no part in the switch: each takes the
-        // new sheet as it is opened.
+        // The pages out of sight took the new sheet in the turns after the
+        // switch: each is only shown as it is opened.
         double slowest = 0;
         double slowest_cpu = 0;
         QString slowestId;

@@ -325,6 +325,8 @@ void MainWindow::_apply_theme()
         _style_page(page);
     _apply_chrome_look();
     update();
+    if (m_complete)
+        _style_hidden_pages_later();
 }
 
 void MainWindow::_style_page(QWidget *part)
@@ -333,8 +335,45 @@ void MainWindow::_style_page(QWidget *part)
     m_contrast_watch->set_paused(true);
     const bool restyled = m_sheets.apply(part);
     m_contrast_watch->set_paused(false);
-    if (restyled)
+    if (restyled || part == m_unmended) {
+        if (part == m_unmended)
+            m_unmended = nullptr;
         theme_contrast::apply(part, *m_theme);
+    }
+}
+
+void MainWindow::_style_hidden_pages_later()
+{
+    if (m_hidden_styling_due)
+        return;
+    m_hidden_styling_due = true;
+    // A timer, not a queued call: timers and input get their turn first.
+    QTimer::singleShot(1, this, &MainWindow::_style_next_hidden_page);
+}
+
+void MainWindow::_style_next_hidden_page()
+{
+    m_hidden_styling_due = false;
+    if (m_unmended) {
+        // The sheet came a turn ago; the colours now, in a turn of their own.
+        QWidget *page = m_unmended;
+        m_unmended = nullptr;
+        theme_contrast::apply(page, *m_theme);
+        _style_hidden_pages_later();
+        return;
+    }
+    for (QWidget *page : std::as_const(m_pages)) {
+        if (page == stack->currentWidget())
+            continue; // styled with the switch
+        m_contrast_watch->set_paused(true);
+        const bool restyled = m_sheets.apply(page);
+        m_contrast_watch->set_paused(false);
+        if (restyled) {
+            m_unmended = page;
+            _style_hidden_pages_later();
+            return;
+        }
+    }
 }
 
 QList<QWidget *> MainWindow::_chrome_parts() const

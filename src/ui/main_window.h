@@ -112,6 +112,10 @@ private:
     void _apply_theme();
     /// Gives a page the theme's sheet if it missed the last one, and mends its labels.
     void _style_page(QWidget *part);
+    /// After a theme switch, the built pages out of sight take the new sheet
+    /// and then their mended colours, one step a turn while the window is idle.
+    void _style_hidden_pages_later();
+    void _style_next_hidden_page();
     QList<QWidget *> _chrome_parts() const;
     void _restore_geometry();
     void _check_admin();
@@ -145,6 +149,8 @@ private:
     QPointer<ChromeShadow> m_bar_shadow;
     QPointer<ChromeShadow> m_chip_shadow;
     ContrastWatch *m_contrast_watch = nullptr;
+    QPointer<QWidget> m_unmended; // a page out of sight that has the sheet, not yet its colours
+    bool m_hidden_styling_due = false;
     bool _chrome_lifted = false;
     QString _current_page_id = QStringLiteral("dashboard");
     QPointer<QWidget> _theme_overlay;
