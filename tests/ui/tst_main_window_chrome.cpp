@@ -9,6 +9,7 @@
 #include "ui/pages/profile_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/tweaks_page.h"
+#include "ui/theme_contrast.h"
 #include "ui/theme_manager.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/bottom_nav.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/sidebar.h"
+#include "ui/widgets/tweak_card.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,7 +252,7 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     QVERIFY(sheet.contains("#F8FAFC")); // the light gradient
     QCOMPARE(w->theme_sheet(), sheet);
     // The window carries no sheet: its parts do, the page on screen at once
-    // and a page out of sight when it is shown next.
+    // and the pages out of sight in the turns after.
     QVERIFY(w->styleSheet().isEmpty());
     // The chrome carries the rules that can style its widgets, in the sheet's order.
     const QString bar = w->bottom_nav()->styleSheet();
@@ -260,6 +262,12 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     QVERIFY(bar.indexOf("QWidget {") < bar.indexOf("IconButton {"));
     QCOMPARE(w->page("dashboard")->styleSheet(), sheet);
     QVERIFY(w->page("tweaks")->styleSheet() != sheet);
+    // Out of sight, the tweaks page takes the sheet and then its mended colours
+    // (its greys would not read on white) while the window is idle.
+    auto *tweaks = qobject_cast<TweaksPage *>(w->page("tweaks"));
+    QTRY_VERIFY(!tweaks->card_order.isEmpty());
+    QTRY_COMPARE(tweaks->styleSheet(), sheet);
+    QTRY_VERIFY(theme_contrast::is_mended(tweaks->card_order.first()->desc_lbl));
     w->_switch_page("tweaks");
     QCOMPARE(w->page("tweaks")->styleSheet(), sheet);
     // It paints the theme's background itself, and its own dialogs take the sheet.
