@@ -35,7 +35,7 @@ public:
     bool all_known() const { return m_outstanding == 0 && m_queue.isEmpty(); }
 
     /// Registry reads per turn of the event loop get this many milliseconds.
-    static constexpr int IdleBudgetMs = 6;
+    static constexpr int IdleBudgetMs = 3;
     /// Turns follow on a timer this many milliseconds on, not as posted
     /// events: those run back to back with the others posted meanwhile (a
     /// page shown, cards made), and the interface would wait for them all.

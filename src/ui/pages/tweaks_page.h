@@ -108,7 +108,7 @@ public:
 
     static constexpr int QuickOptimizeCount = 18;
     /// What a pass of making, placing and laying out cards may take.
-    static constexpr int PopulateBudgetMs = 10;
+    static constexpr int PopulateBudgetMs = 6;
     /// A grid row is at least this tall (the smallest card and the spacing).
     static constexpr int MinRowHeight = 122;
     static constexpr int OutOfSight = -1000000;
