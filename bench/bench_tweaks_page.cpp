@@ -5,8 +5,8 @@
 // search, scrolling from the first card to the last, coming back to the page
 // after a theme switch and scrolling back to the first card, and for the whole
 // window's theme switch
-// (from Settings after the start, and with every page open) and opening each
-// page after it; then the same for one apply and one restore of a PowerShell
+// (from Settings after the start, and with every page open), scrolling the
+// window's own tweaks page to its end and opening each page after the switch; then the same for one apply and one restore of a PowerShell
 // tweak. The last line is the longest of the stalls: "longest-stall N ms".
 //
 // To see what a stall is made of: BENCH_TRACE_STALLS=20 prints every gap over
@@ -280,15 +280,19 @@ int main(int argc, char *argv[])
     switch_themes("at the top");
 
     // A user's scroll from the first card to the last: a screen per frame
-    // until the end stays put.
-    QScrollArea *grid = nullptr;
-    for (QScrollArea *area : page.findChildren<QScrollArea *>()) {
-        if (area->widget() == page.list_widget)
-            grid = area;
-    }
-    if (grid) {
-        QScrollBar *bar = grid->verticalScrollBar();
-        monitor.start();
+    // until the end stays put. Answers the frames it took, or 0 without a grid.
+    const auto grid_of = [](const TweaksPage &of) -> QScrollArea * {
+        for (QScrollArea *area : of.findChildren<QScrollArea *>()) {
+            if (area->widget() == of.list_widget)
+                return area;
+        }
+        return nullptr;
+    };
+    const auto scroll_to_end = [&](const TweaksPage &of) {
+        QScrollArea *area = grid_of(of);
+        if (!area)
+            return 0;
+        QScrollBar *bar = area->verticalScrollBar();
         QElapsedTimer still;
         still.start();
         int frames = 0;
@@ -300,6 +304,12 @@ int main(int argc, char *argv[])
             if (bar->value() < bar->maximum() || bar->maximum() != before)
                 still.restart();
         }
+        return frames;
+    };
+    QScrollArea *grid = grid_of(page);
+    if (grid) {
+        monitor.start();
+        const int frames = scroll_to_end(page);
         const double stall = monitor.longest_ms();
         count(stall, monitor.longest_cpu_ms());
         std::printf("  %-44s longest stall %.1f ms (%d frames, %d cards made)\n", "scrolling from the first card to the last:",
@@ -364,6 +374,17 @@ int main(int argc, char *argv[])
         for (const QString &id : MainWindow::PAGE_IDS()) {
             window._on_bottom_nav(id);
             run_until([] { return false; }, 200);
+        }
+        // The same scroll in the window, over its background.
+        if (auto *windowTweaks = qobject_cast<TweaksPage *>(window.page("tweaks"))) {
+            window._on_bottom_nav("tweaks");
+            run_until([] { return false; }, 200);
+            monitor.start();
+            const int frames = scroll_to_end(*windowTweaks);
+            const double stall = monitor.longest_ms();
+            count(stall, monitor.longest_cpu_ms());
+            std::printf("  %-44s longest stall %.1f ms (%d frames)\n", "scrolling the window's tweaks page to its end:",
+                        stall, frames);
         }
         window._on_bottom_nav("settings");
         switch_window_themes("every page open");
