@@ -32,9 +32,9 @@ void GlassCard::add_layout(QLayout *layout)
 void GlassCard::set_frame_from_pieces(bool on)
 {
     m_frame_from_pieces = on;
+    m_look.reset();
     if (on && testAttribute(Qt::WA_WState_Polished)) {
         setAttribute(Qt::WA_StyledBackground, false);
-        m_look = FramePieces::look_of(this);
     } else if (!on) {
         setAttribute(Qt::WA_StyledBackground, true);
     }
@@ -46,9 +46,11 @@ bool GlassCard::event(QEvent *event)
     const bool handled = QFrame::event(event);
     if (m_frame_from_pieces && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)) {
         // The sheet has just asked Qt to paint the frame before every
-        // paintEvent(); this card paints it there itself.
+        // paintEvent(); this card paints it there itself. Its look is worked
+        // out when it next paints: a restyle may come several times over, and
+        // to cards that are not painted before the next.
         setAttribute(Qt::WA_StyledBackground, false);
-        m_look = FramePieces::look_of(this);
+        m_look.reset();
     }
     return handled;
 }
@@ -59,7 +61,9 @@ void GlassCard::paintEvent(QPaintEvent *event)
         QStyleOption option;
         option.initFrom(this);
         QPainter painter(this);
-        if (!FramePieces::draw(&painter, option, this, m_look))
+        if (!m_look)
+            m_look = FramePieces::look_of(this);
+        if (!FramePieces::draw(&painter, option, this, *m_look))
             style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     }
     QFrame::paintEvent(event);

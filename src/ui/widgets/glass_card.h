@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QLayout;
 class QVBoxLayout;
 
@@ -33,5 +35,5 @@ protected:
 
 private:
     bool m_frame_from_pieces = false;
-    size_t m_look = 0;
+    std::optional<size_t> m_look; // until it is next painted
 };
