@@ -31,7 +31,24 @@ QString seconds(int ms)
     return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
 }
 
+thread_local bool background_tools = false;
+
 } // namespace
+
+BackgroundTools::BackgroundTools() : m_was_active(background_tools)
+{
+    background_tools = true;
+}
+
+BackgroundTools::~BackgroundTools()
+{
+    background_tools = m_was_active;
+}
+
+bool BackgroundTools::active()
+{
+    return background_tools;
+}
 
 ProcessResult run_tool(const QString &tool, const QStringList &arguments, int timeout_ms)
 {
@@ -47,7 +64,7 @@ ProcessResult run_tool(const QString &tool, const QStringList &arguments, int ti
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    detail::prepare_tool_process(process);
+    detail::prepare_tool_process(process, BackgroundTools::active());
 
     // One deadline covers starting and running: a slow start counts against the limit.
     QDeadlineTimer deadline(detail::effective_time_limit_ms(timeout_ms));

@@ -27,4 +27,22 @@ ProcessResult run_tool(const QString &tool, const QStringList &arguments, int ti
 /// The program that answers as the tool on this platform.
 QString tool_program(const QString &tool);
 
+/// While one lives on a thread, the tools that thread starts run below the
+/// program's own priority: checks made in the background, a dozen at once,
+/// must not take the processor from the window on a machine with few cores.
+class BackgroundTools
+{
+public:
+    BackgroundTools();
+    ~BackgroundTools();
+    BackgroundTools(const BackgroundTools &) = delete;
+    BackgroundTools &operator=(const BackgroundTools &) = delete;
+
+    /// Whether tools started on this thread now run below the program's priority.
+    static bool active();
+
+private:
+    bool m_was_active;
+};
+
 } // namespace platform

@@ -9,8 +9,9 @@ class QProcess;
 namespace platform::detail {
 
 /// Sets what the backend adds to a tool's child process (no console window on
-/// Windows; the simulated machine's environment elsewhere).
-void prepare_tool_process(QProcess &process);
+/// Windows; the simulated machine's environment elsewhere), and a priority
+/// below the program's when below_normal.
+void prepare_tool_process(QProcess &process, bool below_normal);
 
 /// The time limit actually waited for, given the caller's limit.
 int effective_time_limit_ms(int requested_ms);

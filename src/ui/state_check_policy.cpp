@@ -1,6 +1,7 @@
 #include "ui/state_check_policy.h"
 
 #include "core/logger.h"
+#include "core/tweaks/background_state.h"
 #include "core/tweaks/registry_tweak.h"
 
 #include <exception>
@@ -13,7 +14,7 @@ bool state_check_starts_process(const BaseTweak &tweak)
 std::optional<TweakStatus> read_tweak_state(const BaseTweak &tweak)
 {
     try {
-        return tweak.get_current_state();
+        return background_state_of(tweak);
     } catch (const std::exception &e) {
         get_logger(QStringLiteral("TweakCard")).warning("State check failed for %s: %s", tweak.meta.id, QString::fromLocal8Bit(e.what()));
     } catch (...) {

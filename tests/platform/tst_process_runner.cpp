@@ -39,6 +39,7 @@ private slots:
     void argumentsReachTheToolUnchanged();
     void childWorksOnTheSameMachineWithTheCallersElevation();
     void runsFromManyThreadsAtOnce();
+    void backgroundChecksRunTheirToolsNicer();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -211,6 +212,49 @@ void TestProcessRunner::runsFromManyThreadsAtOnce()
         QVERIFY2(results[i].ok(), qPrintable(results[i].error_text + results[i].output));
         QVERIFY(results[i].output.contains("SERVICE_NAME: " + services[i]));
     }
+}
+
+namespace {
+
+// The nice value in a process's /proc stat line (its 19th field).
+int nice_in(const QString &statLine)
+{
+    const QString afterName = statLine.mid(statLine.lastIndexOf(QLatin1Char(')')) + 2);
+    return afterName.split(QLatin1Char(' ')).value(16).toInt();
+}
+
+} // namespace
+
+void TestProcessRunner::backgroundChecksRunTheirToolsNicer()
+{
+    QFile own(QStringLiteral("/proc/self/stat"));
+    if (!own.open(QIODevice::ReadOnly))
+        QSKIP("no /proc to read a process's priority from");
+    const int programNice = nice_in(QString::fromLatin1(own.readAll()));
+    QTemporaryDir tools;
+    QFile tool(QDir(tools.path()).filePath("sc"));
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\ncat /proc/self/stat\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+    qputenv("TOVIK_TOOLS_DIR", tools.path().toUtf8());
+
+    const auto toolNice = [] {
+        const ProcessResult r = run_tool("sc", {"query"}, 30000);
+        return r.ok() ? nice_in(r.output.trimmed()) : -100;
+    };
+    QCOMPARE(toolNice(), programNice);
+    {
+        const platform::BackgroundTools background;
+        QVERIFY(platform::BackgroundTools::active());
+        QVERIFY(toolNice() > programNice);
+        {
+            const platform::BackgroundTools nested;
+        }
+        QVERIFY(platform::BackgroundTools::active()); // the outer scope still holds
+    }
+    QVERIFY(!platform::BackgroundTools::active());
+    QCOMPARE(toolNice(), programNice);
 }
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

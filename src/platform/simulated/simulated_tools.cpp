@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -36,8 +40,15 @@ QString tool_program(const QString &tool)
 
 namespace detail {
 
-void prepare_tool_process(QProcess &process)
+void prepare_tool_process(QProcess &process, bool below_normal)
 {
+#ifdef Q_OS_UNIX
+    // Nicer than the program, as the tools on Windows run "below normal".
+    if (below_normal)
+        process.setChildProcessModifier([] { (void)::nice(10); });
+#else
+    Q_UNUSED(below_normal);
+#endif
     // The child works on this process's machine and inherits its elevation, as
     // on Windows. A machine that runs every process elevated ("elevated" = "1")
     // says so to the child itself: only this process's own start elevated is

@@ -33,10 +33,12 @@ QString tool_program(const QString &tool)
 
 namespace detail {
 
-void prepare_tool_process(QProcess &process)
+void prepare_tool_process(QProcess &process, bool below_normal)
 {
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+    process.setCreateProcessArgumentsModifier([below_normal](QProcess::CreateProcessArguments *args) {
         args->flags |= CREATE_NO_WINDOW;
+        if (below_normal)
+            args->flags |= BELOW_NORMAL_PRIORITY_CLASS;
     });
 }
 
