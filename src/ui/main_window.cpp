@@ -329,13 +329,19 @@ void MainWindow::_apply_theme()
         _style_hidden_pages_later();
 }
 
+bool MainWindow::_give_sheet(QWidget *page)
+{
+    // Every label is restyled by the new sheet and then mended once by a pass
+    // of its own, not one by one by the watch.
+    m_contrast_watch->set_paused(true);
+    const bool restyled = m_sheets.apply(page);
+    m_contrast_watch->set_paused(false);
+    return restyled;
+}
+
 void MainWindow::_style_page(QWidget *part)
 {
-    // Every label is restyled by the new sheet and then mended once by the pass below.
-    m_contrast_watch->set_paused(true);
-    const bool restyled = m_sheets.apply(part);
-    m_contrast_watch->set_paused(false);
-    if (restyled || part == m_unmended) {
+    if (_give_sheet(part) || part == m_unmended) {
         if (part == m_unmended)
             m_unmended = nullptr;
         theme_contrast::apply(part, *m_theme);
@@ -365,10 +371,7 @@ void MainWindow::_style_next_hidden_page()
     for (QWidget *page : std::as_const(m_pages)) {
         if (page == stack->currentWidget())
             continue; // styled with the switch
-        m_contrast_watch->set_paused(true);
-        const bool restyled = m_sheets.apply(page);
-        m_contrast_watch->set_paused(false);
-        if (restyled) {
+        if (_give_sheet(page)) {
             m_unmended = page;
             _style_hidden_pages_later();
             return;

@@ -110,6 +110,8 @@ private:
     void _check_drift_at_start();
     void _warn_drift(int count);
     void _apply_theme();
+    /// Gives a page the theme's sheet if it missed the last one; false if it has it.
+    bool _give_sheet(QWidget *page);
     /// Gives a page the theme's sheet if it missed the last one, and mends its labels.
     void _style_page(QWidget *part);
     /// After a theme switch, the built pages out of sight take the new sheet

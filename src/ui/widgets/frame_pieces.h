@@ -7,12 +7,13 @@ class QStyleOption;
 class QWidget;
 
 /// A widget's styled frame (what the style paints as its PE_Widget: the
-/// sheet's background and border) drawn from nine pieces of one small
-/// rendering, kept per look and state. The sheet rasterises a rounded,
-/// translucent frame anew on every paint, which for a card costs a third of a
-/// millisecond; the pieces are blitted in a few microseconds, in bands short
-/// enough that the raster engine draws them straight rather than handing them
-/// to its thread pool and waiting.
+/// sheet's background and border) drawn from one small rendering of it, kept
+/// per look and state. The sheet rasterises a rounded, translucent frame anew
+/// on every paint, which for a card costs a third of a millisecond. From the
+/// rendering, the corners are blitted and the edges and middle filled with
+/// their own colours (or repeated, where a line is not of one colour), in
+/// bands short enough that the raster engine draws them straight rather than
+/// handing them to its thread pool and waiting.
 ///
 /// Only for frames whose edges and middle repeat along their length (solid
 /// colours, no gradient or image), which the caller vouches for.

@@ -143,6 +143,17 @@ private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
     void build_tweaks(const QList<TweakPtr> &tweaks);
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!m_page->is_busy(), 10000); }
+    /// m_engine with count fake tweaks "t0", "t1", ..., tweak i's description
+    /// sentence repeated 1 + (i * step) % kinds times: cards of several heights.
+    void use_tweaks_of_many_heights(int count, const QString &sentence, int step, int kinds)
+    {
+        m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
+        for (int i = 0; i < count; ++i) {
+            TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i));
+            meta.description = sentence.repeated(1 + (i * step) % kinds);
+            m_engine->register_tweak(std::make_shared<FakeTweak>(meta));
+        }
+    }
     /// The page over m_engine shown at 1280 x 700 with every state known; its grid's scroll bar.
     QScrollBar *show_page()
     {
@@ -381,13 +392,8 @@ void TestTweaksPage::cardsAreAsTallAsTheirText_data()
 void TestTweaksPage::cardsAreAsTallAsTheirText()
 {
     QFETCH(int, width);
-    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
-    for (int i = 0; i < 12; ++i) {
-        // Neighbours of one to six lines: a short card beside a tall one.
-        TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i));
-        meta.description = QStringLiteral("A description that wraps at a narrow width. ").repeated(1 + (i * 5) % 8);
-        m_engine->register_tweak(std::make_shared<FakeTweak>(meta));
-    }
+    // Neighbours of one to six lines: a short card beside a tall one.
+    use_tweaks_of_many_heights(12, QStringLiteral("A description that wraps at a narrow width. "), 5, 8);
     QVERIFY(show_page());
     m_page->resize(width, 2400);
     QTest::qWait(200);
@@ -417,13 +423,8 @@ void TestTweaksPage::rowsLetGoAboveKeepTheirRoom()
 {
     QFETCH(QString, back);
     QFETCH(int, width);
-    m_engine = std::make_unique<TweakEngine>(std::make_unique<NoRestorePoint>(), [] { return true; });
-    for (int i = 0; i < 120; ++i) {
-        // Descriptions of one to five lines: rows of different heights.
-        TweakMeta meta = FakeTweak::make_meta(QStringLiteral("t%1").arg(i));
-        meta.description = QStringLiteral("A description that wraps. ").repeated(1 + (i * 7) % 13);
-        m_engine->register_tweak(std::make_shared<FakeTweak>(meta));
-    }
+    // Descriptions of one to five lines: rows of different heights.
+    use_tweaks_of_many_heights(120, QStringLiteral("A description that wraps. "), 7, 13);
     QScrollBar *bar = show_page();
     QVERIFY(bar);
     // Where each card sat on the way down: rows let go above must not move
