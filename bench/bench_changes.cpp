@@ -8,6 +8,7 @@
 
 #include "catalog/tweak_catalog.h"
 #include "bench_tweaks.h"
+#include "core/change/change_service.h"
 #include "core/engine/tweak_engine.h"
 #include "core/engine/tweak_steps.h"
 #include "core/tweaks/background_state.h"
@@ -44,18 +45,22 @@ struct Figure
     bool applied = false;
 };
 
-// The switch as the window runs it, and the state its card shows afterwards.
+// The switch as the window runs it (the change service's check, run and
+// read-back), and the state its card shows afterwards: the one the run read
+// back, or the card's own check when the run read none.
 Figure switch_on(TweakEngine &engine, const QString &id)
 {
     const qsizetype before = SimulatedSystem::tool_calls().size();
     QElapsedTimer clock;
     clock.start();
-    const QList<TweakResult> results = engine.apply_run({id}, {RunKind::Switch, true, true});
-    const QString state = TweakSteps::state_of(*engine.get(id));
+    ChangeService service(engine);
+    const ChangeResult result = service.run(service.check({id}), {RunKind::Switch, true, true});
+    const ChangeOutcome outcome = result.outcomes.value(0);
+    const QString state = outcome.state_after ? status_text(*outcome.state_after) : TweakSteps::state_of(*engine.get(id));
     Figure f;
     f.ms = clock.nsecsElapsed() / 1e6;
     f.tools = SimulatedSystem::tool_calls().size() - before;
-    f.applied = !results.isEmpty() && results.first().success && state == QLatin1String("applied");
+    f.applied = outcome.applied && state == QLatin1String("applied");
     return f;
 }
 

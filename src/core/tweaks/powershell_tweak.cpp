@@ -38,6 +38,24 @@ QList<Part> parts_after(const QString &output, const QString &marker)
     return parts;
 }
 
+QString powershell_name() { return QStringLiteral("powershell"); }
+
+QStringList powershell_options()
+{
+    return {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-Command")};
+}
+
+// (exit code was 0, the trimmed output, or the trimmed error output when the output is empty), or (false, why).
+std::pair<bool, QString> answer_of(const platform::ProcessResult &r)
+{
+    if (r.outcome != platform::ProcessResult::Outcome::Finished)
+        return {false, r.error_text};
+    QString answer = r.output.trimmed();
+    if (answer.isEmpty())
+        answer = r.error_output.trimmed();
+    return {r.exit_code == 0, answer.isEmpty() ? r.error_text : answer};
+}
+
 } // namespace
 
 const QString PowerShellTweak::StepMarker = QStringLiteral("@@TOVIK-STEP");
@@ -110,10 +128,14 @@ PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, cons
     if (!checks.isEmpty()) {
         run.checked = checks.first().ok;
         run.check_answer = checks.first().text;
+        run.check_ran = true;
     } else if (!check.isEmpty()) {
-        const auto [ok, answer] = _run_ps(check);
+        const platform::ProcessResult alone = platform::run_tool(powershell_name(), powershell_options() + QStringList{check},
+                                                                 PowerShellLimitMs);
+        const auto [ok, answer] = answer_of(alone);
         run.checked = ok;
         run.check_answer = answer;
+        run.check_ran = alone.outcome == platform::ProcessResult::Outcome::Finished;
     }
     return run;
 }
@@ -150,17 +172,7 @@ PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString r
 
 std::pair<bool, QString> PowerShellTweak::_run_ps(const QString &script)
 {
-    const platform::ProcessResult r = platform::run_tool(
-        QStringLiteral("powershell"),
-        {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
-         QStringLiteral("-Command"), script},
-        PowerShellLimitMs);
-    if (r.outcome != platform::ProcessResult::Outcome::Finished)
-        return {false, r.error_text};
-    QString answer = r.output.trimmed();
-    if (answer.isEmpty())
-        answer = r.error_output.trimmed();
-    return {r.exit_code == 0, answer.isEmpty() ? r.error_text : answer};
+    return answer_of(platform::run_tool(powershell_name(), powershell_options() + QStringList{script}, PowerShellLimitMs));
 }
 
 TweakStatus PowerShellTweak::get_current_state() const
@@ -204,6 +216,13 @@ std::optional<QString> PowerShellTweak::unconfirmed(const Checked &run, TweakSta
         .arg(what, quoted(run.check_answer));
 }
 
+std::optional<TweakStatus> PowerShellTweak::state_after(const Checked &run) const
+{
+    if (!run.check_ran)
+        return std::nullopt;
+    return run.checked && run.check_answer.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+}
+
 TweakResult PowerShellTweak::apply() const
 {
     return apply_from(get_current_values());
@@ -215,12 +234,18 @@ TweakResult PowerShellTweak::apply_from(RawValues originals) const
     Checked alone = run;
     if (state_check_script.isEmpty())
         std::tie(alone.ok, alone.answer) = _run_ps(apply_script);
+    const auto with_state = [&](TweakResult result) {
+        result.state_after = state_after(alone);
+        return result;
+    };
     if (!alone.ok)
-        return TweakResult(false, QStringLiteral("Apply failed: ") + alone.answer, QString(), false, std::move(originals));
+        return with_state(TweakResult(false, QStringLiteral("Apply failed: ") + alone.answer, QString(), false,
+                                      std::move(originals)));
     if (const auto doubt = unconfirmed(alone, TweakStatus::APPLIED, QStringLiteral("the change")))
-        return TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, alone.answer, false, std::move(originals));
-    return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), alone.answer, meta.restart_required,
-                       std::move(originals));
+        return with_state(
+            TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, alone.answer, false, std::move(originals)));
+    return with_state(TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), alone.answer,
+                                  meta.restart_required, std::move(originals)));
 }
 
 TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
@@ -232,9 +257,11 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
         std::tie(run.ok, run.answer) = _run_ps(restore_script);
     else
         run = _run_checked(restore_script, state_check_script);
-    if (!run.ok)
-        return TweakResult(false, QStringLiteral("Restore failed: ") + run.answer);
-    if (const auto doubt = unconfirmed(run, TweakStatus::DEFAULT, QStringLiteral("the original state")))
-        return TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
-    return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
+    TweakResult result = !run.ok ? TweakResult(false, QStringLiteral("Restore failed: ") + run.answer)
+                                 : TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
+    if (run.ok)
+        if (const auto doubt = unconfirmed(run, TweakStatus::DEFAULT, QStringLiteral("the original state")))
+            result = TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
+    result.state_after = state_after(run);
+    return result;
 }

@@ -45,6 +45,7 @@ public:
         QString answer;          // what the step printed (or why it failed)
         bool checked = false;    // the check ran and ended without error
         QString check_answer;    // what the check printed
+        bool check_ran = false;  // the check was run to its end, with or without error
     };
     /// One process: the step, then the check, each as a script block of its
     /// own; what each printed comes back after a marker line. A step that ends
@@ -69,6 +70,8 @@ private:
     /// Nothing when there is no check script or the check confirms expected;
     /// otherwise why the outcome is not confirmed (what: what it should show).
     std::optional<QString> unconfirmed(const Checked &run, TweakStatus expected, const QString &what) const;
+    /// The state the run's check read, as get_current_state() tells it; nothing when the check did not run.
+    std::optional<TweakStatus> state_after(const Checked &run) const;
 
 public:
     const QString apply_script;
