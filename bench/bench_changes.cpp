@@ -14,6 +14,7 @@
 #include "core/tweaks/background_state.h"
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/state_checks.h"
 #include "platform/process_runner.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
@@ -121,20 +122,28 @@ int main(int argc, char **argv)
     print("registry tweak: click to Applied", registry, registryFloor, "0 tools, <= 150 ms");
     print("PowerShell tweak: click to Applied", powershell, toolFloor, "<= 2 tools, <= 1500 ms");
 
-    // Every state, as the window asks them: each check on a pool of at least eight threads.
+    // Every state, as the window asks them: the PowerShell checks together in
+    // one task, every other check on its own, on a pool of at least eight threads.
     const QList<TweakPtr> all = engine.get_all();
     before = SimulatedSystem::tool_calls().size();
     clock.restart();
     {
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        for (const TweakPtr &tweak : all)
+        QList<TweakPtr> scripts;
+        for (const TweakPtr &tweak : all) {
+            if (checked_by_script(*tweak)) {
+                scripts.append(tweak);
+                continue;
+            }
             pool.start([tweak] {
                 try {
                     background_state_of(*tweak);
                 } catch (...) {
                 }
             });
+        }
+        pool.start([scripts] { script_states(scripts); });
         pool.waitForDone();
     }
     const double windowMs = clock.nsecsElapsed() / 1e6;

@@ -3,6 +3,8 @@
 #include "platform/powershell_block_run.h"
 #include "platform/process_runner.h"
 
+#include <QRegularExpression>
+
 #include <tuple>
 
 namespace {
@@ -87,8 +89,7 @@ QString PowerShellTweak::checks_script(const QStringList &checks)
     QStringList blocks;
     for (const QString &check : checks)
         blocks.append(QStringLiteral("[ScriptBlock]::Create('%1')").arg(single_quoted(check)));
-    return QStringLiteral("foreach ($tovikBlock in @(\n") + blocks.join(QStringLiteral(",\n"))
-           + QStringLiteral("\n)) {\n") + platform::block_run_script() + platform::block_marker_line(CheckMarker) + QStringLiteral("}\n");
+    return platform::checks_script(blocks);
 }
 
 PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, const QString &check)
@@ -140,24 +141,76 @@ PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, cons
     return run;
 }
 
-std::optional<QList<std::optional<QString>>> PowerShellTweak::_run_checks(const QStringList &checks)
+QList<PowerShellTweak::CheckRun> PowerShellTweak::_run_checks(const QStringList &checks)
 {
-    if (checks.isEmpty())
-        return QList<std::optional<QString>>();
-    const platform::ProcessResult r = platform::run_tool(
-        QStringLiteral("powershell"),
-        {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
-         QStringLiteral("-Command"), checks_script(checks)},
-        PowerShellLimitMs);
-    if (r.outcome != platform::ProcessResult::Outcome::Finished)
-        return std::nullopt;
-    const QList<Part> parts = parts_after(r.output + u'\n' + r.error_output, CheckMarker);
-    if (parts.size() != checks.size())
-        return std::nullopt; // a check ended the process: each is asked alone
-    QList<std::optional<QString>> answers;
-    for (const Part &part : parts)
-        answers.append(part.ok && !part.text.isEmpty() ? std::optional<QString>(part.text) : std::nullopt);
-    return answers;
+    QList<CheckRun> runs(checks.size());
+    const auto alone = [&](qsizetype i) {
+        const platform::ProcessResult r =
+            platform::run_tool(powershell_name(), powershell_options() + QStringList{checks.at(i)}, PowerShellLimitMs);
+        const auto [ok, answer] = answer_of(r);
+        runs[i] = {r.outcome == platform::ProcessResult::Outcome::Finished, ok, answer};
+    };
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        pending.append(i);
+    static const QRegularExpression marker(QStringLiteral("^@@TOVIK-CHECK#(\\d+) (OK|FAILED)\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    while (!pending.isEmpty()) {
+        QStringList round;
+        for (const qsizetype i : std::as_const(pending))
+            round.append(checks.at(i));
+        const QStringList arguments = powershell_options() + QStringList{checks_script(round)};
+        const platform::ProcessResult r = platform::run_tool(powershell_name(), arguments, PowerShellLimitMs);
+        if (r.outcome == platform::ProcessResult::Outcome::FailedToStart) {
+            for (const qsizetype i : std::as_const(pending))
+                runs[i] = {false, false, r.error_text};
+            break;
+        }
+        // Each numbered marker line, and what follows it up to the next one.
+        const QString output = r.output + u'\n' + r.error_output;
+        QList<bool> answered(round.size(), false);
+        bool any = false;
+        QRegularExpressionMatchIterator found = marker.globalMatch(output);
+        std::optional<QRegularExpressionMatch> last;
+        const auto take = [&](const QRegularExpressionMatch &m, qsizetype end) {
+            const qsizetype place = m.captured(1).toLongLong();
+            if (place < 0 || place >= round.size() || answered[place])
+                return;
+            answered[place] = true;
+            any = true;
+            const qsizetype from = m.capturedEnd(0);
+            runs[pending[place]] = {true, m.captured(2) == QLatin1String("OK"), output.mid(from, end - from).trimmed()};
+        };
+        while (found.hasNext()) {
+            const QRegularExpressionMatch m = found.next();
+            if (last)
+                take(*last, m.capturedStart(0));
+            last = m;
+        }
+        if (last)
+            take(*last, output.size());
+        const qsizetype stopped = answered.indexOf(false);
+        if (stopped < 0)
+            break;
+        QList<qsizetype> rest;
+        for (qsizetype place = stopped + 1; place < round.size(); ++place)
+            if (!answered[place])
+                rest.append(pending[place]);
+        if (r.outcome == platform::ProcessResult::Outcome::Finished) {
+            alone(pending[stopped]); // it ended the process: its own exit code and output are its answer
+        } else if (!any) {
+            // Stopped before any check answered: which one hung cannot be told, so each is asked alone.
+            for (qsizetype place = stopped; place < round.size(); ++place)
+                alone(pending[place]);
+            break;
+        } else {
+            runs[pending[stopped]] = {false, false,
+                                      QStringLiteral("The check did not finish within %1 s and was stopped.")
+                                          .arg(PowerShellLimitMs / 1000)};
+        }
+        pending = rest;
+    }
+    return runs;
 }
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString restore_script,

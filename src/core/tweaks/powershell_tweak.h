@@ -57,10 +57,18 @@ public:
     /// The text as the content of a single-quoted PowerShell string.
     static QString single_quoted(const QString &text);
 
+    /// One check's end in a run of several.
+    struct CheckRun
+    {
+        bool ran = false; // it ran to its end (false: it hung, or PowerShell could not start)
+        bool ok = false;  // it ended without error
+        QString answer;   // what it printed, or why it did not run to its end
+    };
     /// The check scripts of several tweaks in one process; the answers in the
-    /// same order, nothing for one that failed or printed nothing it can be
-    /// told by. Nothing at all when the process gave no readable answer.
-    static std::optional<QList<std::optional<QString>>> _run_checks(const QStringList &checks);
+    /// same order. Each answer is its own check's: a check that ends the
+    /// process is asked again alone, one that hangs is stopped and answers for
+    /// itself alone (ran false), and the checks after it run in a new process.
+    static QList<CheckRun> _run_checks(const QStringList &checks);
     static QString checks_script(const QStringList &checks);
 
     static const QString StepMarker;
