@@ -17,6 +17,10 @@ struct Row
 /// (i18n_window_strings.cpp).
 const QList<Row> &window_rows();
 
+/// The texts of the pages besides the tweaks page and History, and of the
+/// window's chrome (i18n_page_strings.cpp).
+const QList<Row> &page_rows();
+
 /// How many rows all the tables hold together.
 qsizetype row_count();
 

@@ -409,7 +409,7 @@ void StartupSequence::_open()
         if (const UserPtr user = sessionUser())
             m_main->set_user_profile(user);
         if (MainWindow::PAGE_IDS().contains(m_resume_page))
-            m_main->_on_bottom_nav(m_resume_page);
+            m_main->on_bottom_nav(m_resume_page);
         // Where the shell was, at the size it already had: the window does not jump.
         if (m_shell->isVisible())
             m_main->setGeometry(m_shell->geometry());

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
-    : QWidget(parent), engine(engine)
+    : QWidget(parent), m_engine(engine)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(28, 24, 28, 24);
@@ -33,44 +33,44 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
 
-    combo = new QComboBox(this);
-    combo->setObjectName(QStringLiteral("TweakPicker"));
-    const auto tweaks = engine->get_all();
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("TweakPicker"));
+    const auto tweaks = m_engine->get_all();
     for (const TweakPtr &tweak : tweaks)
-        combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name
+        m_combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name
                            + (tweak->meta.distinction.isEmpty()
                                   ? QString()
                                   : QStringLiteral(" (%1)").arg(tweak->meta.distinction.section(u':', 0, 0))),
                        tweak->meta.id);
     // Hundreds of entries: typed words find a tweak anywhere in its name or category.
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
-    combo->lineEdit()->setAccessibleName(QStringLiteral("Search a tweak"));
-    combo->setAccessibleName(QStringLiteral("Tweak"));
-    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    combo->completer()->setFilterMode(Qt::MatchContains);
-    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    combo->setMaxVisibleItems(14);
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
+    m_combo->lineEdit()->setAccessibleName(QStringLiteral("Search a tweak"));
+    m_combo->setAccessibleName(QStringLiteral("Tweak"));
+    m_combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    m_combo->completer()->setFilterMode(Qt::MatchContains);
+    m_combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_combo->setMaxVisibleItems(14);
     // Every entry is one line of the same font: one measured stands for all,
     // instead of hundreds measured again at every restyle.
-    for (QAbstractItemView *list : {combo->view(), combo->completer()->popup()}) {
+    for (QAbstractItemView *list : {m_combo->view(), m_combo->completer()->popup()}) {
         if (auto *listView = qobject_cast<QListView *>(list))
             listView->setUniformItemSizes(true);
     }
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(28);
-    combo->setMaximumWidth(520);
-    connect(combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(28);
+    m_combo->setMaximumWidth(520);
+    connect(m_combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
                 const QVariant id = index.data(Qt::UserRole);
                 if (id.isValid())
-                    _show_tweak(id.toString());
+                    show_tweak(id.toString());
             });
     root->addLayout(header);
     // On a row of its own, below the titles: clear of the toasts at the top.
     auto *pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(combo, 1);
+    pickerRow->addWidget(m_combo, 1);
     pickerRow->addStretch(1);
     root->addLayout(pickerRow);
 
@@ -78,31 +78,31 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("InformationContent"));
+    m_content = new QWidget(scroll);
+    m_content->setObjectName(QStringLiteral("InformationContent"));
     // A selector, so that the cards inside keep their own backgrounds.
-    content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
-    content_layout = new QVBoxLayout(content);
-    content_layout->setSpacing(12);
-    scroll->setWidget(content);
+    m_content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
+    m_content_layout = new QVBoxLayout(m_content);
+    m_content_layout->setSpacing(12);
+    scroll->setWidget(m_content);
     root->addWidget(scroll, 1);
 
     // Filled before connecting, so filling shows nothing; the first tweak is shown directly.
-    connect(combo, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
     if (!tweaks.isEmpty())
-        _show_tweak(tweaks.first()->meta.id);
+        show_tweak(tweaks.first()->meta.id);
 }
 
 void InformationPage::_on_select()
 {
-    const QVariant id = combo->currentData();
+    const QVariant id = m_combo->currentData();
     if (id.isValid())
-        _show_tweak(id.toString());
+        show_tweak(id.toString());
 }
 
 GlassCard *InformationPage::section(const QString &title, const QString &body)
 {
-    auto *card = new GlassCard(content);
+    auto *card = new GlassCard(m_content);
     auto *title_lbl = new WrapLabel(title, card);
     title_lbl->setTextFormat(Qt::PlainText);
     title_lbl->setObjectName(QStringLiteral("CardTitle"));
@@ -115,21 +115,21 @@ GlassCard *InformationPage::section(const QString &title, const QString &body)
     return card;
 }
 
-void InformationPage::_show_tweak(const QString &id)
+void InformationPage::show_tweak(const QString &id)
 {
-    while (QLayoutItem *item = content_layout->takeAt(0)) {
+    while (QLayoutItem *item = m_content_layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    const TweakPtr tweak = engine->get(id);
+    const TweakPtr tweak = m_engine->get(id);
     if (!tweak)
         return;
     const TweakMeta &m = tweak->meta;
     if (is_preference_only(*tweak))
-        content_layout->addWidget(section(QString::fromLatin1(TweakCard::PreferenceBadge),
+        m_content_layout->addWidget(section(QString::fromLatin1(TweakCard::PreferenceBadge),
                                           QString::fromLatin1(TweakCard::PreferenceDetail)));
     const QList<QPair<QString, QString>> sections = {
         {QStringLiteral("What does it do?"), m.description},
@@ -156,6 +156,6 @@ void InformationPage::_show_tweak(const QString &id)
                               "the related app).")},
     };
     for (const auto &s : sections)
-        content_layout->addWidget(section(s.first, s.second));
-    content_layout->addStretch();
+        m_content_layout->addWidget(section(s.first, s.second));
+    m_content_layout->addStretch();
 }

@@ -18,13 +18,13 @@
 #include <algorithm>
 
 WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
-    : QWidget(parent), user_name(name.trimmed())
+    : QWidget(parent), m_user_name(name.trimmed())
 {
     setObjectName(QStringLiteral("WelcomeWindow"));
     setAttribute(Qt::WA_StyledBackground, true);
 
-    bg = new DepthBG(this);
-    bg->lower();
+    m_background = new DepthBG(this);
+    m_background->lower();
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(72, 72, 72, 72);
@@ -32,24 +32,24 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
 
-    block = new QWidget(this);
-    auto *column = new QVBoxLayout(block);
+    m_block = new QWidget(this);
+    auto *column = new QVBoxLayout(m_block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto *back = new QLabel(greeting::heading(user_name, returning), block);
+    auto *back = new QLabel(greeting::heading(m_user_name, returning), m_block);
     back->setObjectName(QStringLiteral("WelcomeBack"));
     back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
                                        "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
-    auto *nameLabel = new QLabel(user_name, block);
+    auto *nameLabel = new QLabel(m_user_name, m_block);
     m_name = nameLabel;
     nameLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setVisible(!user_name.isEmpty());
+    nameLabel->setVisible(!m_user_name.isEmpty());
     nameLabel->setMinimumWidth(1); // a long name is elided, never pushes the page wider
     nameLabel->setObjectName(QStringLiteral("WelcomeName"));
     nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
                                             "color: #FFFFFF; letter-spacing: -1.5px;"));
-    auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), block);
+    auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), m_block);
     sub->setObjectName(QStringLiteral("WelcomeSub"));
     sub->setWordWrap(true);
     sub->setMaximumWidth(540);
@@ -61,7 +61,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_open = new QPushButton(i18n::t(QStringLiteral("welcome_open")), block);
+    m_open = new QPushButton(i18n::t(QStringLiteral("welcome_open")), m_block);
     m_open->setObjectName(QStringLiteral("WelcomeOpen"));
     m_open->setAccessibleName(m_open->text().remove(QChar(0x2192)).simplified()); // without the arrow
     m_open->setFixedHeight(50);
@@ -73,7 +73,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
         "QPushButton:hover { background: #FFFFFF; }"
         "QPushButton:pressed { background: #E4E4E7; }"
         "QPushButton:focus { border: 2px solid #8B93F8; }"));
-    m_restore = new QPushButton(i18n::t(QStringLiteral("welcome_restore")), block);
+    m_restore = new QPushButton(i18n::t(QStringLiteral("welcome_restore")), m_block);
     m_restore->setObjectName(QStringLiteral("WelcomeRestore"));
     m_restore->setFixedHeight(50);
     m_restore->setCursor(Qt::PointingHandCursor);
@@ -88,7 +88,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    m_message = new QLabel(block);
+    m_message = new QLabel(m_block);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("WelcomeMessage"));
     m_message->setWordWrap(true);
@@ -96,14 +96,14 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     m_message->hide();
     column->addWidget(m_message);
 
-    row->addWidget(block, 2);
+    row->addWidget(m_block, 2);
     row->addStretch(1);
     root->addLayout(row);
     root->addStretch(3);
 
-    m_effect = new QGraphicsOpacityEffect(block);
+    m_effect = new QGraphicsOpacityEffect(m_block);
     m_effect->setOpacity(0.0);
-    block->setGraphicsEffect(m_effect);
+    m_block->setGraphicsEffect(m_effect);
 
     connect(m_open, &QPushButton::clicked, this, [this] { emit finished(true); });
     connect(m_restore, &QPushButton::clicked, this, [this] { emit create_restore(); });
@@ -116,7 +116,7 @@ void WelcomePage::start()
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);
-    _anim = anim;
+    m_anim = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
     QTimer::singleShot(500, this, [this] { _maybe_admin(); });
 }
@@ -137,7 +137,7 @@ void WelcomePage::set_restore_busy(bool busy)
 void WelcomePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    bg->setGeometry(rect());
+    m_background->setGeometry(rect());
     fit_name();
 }
 
@@ -162,12 +162,12 @@ void WelcomePage::showEvent(QShowEvent *event)
 
 void WelcomePage::fit_name()
 {
-    if (!m_name || user_name.isEmpty())
+    if (!m_name || m_user_name.isEmpty())
         return;
     m_name->ensurePolished();
-    // The block gets two thirds of the row inside the page's 72 px margins.
+    // The m_block gets two thirds of the row inside the page's 72 px margins.
     const int room = std::max(120, (width() - 2 * 72) * 2 / 3);
-    const QString shown = m_name->fontMetrics().elidedText(user_name, Qt::ElideRight, room);
+    const QString shown = m_name->fontMetrics().elidedText(m_user_name, Qt::ElideRight, room);
     m_name->setText(shown);
-    m_name->setToolTip(shown == user_name ? QString() : user_name);
+    m_name->setToolTip(shown == m_user_name ? QString() : m_user_name);
 }

@@ -29,12 +29,13 @@ public:
     /// Enables or disables the restore-point button (while one is being made).
     void set_restore_busy(bool busy);
 
-    QString user_name;
-    DepthBG *bg = nullptr;
-    QWidget *block = nullptr;
+    /// The name greeted, trimmed; empty for a guest.
+    const QString &user_name() const { return m_user_name; }
+    /// The column of greeting, buttons and message that fades in.
+    QWidget *block() const { return m_block; }
 
     QGraphicsOpacityEffect *opacity_effect() const { return m_effect; }
-    QPropertyAnimation *animation() const { return _anim; }
+    QPropertyAnimation *animation() const { return m_anim; }
     QPushButton *open_button() const { return m_open; }
     QPushButton *restore_button() const { return m_restore; }
     QLabel *message_label() const { return m_message; }
@@ -53,8 +54,11 @@ private:
     void _maybe_admin();
     void _show_admin_dialog();
 
+    QString m_user_name;
+    DepthBG *m_background = nullptr;
+    QWidget *m_block = nullptr;
     QGraphicsOpacityEffect *m_effect = nullptr;
-    QPointer<QPropertyAnimation> _anim;
+    QPointer<QPropertyAnimation> m_anim;
     QPushButton *m_open = nullptr;
     QPushButton *m_restore = nullptr;
     QLabel *m_message = nullptr;

@@ -65,7 +65,7 @@ void TestWelcomePage::greeting()
     i18n::set_language(language);
     WelcomePage page(name, nullptr, returning);
     QCOMPARE(page.objectName(), QString("WelcomeWindow"));
-    QCOMPARE(page.user_name, name.trimmed());
+    QCOMPARE(page.user_name(), name.trimmed());
     auto *nameLabel = page.findChild<QLabel *>("WelcomeName");
     QCOMPARE(nameLabel->isVisibleTo(&page), !name.trimmed().isEmpty());
     if (!name.trimmed().isEmpty())
@@ -91,7 +91,7 @@ void TestWelcomePage::fadesInAfterStart()
     QCOMPARE(page.animation()->duration(), 800);
     QCOMPARE(page.animation()->easingCurve().type(), QEasingCurve::OutCubic);
     QTRY_COMPARE(page.opacity_effect()->opacity(), 1.0);
-    QCOMPARE(page.bg->geometry(), page.rect());
+    QCOMPARE(page.findChild<DepthBG *>()->geometry(), page.rect());
 }
 
 void TestWelcomePage::rightsCheckAfterStart_data()
