@@ -21,6 +21,9 @@ const QList<Row> &window_rows();
 /// window's chrome (i18n_page_strings.cpp).
 const QList<Row> &page_rows();
 
+/// The tweaks page's and its cards' own texts (i18n_tweaks_strings.cpp).
+const QList<Row> &tweaks_rows();
+
 /// How many rows all the tables hold together.
 qsizetype row_count();
 
