@@ -361,7 +361,7 @@ void MainWindow::_check_admin()
         return;
     m_admin_offer_made = true; // one offer per start
     try {
-        show_admin_dialog(this, resume_arguments::for_restart(m_current_page_id));
+        show_admin_dialog(this, resume_arguments::for_restart(m_current_page_id), m_theme->colors());
     } catch (...) {
         notify(i18n::t(QStringLiteral("running_as_user")),
                 QStringLiteral("warning"));
@@ -374,7 +374,7 @@ void MainWindow::_elevate()
         return;
     const QStringList restart = resume_arguments::for_restart(m_current_page_id);
     try {
-        show_admin_dialog(this, restart);
+        show_admin_dialog(this, restart, m_theme->colors());
     } catch (...) {
         admin::request_admin(restart, true);
     }

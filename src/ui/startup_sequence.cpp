@@ -317,6 +317,8 @@ void StartupSequence::start()
 WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
 {
     auto *welcome = new WelcomePage(name, nullptr, returning());
+    if (m_theme)
+        welcome->follow_theme(m_theme->colors());
     connect(welcome, &WelcomePage::finished, this, &StartupSequence::on_welcome_finished);
     connect(welcome, &WelcomePage::admin_offered, this, [this] { m_admin_offered = true; });
     QPointer<WelcomePage> page(welcome);
@@ -325,7 +327,7 @@ WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
             return;
         // The main window does not exist yet: the page itself says how it went.
         page->set_restore_busy(true);
-        page->show_message(QStringLiteral("Creating a System Restore point…"), true);
+        page->show_message(i18n::t(QStringLiteral("pages_creating_restore")), true);
         ui::run_in_background<std::pair<bool, QString>>(
             ui::machine_work_pool(), page,
             [] { return RestorePointManager().create_restore_point(); },

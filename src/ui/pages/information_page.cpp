@@ -4,7 +4,6 @@
 #include "core/tweaks/preference_only.h"
 #include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
-#include "ui/widgets/tweak_card.h"
 #include "ui/widgets/wrap_label.h"
 
 #include <QComboBox>
@@ -27,7 +26,7 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *title = new WrapLabel(i18n::t(QStringLiteral("information")), this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto *subtitle = new WrapLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
+    auto *subtitle = new WrapLabel(i18n::t(QStringLiteral("info_sub")), this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
@@ -45,9 +44,9 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     // Hundreds of entries: typed words find a tweak anywhere in its name or category.
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
-    m_combo->lineEdit()->setAccessibleName(QStringLiteral("Search a tweak"));
-    m_combo->setAccessibleName(QStringLiteral("Tweak"));
+    m_combo->lineEdit()->setPlaceholderText(i18n::t(QStringLiteral("info_search")));
+    m_combo->lineEdit()->setAccessibleName(i18n::t(QStringLiteral("info_search_name")));
+    m_combo->setAccessibleName(i18n::t(QStringLiteral("info_picker")));
     m_combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_combo->completer()->setFilterMode(Qt::MatchContains);
     m_combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
@@ -129,31 +128,21 @@ void InformationPage::show_tweak(const QString &id)
         return;
     const TweakMeta &m = tweak->meta;
     if (is_preference_only(*tweak))
-        m_content_layout->addWidget(section(QString::fromLatin1(TweakCard::PreferenceBadge),
-                                          QString::fromLatin1(TweakCard::PreferenceDetail)));
+        m_content_layout->addWidget(section(i18n::t(QStringLiteral("tw_preference_badge")),
+                                            i18n::t(QStringLiteral("tw_preference_detail"))));
     const QList<QPair<QString, QString>> sections = {
-        {QStringLiteral("What does it do?"), m.description},
-        {QStringLiteral("Why use it?"), m.why_it_exists},
-        {QStringLiteral("Expected benefit"), m.expected_benefit},
-        {QStringLiteral("Potential downside"), m.potential_downside},
-        {QStringLiteral("What does it modify?"), m.what_it_changes},
-        {QStringLiteral("Administrator required?"),
-         m.requires_admin
-             ? QStringLiteral("Yes \u2014 This optimization requires administrator access because Windows restricts "
-                              "modifications to system settings, services, registry keys, or protected configuration areas.")
-             : QStringLiteral("No \u2014 this change only affects the current user and does not require elevation.")},
-        {QStringLiteral("Is it safe?"),
-         QStringLiteral("This tweak is designed to be non-destructive. It does not delete system files or disable critical "
-                        "security features. Always create a restore point if you are unsure.")},
-        {QStringLiteral("Can it be reverted?"),
-         m.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created automatically; turn the "
-                                       "tweak's switch off on the Tweaks page to restore them.")
-                      : QStringLiteral("This tweak is not marked as fully reversible.")},
-        {QStringLiteral("Does it require a restart?"),
-         m.restart_required
-             ? QStringLiteral("Yes \u2014 a restart is required for the change to take full effect.")
-             : QStringLiteral("No \u2014 the change takes effect without a restart (you may need to restart Explorer or "
-                              "the related app).")},
+        {i18n::t(QStringLiteral("info_what")), m.description},
+        {i18n::t(QStringLiteral("info_why")), m.why_it_exists},
+        {i18n::t(QStringLiteral("info_benefit")), m.expected_benefit},
+        {i18n::t(QStringLiteral("info_downside")), m.potential_downside},
+        {i18n::t(QStringLiteral("info_modifies")), m.what_it_changes},
+        {i18n::t(QStringLiteral("info_admin")),
+         i18n::t(m.requires_admin ? QStringLiteral("info_admin_yes") : QStringLiteral("info_admin_no"))},
+        {i18n::t(QStringLiteral("info_safe")), i18n::t(QStringLiteral("info_safe_text"))},
+        {i18n::t(QStringLiteral("info_revert")),
+         i18n::t(m.reversible ? QStringLiteral("info_revert_yes") : QStringLiteral("info_revert_no"))},
+        {i18n::t(QStringLiteral("info_restart")),
+         i18n::t(m.restart_required ? QStringLiteral("info_restart_yes") : QStringLiteral("info_restart_no"))},
     };
     for (const auto &s : sections)
         m_content_layout->addWidget(section(s.first, s.second));

@@ -38,6 +38,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     column->setSpacing(12);
 
     auto *back = new QLabel(greeting::heading(m_user_name, returning), m_block);
+    m_back = back;
     back->setObjectName(QStringLiteral("WelcomeBack"));
     back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
                                        "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
@@ -50,6 +51,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
                                             "color: #FFFFFF; letter-spacing: -1.5px;"));
     auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), m_block);
+    m_sub = sub;
     sub->setObjectName(QStringLiteral("WelcomeSub"));
     sub->setWordWrap(true);
     sub->setMaximumWidth(540);
@@ -124,9 +126,52 @@ void WelcomePage::start()
 void WelcomePage::show_message(const QString &text, bool ok)
 {
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; color: %1;")
-                                 .arg(ok ? QStringLiteral("#22C55E") : QStringLiteral("#F87171")));
+    m_message_ok = ok;
+    restyle();
     m_message->show();
+}
+
+void WelcomePage::follow_theme(const Palette &colors)
+{
+    m_colors = colors;
+    restyle();
+}
+
+void WelcomePage::restyle()
+{
+    if (m_colors.isEmpty()) {
+        m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; color: %1;")
+                                     .arg(m_message_ok ? QStringLiteral("#22C55E") : QStringLiteral("#F87171")));
+        return;
+    }
+    const auto c = [this](const char *key, const char *fallback) {
+        return m_colors.value(QLatin1String(key), QLatin1String(fallback));
+    };
+    // The window's sheet paints #WelcomeWindow in the theme; the dark backdrop would hide it.
+    m_background->hide();
+    m_back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; color: %1; "
+                                         "letter-spacing: -1.2px;")
+                              .arg(c("text_secondary", "#A1A1AA")));
+    m_name->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; color: %1; "
+                                         "letter-spacing: -1.5px;")
+                              .arg(c("text_primary", "#FAFAFA")));
+    m_sub->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px; color: %1;")
+                             .arg(c("text_secondary", "#A1A1AA")));
+    m_open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
+                                         "padding: 0 24px; font-weight: 700; font-size: 14px; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:focus { border: 2px solid %4; }")
+                              .arg(c("accent", "#3B82F6"), c("on_accent", "#FFFFFF"), c("accent_hover", "#2563EB"),
+                                   c("text_primary", "#FAFAFA")));
+    m_restore->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                            "border-radius: 14px; padding: 0 20px; font-weight: 600; font-size: 13px; }"
+                                            "QPushButton:hover { border-color: %4; }"
+                                            "QPushButton:disabled { color: %5; }"
+                                            "QPushButton:focus { border: 2px solid %4; }")
+                                 .arg(c("bg_tertiary", "#1C1C1F"), c("text_primary", "#FAFAFA"),
+                                      c("border_strong", "#3F3F46"), c("accent", "#3B82F6"), c("text_muted", "#71717A")));
+    m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; font-weight: 600; color: %1;")
+                                 .arg(m_message_ok ? c("success", "#16A34A") : c("error", "#DC2626")));
 }
 
 void WelcomePage::set_restore_busy(bool busy)
@@ -151,7 +196,7 @@ void WelcomePage::_show_admin_dialog()
 {
     emit admin_offered();
     // After the restart the welcome has been seen: the new start opens the main window.
-    show_admin_dialog(this, resume_arguments::for_restart(QStringLiteral("dashboard")));
+    show_admin_dialog(this, resume_arguments::for_restart(QStringLiteral("dashboard")), m_colors);
 }
 
 void WelcomePage::showEvent(QShowEvent *event)

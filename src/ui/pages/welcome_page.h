@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/themes.h"
+
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
@@ -28,6 +30,10 @@ public:
     void show_message(const QString &text, bool ok);
     /// Enables or disables the restore-point button (while one is being made).
     void set_restore_busy(bool busy);
+    /// Takes the theme's colours: its background (the window's sheet draws
+    /// it), texts and accent. Until called the page keeps its dark backdrop.
+    void follow_theme(const Palette &colors);
+    bool follows_theme() const { return !m_colors.isEmpty(); }
 
     /// The name greeted, trimmed; empty for a guest.
     const QString &user_name() const { return m_user_name; }
@@ -63,5 +69,10 @@ private:
     QPushButton *m_restore = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_name = nullptr;
+    QLabel *m_back = nullptr;
+    QLabel *m_sub = nullptr;
+    Palette m_colors; // empty: the page's own dark look
+    bool m_message_ok = true;
     void fit_name();
+    void restyle();
 };

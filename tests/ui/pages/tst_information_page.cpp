@@ -1,4 +1,5 @@
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "support/fake_tweak.h"
 #include "support/test_root.h"
 #include "ui/pages/information_page.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestInformationPage final : public QObject
@@ -26,6 +28,7 @@ private slots:
     void flagTexts();
     void choosingReplacesAllCards();
     void pickerFindsByAnyWord();
+    void textsFollowTheLanguage();
 
 private:
     // (title, body) of every card shown now; deleted cards are gone after the event loop ran.
@@ -151,6 +154,25 @@ void TestInformationPage::pickerFindsByAnyWord()
     const QModelIndex hit = completer->completionModel()->index(0, 0);
     emit completer->activated(hit);
     QCOMPARE(shown(page).value(0).second, QStringLiteral("Description of t7"));
+}
+
+// Every text of the page's own is in the chosen language; the tweak's own texts stay as the catalog has them.
+void TestInformationPage::textsFollowTheLanguage()
+{
+    i18n::set_language("de");
+    const auto english = qScopeGuard([] { i18n::set_language("en"); });
+    TweakEngine engine;
+    engine.register_tweak(make_fake("game_mode", "Gaming"));
+    InformationPage page(&engine);
+    const auto cards = shown(page);
+    QCOMPARE(cards.size(), 9);
+    QCOMPARE(cards[0].first, QString("Was bewirkt er?"));
+    QCOMPARE(cards[0].second, QString("Description of game_mode"));
+    QCOMPARE(cards[6].first, QString("Ist er sicher?"));
+    QVERIFY(cards[6].second.startsWith(QString::fromUtf8("Dieser Tweak ist so gebaut")));
+    QCOMPARE(page.picker()->accessibleName(), QString("Tweak"));
+    QCOMPARE(page.picker()->lineEdit()->placeholderText(), QString::fromUtf8("Tweak suchen …"));
+    QVERIFY(page.findChild<QLabel *>("SectionSubtitle")->text().startsWith(QString::fromUtf8("Ausführliche")));
 }
 
 QTEST_MAIN(TestInformationPage)
