@@ -27,6 +27,23 @@ QString BatchReport::tweak_count(int count)
     return count == 1 ? t("tw_count_one") : t("tw_count_many", {{QStringLiteral("count"), count}});
 }
 
+QStringList BatchReport::lines_of(const ChangeResult &result)
+{
+    QStringList lines;
+    for (int i = 0; i < result.outcomes.size(); ++i) {
+        const ChangeOutcome &outcome = result.outcomes.at(i);
+        const QString name = outcome.name.isEmpty() ? t("tw_tweak_n", {{QStringLiteral("n"), i + 1}}) : outcome.name;
+        const QString mark = outcome.applied ? QStringLiteral("\u2713") : QStringLiteral("\u2715");
+        if (outcome.message.isEmpty())
+            lines << mark + QLatin1Char(' ') + name;
+        else if (outcome.message.contains(name, Qt::CaseInsensitive))
+            lines << mark + QLatin1Char(' ') + outcome.message;
+        else
+            lines << QStringLiteral("%1 %2 \u2014 %3").arg(mark, name, outcome.message);
+    }
+    return lines;
+}
+
 QStringList BatchReport::holders_of(const QString &id) const
 {
     QStringList holders;
