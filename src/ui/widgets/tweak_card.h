@@ -107,9 +107,6 @@ public:
     static constexpr const char *Muted = "#737373";
     static constexpr const char *Green = "#22C55E";
     static constexpr const char *Amber = "#F59E0B";
-    static constexpr const char *PreferenceBadge = "Preference only";
-    static constexpr const char *PreferenceDetail = "Records your preference; changes no Windows setting.";
-    static constexpr const char *AlreadySet = "Already set on this PC";
 
 signals:
     void apply_clicked(const QString &id);
