@@ -17,6 +17,10 @@ struct Row
 /// (i18n_window_strings.cpp).
 const QList<Row> &window_rows();
 
+/// History, the plan preview and its export, presets and message boxes
+/// (i18n_dialog_strings.cpp).
+const QList<Row> &dialog_rows();
+
 /// How many rows all the tables hold together.
 qsizetype row_count();
 

@@ -639,7 +639,8 @@ bool TweaksPage::_ask(const QString &title, const QString &text)
 bool TweaksPage::_preview(const ChangePlan &plan, const QString &title)
 {
     PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
-    dialog.extra_actions()->addWidget(new PlanExportButton(plan, &dialog));
+    dialog.add_export(new PlanExportButton(plan, &dialog));
+    connect(&dialog, &PreviewDialog::notify, this, &TweaksPage::notify);
     return dialog.exec() == QDialog::Accepted;
 }
 
