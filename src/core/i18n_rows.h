@@ -17,6 +17,9 @@ struct Row
 /// (i18n_window_strings.cpp).
 const QList<Row> &window_rows();
 
+/// The tweaks page's and its cards' own texts (i18n_tweaks_strings.cpp).
+const QList<Row> &tweaks_rows();
+
 /// History, the plan preview and its export, presets and message boxes
 /// (i18n_dialog_strings.cpp).
 const QList<Row> &dialog_rows();
