@@ -258,13 +258,16 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("bg_tertiary"), c("text_primary"), c("border_strong"));
     rules << QStringLiteral("QDialog QPushButton:hover { border-color: %1; }").arg(ring);
     rules << QStringLiteral("QDialog QPushButton:focus { border: 2px solid %1; }").arg(ring);
-    rules << QStringLiteral("QDialog QPushButton:default, QDialog #PrimaryButton { background: %1; color: %2; "
-                            "border: 1px solid %1; }")
+    // A dialog's way on (the preview's Apply) is marked by the property "primary": the
+    // default button moves with the focus, the mark and its text colour do not.
+    rules << QStringLiteral("QDialog QPushButton:default, QDialog #PrimaryButton, QDialog QPushButton[primary=\"true\"] "
+                            "{ background: %1; color: %2; border: 1px solid %1; }")
                  .arg(c("accent"), c("on_accent"));
-    rules << QStringLiteral("QDialog QPushButton:default:focus, QDialog #PrimaryButton:focus { border: 2px solid %1; }")
+    rules << QStringLiteral("QDialog QPushButton:default:focus, QDialog #PrimaryButton:focus, "
+                            "QDialog QPushButton[primary=\"true\"]:focus { border: 2px solid %1; }")
                  .arg(c("text_primary"));
-    rules << QStringLiteral("QDialog QPushButton:disabled, QDialog QPushButton:default:disabled, QDialog #PrimaryButton:disabled "
-                            "{ background: %1; color: %2; border: 1px dashed %3; }")
+    rules << QStringLiteral("QDialog QPushButton:disabled, QDialog QPushButton:default:disabled, QDialog #PrimaryButton:disabled, "
+                            "QDialog QPushButton[primary=\"true\"]:disabled { background: %1; color: %2; border: 1px dashed %3; }")
                  .arg(c("bg_tertiary"), disabled, c("border_strong"));
     // A button with a menu (the preview's Export…) keeps room for its arrow.
     rules << QStringLiteral("QDialog QPushButton#PlanExportButton { padding-right: 34px; }");

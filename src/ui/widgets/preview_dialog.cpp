@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -118,6 +119,9 @@ PreviewDialog::PreviewDialog(const ChangePlan &plan, const QString &title, Mode 
     if (mode == Mode::Confirm) {
         m_apply = buttons->addButton(i18n::t(QStringLiteral("apply")), QDialogButtonBox::AcceptRole);
         m_apply->setObjectName(QStringLiteral("PreviewApply"));
+        m_apply->setProperty("primary", true);
+        m_apply->style()->unpolish(m_apply); // it may have been styled before it had the mark
+        m_apply->style()->polish(m_apply);
         m_apply->setEnabled(!m_plan.has_conflicts() && !m_plan.tweaks.isEmpty());
         buttons->addButton(QDialogButtonBox::Cancel);
     } else {
