@@ -133,8 +133,6 @@ void TestChromeClearance::everyControlScrollsClear()
     QFETCH(QSize, size);
     auto w = window(size);
     QVERIFY(w);
-    // The tweaks page's German header and filters ask for 957 px: the window cannot be 900 wide.
-    QEXPECT_FAIL("900x600 de", "the tweaks page's German layout is wider than 900 px", Continue);
     if (w->size() != size) {
         // Name the page whose layout asks for more room than the window has.
         for (const QString &id : MainWindow::PAGE_IDS())
