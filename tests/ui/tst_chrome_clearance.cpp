@@ -4,6 +4,7 @@
 #include "core/i18n.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/history_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/bottom_nav.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -93,6 +95,8 @@ private slots:
     void longNameKeepsTheChipBesideTheBar();
     void toastsStayOffTheControls_data();
     void toastsStayOffTheControls();
+    void historyActionsClearAtRest_data();
+    void historyActionsClearAtRest();
 
 private:
     std::unique_ptr<MainWindow> window(QSize size)
@@ -235,6 +239,38 @@ void TestChromeClearance::toastsStayOffTheControls()
         const QList<NotificationBanner *> shown = w->notifications()->banners();
         for (NotificationBanner *banner : shown)
             w->notifications()->drop(banner);
+    }
+}
+
+void TestChromeClearance::historyActionsClearAtRest_data()
+{
+    sizes();
+}
+
+// History's Undo and Reload are pressed where the page opens, not only once
+// it is scrolled to its end.
+void TestChromeClearance::historyActionsClearAtRest()
+{
+    QFETCH(QSize, size);
+    auto w = window(size);
+    QVERIFY(w);
+    w->switch_page(QStringLiteral("history"));
+    auto *history = qobject_cast<HistoryPage *>(w->page(QStringLiteral("history")));
+    QVERIFY(history);
+    QTest::qWait(100);
+    for (QScrollArea *scroll : history->findChildren<QScrollArea *>())
+        scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QList<QPushButton *> actions{history->undo_button()};
+    for (QPushButton *button : history->findChildren<QPushButton *>())
+        if (button->text() == i18n::t(QStringLiteral("hist_reload")))
+            actions << button;
+    QCOMPARE(actions.size(), 2);
+    for (QPushButton *button : std::as_const(actions)) {
+        const QRect seen = seen_rect(button, w.get());
+        QCOMPARE(seen.size(), button->size()); // wholly in sight
+        for (QWidget *chrome : {static_cast<QWidget *>(w->bottom_nav()), static_cast<QWidget *>(w->profile_chip())})
+            QVERIFY2(!seen.intersects(chrome->geometry()), qPrintable(describe(button)));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -124,24 +125,32 @@ HistoryPage::HistoryPage(TweakEngine *engine, QWidget *parent)
     driftCard->add_layout(driftButtons);
     column->addWidget(driftCard);
 
+    // The runs' buttons sit in the card's heading, above the list: however
+    // long the list and wherever the page rests, the floating chrome at the
+    // window's foot never covers them.
     auto *runsCard = new GlassCard(content);
-    runsCard->add_widget(label(i18n::t(QStringLiteral("hist_runs")), QStringLiteral("CardTitle"), runsCard));
+    auto *runsHead = new QHBoxLayout;
+    auto *runsTitle = new QVBoxLayout;
+    runsTitle->addWidget(label(i18n::t(QStringLiteral("hist_runs")), QStringLiteral("CardTitle"), runsCard));
     m_journal_label = label(QString(), QStringLiteral("MutedLabel"), runsCard);
-    runsCard->add_widget(m_journal_label);
+    runsTitle->addWidget(m_journal_label);
+    runsHead->addLayout(runsTitle, 1);
+    m_undo_button = new ModernButton(i18n::t(QStringLiteral("hist_undo_run")), runsCard, false);
+    auto *reload = new ModernButton(i18n::t(QStringLiteral("hist_reload")), runsCard, false);
+    runsHead->addWidget(m_undo_button, 0, Qt::AlignBottom);
+    runsHead->addWidget(reload, 0, Qt::AlignBottom);
+    runsCard->add_layout(runsHead);
     m_runs = tree({i18n::t(QStringLiteral("col_time")), i18n::t(QStringLiteral("col_kind")), i18n::t(QStringLiteral("col_tweaks")), i18n::t(QStringLiteral("col_outcome"))},
                   runsCard);
     m_runs->setObjectName(QStringLiteral("RunList"));
     m_runs->setMinimumHeight(320);
     runsCard->add_widget(m_runs);
-    auto *runButtons = new QHBoxLayout;
-    m_undo_button = new ModernButton(i18n::t(QStringLiteral("hist_undo_run")), runsCard, false);
-    auto *reload = new ModernButton(i18n::t(QStringLiteral("hist_reload")), runsCard, false);
     m_runs->setAccessibleName(i18n::t(QStringLiteral("hist_runs")));
     m_drift->setAccessibleName(i18n::t(QStringLiteral("hist_changed_since")));
-    runButtons->addWidget(m_undo_button);
-    runButtons->addWidget(reload);
-    runButtons->addStretch(1);
-    runsCard->add_layout(runButtons);
+    // Tab in the order they are seen: the drift card's buttons, then Undo, Reload and the runs.
+    QWidget::setTabOrder(m_forget_button, m_undo_button);
+    QWidget::setTabOrder(m_undo_button, reload);
+    QWidget::setTabOrder(reload, m_runs);
     column->addWidget(runsCard);
     column->addStretch(1);
 
