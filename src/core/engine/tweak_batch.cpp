@@ -286,13 +286,17 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
             ServiceTweak::_run_sc({item.service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
                                                                                            : QStringLiteral("start"),
                                    item.service->service_name});
-        log().info("Applied successfully: %s", item.tweak->meta.id);
         const QString message = item.service
                                     ? QStringLiteral("Service '%1' configured successfully.").arg(item.service->service_name)
                                     : u'\'' + item.tweak->meta.name + QStringLiteral("' applied successfully.");
         item.result = TweakResult(true, message, {}, item.tweak->meta.restart_required, item.original);
     }
 
+    QStringList applied_ids;
+    for (const qsizetype i : std::as_const(applied))
+        applied_ids.append(items[i].tweak->meta.id);
+    if (!applied_ids.isEmpty()) // one line for the batch
+        log().info("Applied successfully: %s", applied_ids.join(QStringLiteral(", ")));
     QList<TweakResult> results;
     for (const Item &item : std::as_const(items))
         results.append(item.result.value_or(TweakResult(false, QStringLiteral("Not applied."))));
