@@ -11,6 +11,7 @@
 #include "platform/simulated/simulated_services.h"
 #include "platform/simulated/simulated_system.h"
 #include "support/test_root.h"
+#include "ui/pages/card_states.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QLabel>
@@ -79,6 +80,7 @@ private slots:
     void markerTweaksAreLabelledAndLeftOutOfQuickOptimize();
     void tweaksSharingAValueAcrossCatalogs_data();
     void tweaksSharingAValueAcrossCatalogs();
+    void quickOptimizeCountsTheTweaksItApplied();
     void highPerformancePlan_data();
     void highPerformancePlan();
     void earlierPlanFallbackIsCaught();
@@ -239,7 +241,7 @@ void TestCatalogRows::markerTweaksAreLabelledAndLeftOutOfQuickOptimize()
             continue;
         markers << tweak->meta.id;
         TweakCard card(tweak);
-        QVERIFY2(card.preference_lbl && card.preference_lbl->text() == "Preference only", qPrintable(tweak->meta.id));
+        QVERIFY2(card.preference_label() && card.preference_label()->text() == "Preference only", qPrintable(tweak->meta.id));
     }
     QCOMPARE(markers.size(), 36);
 
@@ -255,6 +257,7 @@ void TestCatalogRows::tweaksSharingAValueAcrossCatalogs_data()
     QTest::addColumn<QStringList>("sharing");
     QTest::newRow("gpu scheduling") << "game_hags" << QStringList{"gpu_nv_hags", "gpu_amd_hags", "hw_gpu_scheduling"};
     QTest::newRow("file extensions") << "ui_show_ext" << QStringList{"ui_show_extensions"};
+    QTest::newRow("telemetry policy, two names") << "priv_telemetry_basic" << QStringList{"debloat_telemetry"};
     QTest::newRow("both classic-menu keys") << "ui_classic_context_menu" << QStringList{"ui_classic_menu"};
     QTest::newRow("power plan scripts") << "cpu_high_perf_plan" << QStringList{"power_high_performance"};
     QTest::newRow("memory compression scripts") << "perf_disable_mem_compression" << QStringList{"perf_mem_compress_off"};
@@ -268,6 +271,39 @@ void TestCatalogRows::tweaksSharingAValueAcrossCatalogs()
     QFETCH(QStringList, sharing);
     const SharedValues shared(m_all);
     QCOMPARE(shared.sharing_with(id), sharing);
+}
+
+void TestCatalogRows::quickOptimizeCountsTheTweaksItApplied()
+{
+    // The tweaks page counts a tweak as on when it reads applied and is not
+    // merely reading another applied tweak's shared value.
+    TweakEngine engine;
+    engine.register_many(m_all);
+    const SharedValues shared(m_all);
+    const auto counted_on = [&] {
+        QStringList on;
+        for (const TweakPtr &tweak : std::as_const(m_all))
+            if (tweak->get_current_state() == TweakStatus::APPLIED && !held_by_another(&engine, shared, tweak->meta.id))
+                on << tweak->meta.id;
+        return on;
+    };
+    const QStringList before = counted_on();
+    const QStringList quick = quick_optimize_ids(m_all, QuickOptimizeCount);
+    int applied = 0;
+    for (const TweakResult &result : engine.apply_tweaks(quick, false, true))
+        applied += result.success ? 1 : 0;
+    QCOMPARE(applied, quick.size());
+    QStringList newly;
+    for (const QString &id : counted_on())
+        if (!before.contains(id))
+            newly << id;
+    QStringList expected;
+    for (const QString &id : quick)
+        if (!before.contains(id))
+            expected << id;
+    newly.sort();
+    expected.sort();
+    QCOMPARE(newly, expected);
 }
 
 void TestCatalogRows::highPerformancePlan_data()

@@ -259,8 +259,11 @@ TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, b
     // A script and the check that confirms it run in one process.
     TweakResult result = script ? script->apply_from(original) : tweak.apply();
     // A script tweak's apply succeeds only once its own check confirms the
-    // change, so the state is read again only when it did not.
-    const QString after = result.success ? status_text(TweakStatus::APPLIED) : checked ? state_of(tweak) : before;
+    // change; the check that ran with it tells the state when it did not.
+    const QString after = result.success ? status_text(TweakStatus::APPLIED)
+                          : result.state_after ? status_text(*result.state_after)
+                          : checked            ? state_of(tweak)
+                                               : before;
     m_journal.record_state_after(run_id, *seq, after,
                                  result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
     if (result.success) {
@@ -460,7 +463,10 @@ TweakResult TweakSteps::_restore_from_backup(const BaseTweak &tweak, qint64 run_
         result = reg ? reg->restore_typed(original, types) : tweak.restore(original);
     }
     // Likewise a script's restore succeeds only once its check shows the original state.
-    const QString after = result.success ? status_text(TweakStatus::DEFAULT) : checked ? state_of(tweak) : before;
+    const QString after = result.success ? status_text(TweakStatus::DEFAULT)
+                          : result.state_after ? status_text(*result.state_after)
+                          : checked            ? state_of(tweak)
+                                               : before;
     if (seq)
         m_journal.record_state_after(run_id, *seq, after,
                                      result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);

@@ -2,6 +2,7 @@
 
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
+#include "platform/process_runner.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -25,17 +26,54 @@ StateAnswer checked(const BaseTweak &tweak)
 
 } // namespace
 
+bool checked_by_script(const BaseTweak &tweak)
+{
+    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
+    return script && !script->state_check_script.isEmpty();
+}
+
+QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks)
+{
+    QList<StateAnswer> answers;
+    QStringList checks;
+    for (const TweakPtr &tweak : tweaks) {
+        const auto *script = dynamic_cast<const PowerShellTweak *>(tweak.get());
+        checks.append(script ? script->state_check_script : QString());
+    }
+    QList<PowerShellTweak::CheckRun> runs;
+    try {
+        const platform::BackgroundTools background;
+        runs = PowerShellTweak::_run_checks(checks);
+    } catch (const std::exception &e) {
+        return QList<StateAnswer>(tweaks.size(), {QStringLiteral("error"), QString::fromUtf8(e.what())});
+    } catch (...) {
+        return QList<StateAnswer>(tweaks.size(), {QStringLiteral("error"), QStringLiteral("the state check failed")});
+    }
+    for (qsizetype i = 0; i < tweaks.size(); ++i) {
+        const auto *script = dynamic_cast<const PowerShellTweak *>(tweaks.at(i).get());
+        const PowerShellTweak::CheckRun &run = runs.at(i);
+        if (!script || script->state_check_script.isEmpty())
+            answers.append({status_text(TweakStatus::UNKNOWN), QString()});
+        else if (!run.ran)
+            answers.append({QStringLiteral("error"), run.answer});
+        else
+            answers.append({status_text(run.ok && run.answer.contains(script->applied_indicator) ? TweakStatus::APPLIED
+                                                                                                  : TweakStatus::DEFAULT),
+                            QString()});
+    }
+    return answers;
+}
+
 QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
 {
     QList<StateAnswer> answers(tweaks.size());
     QList<qsizetype> scripts;
-    QStringList checks;
+    QList<TweakPtr> scripted;
     QList<qsizetype> others;
     for (qsizetype i = 0; i < tweaks.size(); ++i) {
-        const auto *script = dynamic_cast<const PowerShellTweak *>(tweaks.at(i).get());
-        if (script && !script->state_check_script.isEmpty()) {
+        if (checked_by_script(*tweaks.at(i))) {
             scripts.append(i);
-            checks.append(script->state_check_script);
+            scripted.append(tweaks.at(i));
         } else if (dynamic_cast<const RegistryTweak *>(tweaks.at(i).get())) {
             answers[i] = checked(*tweaks.at(i)); // a registry read: no process
         } else {
@@ -47,17 +85,9 @@ QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
     pool.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
     if (!scripts.isEmpty()) {
         pool.start([&] {
-            const auto answered = PowerShellTweak::_run_checks(checks);
-            for (qsizetype s = 0; s < scripts.size(); ++s) {
-                const auto &tweak = static_cast<const PowerShellTweak &>(*tweaks.at(scripts[s]));
-                if (!answered) {
-                    answers[scripts[s]] = checked(tweak);
-                    continue;
-                }
-                const std::optional<QString> &answer = answered->at(s);
-                const bool applied = answer && answer->contains(tweak.applied_indicator);
-                answers[scripts[s]] = {status_text(applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT), QString()};
-            }
+            const QList<StateAnswer> answered = script_states(scripted);
+            for (qsizetype s = 0; s < scripts.size(); ++s)
+                answers[scripts[s]] = answered.at(s);
         });
     }
     for (const qsizetype i : std::as_const(others))
