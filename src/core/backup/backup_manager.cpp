@@ -85,6 +85,38 @@ struct Listed
     qlonglong sequence = 1;
 };
 
+// Every backup file of the folder with the time it was last written, newest first.
+std::vector<Listed> listed(const QString &backup_dir)
+{
+    const fs::path dir = toPath(backup_dir);
+    std::error_code missing;
+    if (!fs::exists(dir, missing))
+        return {};
+
+    std::vector<Listed> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+        const QString name = fromPath(entry.path().filename());
+        if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
+            continue;
+        Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
+        if (const auto parts = BackupIndex::parse_name(name)) {
+            item.stamp = parts->stamp;
+            item.sequence = parts->sequence;
+        }
+        files.push_back(std::move(item));
+    }
+    // Newest first; among files written at the same moment, the later name
+    // (timestamp, then sequence) wins.
+    std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return a.sequence > b.sequence;
+    });
+    return files;
+}
+
 } // namespace
 
 QString BackupManager::default_directory()
@@ -235,7 +267,8 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
         const QString path = write_whole(dir, stem, serialize(tweak_id, isoTimestamp(at), description,
                                                               original_values, value_types), sync);
         m_index->added(path);
-        log().info("Backup created for '%s' → %s", tweak_id, QFileInfo(path).fileName());
+        if (sync) // a batch's backups are logged together once they are on the disk (sync_written)
+            log().info("Backup created for '%s' → %s", tweak_id, QFileInfo(path).fileName());
         return path;
     } catch (const std::exception &e) {
         log().error("Failed to create backup for '%s': %s", tweak_id, QString::fromUtf8(e.what()));
@@ -245,8 +278,11 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
 
 bool BackupManager::sync_written(const QStringList &paths) const
 {
-    if (platform::sync_files(paths))
+    if (platform::sync_files(paths)) {
+        if (!paths.isEmpty())
+            log().info("%d backup(s) created and put on the disk in %s", int(paths.size()), backup_dir);
         return true;
+    }
     log().error("The backups of this batch could not be put on the disk (%d file(s)).", int(paths.size()));
     return false;
 }
@@ -268,34 +304,8 @@ QStringList BackupManager::list_backups(const QString &tweak_id) const
 {
     if (!tweak_id.isEmpty())
         return m_index->files_of(sanitize_id(tweak_id));
-    const fs::path dir = toPath(backup_dir);
-    std::error_code missing;
-    if (!fs::exists(dir, missing))
-        return {};
-
-    std::vector<Listed> files;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        const QString name = fromPath(entry.path().filename());
-        if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
-            continue;
-        Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
-        if (const auto parts = BackupIndex::parse_name(name)) {
-            item.stamp = parts->stamp;
-            item.sequence = parts->sequence;
-        }
-        files.push_back(std::move(item));
-    }
-    // Newest first; among files written at the same moment, the later name
-    // (timestamp, then sequence) wins.
-    std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
-        if (a.modified != b.modified)
-            return a.modified > b.modified;
-        if (a.stamp != b.stamp)
-            return a.stamp > b.stamp;
-        return a.sequence > b.sequence;
-    });
     QStringList paths;
-    for (const Listed &item : files)
+    for (const Listed &item : listed(backup_dir))
         paths.append(item.path);
     return paths;
 }
@@ -339,19 +349,23 @@ int BackupManager::prune(const Retention &limits) const
     try {
         // Newest first, so each tweak's files come in its own order.
         QHash<QString, int> seen;
-        const QDateTime cutoff = limits.days > 0 ? QDateTime::currentDateTime().addDays(-limits.days) : QDateTime();
+        // The listing's own times: no second look at each file.
+        const std::optional<fs::file_time_type> cutoff =
+            limits.days > 0 ? std::optional<fs::file_time_type>(fs::file_time_type::clock::now()
+                                                                - std::chrono::hours(24) * limits.days)
+                            : std::nullopt;
         int deleted = 0;
-        for (const QString &path : list_backups()) {
-            const std::optional<BackupIndex::NameParts> parts = BackupIndex::parse_name(QFileInfo(path).fileName());
+        for (const Listed &item : listed(backup_dir)) {
+            const std::optional<BackupIndex::NameParts> parts = BackupIndex::parse_name(QFileInfo(item.path).fileName());
             if (!parts)
                 continue;
             const int place = seen[parts->id]++;
             if (place == 0)
                 continue;
             const bool beyond = place >= qMax(1, limits.backups_per_tweak);
-            if (!beyond && (!cutoff.isValid() || QFileInfo(path).lastModified() >= cutoff))
+            if (!beyond && (!cutoff || item.modified >= *cutoff))
                 continue;
-            if (QFile::remove(path))
+            if (QFile::remove(item.path))
                 ++deleted;
         }
         if (deleted > 0)

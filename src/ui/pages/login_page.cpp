@@ -55,8 +55,6 @@ LoginPage::LoginPage(ConfigManager &config_, SessionManager &session_, QWidget *
     : QWidget(parent), config(config_), session(session_)
 {
     setObjectName(QStringLiteral("LoginWindow"));
-    connect(this, &LoginPage::_discord_done, this, &LoginPage::_on_discord_ok);
-    connect(this, &LoginPage::_discord_fail, this, &LoginPage::_on_discord_err);
 
     QString language = config.get_text(QStringLiteral("language"), QStringLiteral("en"));
     i18n::set_language(language.isEmpty() ? QStringLiteral("en") : language);
@@ -364,7 +362,7 @@ void LoginPage::_emit_login(const UserPtr &user)
     try {
         emit login_success(user);
     } catch (const std::exception &e) {
-        _show_status(QStringLiteral("Login error: ") + QString::fromUtf8(e.what()), Tone::Error);
+        _show_status(i18n::t(QStringLiteral("pages_login_error")) + QString::fromUtf8(e.what()), Tone::Error);
     }
 }
 
@@ -401,7 +399,7 @@ void LoginPage::_start_discord()
     const QString clientId = config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed();
     const QString clientSecret = config.get_text(QStringLiteral("discord_client_secret"), QString()).trimmed();
     if (clientId.isEmpty()) {
-        _on_discord_err(QStringLiteral("Discord Client ID missing. Add it in Settings (or config/settings.json)."));
+        _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_id")));
         return;
     }
 
@@ -420,14 +418,14 @@ void LoginPage::_start_discord()
                 if (!self)
                     return;
                 self->_pending_user = std::make_shared<DiscordUser>(user);
-                emit self->_discord_done();
+                self->_on_discord_ok();
             },
             [self](const QString &message) {
                 if (self)
-                    emit self->_discord_fail(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
+                    self->_on_discord_err(message.isEmpty() ? i18n::t(QStringLiteral("pages_discord_failed")) : message);
             });
     } catch (const std::exception &e) {
-        emit _discord_fail(QString::fromUtf8(e.what()));
+        _on_discord_err(QString::fromUtf8(e.what()));
     }
 }
 
@@ -438,7 +436,7 @@ void LoginPage::_on_discord_ok()
     const UserPtr user = std::move(_pending_user);
     _pending_user.reset();
     if (!user) {
-        _on_discord_err(QStringLiteral("No user returned from Discord."));
+        _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_user")));
         return;
     }
     session.save(user);
@@ -451,7 +449,7 @@ void LoginPage::_on_discord_err(const QString &message)
 {
     m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
-    _show_status(message.isEmpty() ? QStringLiteral("Discord login failed.") : first_line(message), Tone::Error);
+    _show_status(message.isEmpty() ? i18n::t(QStringLiteral("pages_discord_failed")) : first_line(message), Tone::Error);
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event)
