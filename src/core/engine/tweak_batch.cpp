@@ -262,7 +262,7 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
     for (const qsizetype i : std::as_const(applied)) {
         Item &item = items[i];
         if (item.service)
-            ServiceTweak::_run_sc({item.service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
+            ServiceTweak::run_sc({item.service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
                                                                                            : QStringLiteral("start"),
                                    item.service->service_name});
         log().info("Applied successfully: %s", item.tweak->meta.id);

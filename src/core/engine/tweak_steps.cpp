@@ -1,5 +1,6 @@
 #include "core/engine/tweak_steps.h"
 
+#include "core/ignore_failure.h"
 #include "core/logger.h"
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
@@ -223,7 +224,7 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     }
 
     if (service)
-        ServiceTweak::_run_sc({service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
+        ServiceTweak::run_sc({service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
                                                                                   : QStringLiteral("start"),
                                service->service_name});
     if (!m_owners.hold(id, hold_run, keys, wanted) || !m_journal.record_afters(run_id, afters, id)
@@ -348,10 +349,8 @@ TweakResult TweakSteps::_restore_unheld(const BaseTweak &tweak, qint64 run_id)
     // this tweak wrote them, and never one that is absent now.
     QHash<QString, quint32> types;
     std::optional<RawValues> backup;
-    try {
-        backup = _newest_good_backup(id, &types);
-    } catch (...) {
-    }
+    ignore_failure("no readable backup leaves the defaults to go back to",
+                   [&] { backup = _newest_good_backup(id, &types); });
     QStringList failed;
     QStringList reasons;
     int written = 0;

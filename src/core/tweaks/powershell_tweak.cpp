@@ -73,7 +73,7 @@ QString PowerShellTweak::checks_script(const QStringList &checks)
            + QStringLiteral("\n)) {\n") + platform::block_run_script() + platform::block_marker_line(CheckMarker) + QStringLiteral("}\n");
 }
 
-PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, const QString &check)
+PowerShellTweak::Checked PowerShellTweak::run_checked(const QString &step, const QString &check)
 {
     Checked run;
     const QStringList options{QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
@@ -111,14 +111,14 @@ PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, cons
         run.checked = checks.first().ok;
         run.check_answer = checks.first().text;
     } else if (!check.isEmpty()) {
-        const auto [ok, answer] = _run_ps(check);
+        const auto [ok, answer] = run_ps(check);
         run.checked = ok;
         run.check_answer = answer;
     }
     return run;
 }
 
-std::optional<QList<std::optional<QString>>> PowerShellTweak::_run_checks(const QStringList &checks)
+std::optional<QList<std::optional<QString>>> PowerShellTweak::run_checks(const QStringList &checks)
 {
     if (checks.isEmpty())
         return QList<std::optional<QString>>();
@@ -148,7 +148,7 @@ PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString r
 {
 }
 
-std::pair<bool, QString> PowerShellTweak::_run_ps(const QString &script)
+std::pair<bool, QString> PowerShellTweak::run_ps(const QString &script)
 {
     const platform::ProcessResult r = platform::run_tool(
         QStringLiteral("powershell"),
@@ -167,7 +167,7 @@ TweakStatus PowerShellTweak::get_current_state() const
 {
     if (state_check_script.isEmpty())
         return TweakStatus::UNKNOWN;
-    const auto [ok, answer] = _run_ps(state_check_script);
+    const auto [ok, answer] = run_ps(state_check_script);
     return ok && answer.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
 }
 
@@ -175,7 +175,7 @@ RawValues PowerShellTweak::get_current_values() const
 {
     if (state_check_script.isEmpty())
         return {};
-    const auto [ok, answer] = _run_ps(state_check_script);
+    const auto [ok, answer] = run_ps(state_check_script);
     return {{QStringLiteral("state"), ok ? answer : QStringLiteral("unknown")}};
 }
 
@@ -211,10 +211,10 @@ TweakResult PowerShellTweak::apply() const
 
 TweakResult PowerShellTweak::apply_from(RawValues originals) const
 {
-    const Checked run = state_check_script.isEmpty() ? Checked{} : _run_checked(apply_script, state_check_script);
+    const Checked run = state_check_script.isEmpty() ? Checked{} : run_checked(apply_script, state_check_script);
     Checked alone = run;
     if (state_check_script.isEmpty())
-        std::tie(alone.ok, alone.answer) = _run_ps(apply_script);
+        std::tie(alone.ok, alone.answer) = run_ps(apply_script);
     if (!alone.ok)
         return TweakResult(false, QStringLiteral("Apply failed: ") + alone.answer, QString(), false, std::move(originals));
     if (const auto doubt = unconfirmed(alone, TweakStatus::APPLIED, QStringLiteral("the change")))
@@ -229,9 +229,9 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
         return TweakResult(false, QStringLiteral("No restore script defined for this tweak."));
     Checked run;
     if (state_check_script.isEmpty())
-        std::tie(run.ok, run.answer) = _run_ps(restore_script);
+        std::tie(run.ok, run.answer) = run_ps(restore_script);
     else
-        run = _run_checked(restore_script, state_check_script);
+        run = run_checked(restore_script, state_check_script);
     if (!run.ok)
         return TweakResult(false, QStringLiteral("Restore failed: ") + run.answer);
     if (const auto doubt = unconfirmed(run, TweakStatus::DEFAULT, QStringLiteral("the original state")))

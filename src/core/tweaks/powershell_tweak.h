@@ -36,7 +36,7 @@ public:
     /// Runs the script as one -Command argument (60 s): (exit code was 0, the
     /// trimmed standard output, or the trimmed standard error when the output
     /// is empty), or (false, the failure's text).
-    static std::pair<bool, QString> _run_ps(const QString &script);
+    static std::pair<bool, QString> run_ps(const QString &script);
 
     /// What one run of a step followed by its check printed.
     struct Checked
@@ -50,8 +50,8 @@ public:
     /// own; what each printed comes back after a marker line. A step that ends
     /// the process itself (exit) leaves no markers: its own exit code and
     /// output count, and the check runs in a second process.
-    static Checked _run_checked(const QString &step, const QString &check);
-    /// The script _run_checked runs.
+    static Checked run_checked(const QString &step, const QString &check);
+    /// The script run_checked runs.
     static QString checked_script(const QString &step, const QString &check);
     /// The text as the content of a single-quoted PowerShell string.
     static QString single_quoted(const QString &text);
@@ -59,7 +59,7 @@ public:
     /// The check scripts of several tweaks in one process; the answers in the
     /// same order, nothing for one that failed or printed nothing it can be
     /// told by. Nothing at all when the process gave no readable answer.
-    static std::optional<QList<std::optional<QString>>> _run_checks(const QStringList &checks);
+    static std::optional<QList<std::optional<QString>>> run_checks(const QStringList &checks);
     static QString checks_script(const QStringList &checks);
 
     static const QString StepMarker;

@@ -26,7 +26,7 @@ ServiceTweak::ServiceTweak(TweakMeta meta, QString service_name, QString desired
 {
 }
 
-std::pair<bool, QString> ServiceTweak::_run_sc(const QStringList &args)
+std::pair<bool, QString> ServiceTweak::run_sc(const QStringList &args)
 {
     const platform::ProcessResult r = platform::run_tool(QStringLiteral("sc"), args, ScLimitMs);
     if (r.outcome != platform::ProcessResult::Outcome::Finished)
@@ -37,7 +37,7 @@ std::pair<bool, QString> ServiceTweak::_run_sc(const QStringList &args)
 
 TweakStatus ServiceTweak::get_current_state() const
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    const auto [ok, output] = run_sc({QStringLiteral("qc"), service_name});
     if (!ok)
         return TweakStatus::UNKNOWN;
     const QString lower = output.toLower();
@@ -50,7 +50,7 @@ TweakStatus ServiceTweak::get_current_state() const
 
 RawValues ServiceTweak::get_current_values() const
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    const auto [ok, output] = run_sc({QStringLiteral("qc"), service_name});
     return {{QStringLiteral("service"), service_name},
             {QStringLiteral("query"), ok ? output : QStringLiteral("unknown")}};
 }
@@ -58,10 +58,10 @@ RawValues ServiceTweak::get_current_values() const
 TweakResult ServiceTweak::apply() const
 {
     RawValues originals = get_current_values();
-    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name,
+    const auto [ok, output] = run_sc({QStringLiteral("config"), service_name,
                                        QStringLiteral("start=") + sc_start_value(desired_start_type)});
     // Stopped or started whatever the configuration step answered.
-    _run_sc({desired_state == QLatin1String("stopped") ? QStringLiteral("stop") : QStringLiteral("start"), service_name});
+    run_sc({desired_state == QLatin1String("stopped") ? QStringLiteral("stop") : QStringLiteral("start"), service_name});
     if (ok) {
         return TweakResult(true, QStringLiteral("Service '%1' configured successfully.").arg(service_name), QString(),
                            meta.restart_required, std::move(originals));
@@ -79,7 +79,7 @@ TweakResult ServiceTweak::restore(const std::optional<RawValues> &original_value
     if (!target)
         target = ServiceStart::windows_default(service_name);
     const ServiceStart start = target.value_or(ServiceStart{});
-    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start.sc_value()});
+    const auto [ok, output] = run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start.sc_value()});
     if (ok)
         return TweakResult(true, QStringLiteral("Service '%1' set back to %2.").arg(service_name, start.label()));
     return TweakResult(false, QStringLiteral("Could not restore service: ") + output);
@@ -114,11 +114,11 @@ QString ServiceTweak::desired_start() const
 
 QString ServiceTweak::current_start(const QString &service_name)
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    const auto [ok, output] = run_sc({QStringLiteral("qc"), service_name});
     return ok ? start_word(output) : QString();
 }
 
 std::pair<bool, QString> ServiceTweak::set_start(const QString &service_name, const QString &start)
 {
-    return _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start});
+    return run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start});
 }

@@ -25,7 +25,7 @@ public:
 
     /// Runs sc with these arguments (30 s): (exit code was 0, standard output
     /// followed by standard error, trimmed), or (false, the failure's text).
-    static std::pair<bool, QString> _run_sc(const QStringList &args);
+    static std::pair<bool, QString> run_sc(const QStringList &args);
 
     /// The start type as sc config takes it ("boot", "system", "auto",
     /// "delayed-auto", "demand", "disabled"), read through sc qc; empty when unknown.

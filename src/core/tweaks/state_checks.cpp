@@ -47,7 +47,7 @@ QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
     pool.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
     if (!scripts.isEmpty()) {
         pool.start([&] {
-            const auto answered = PowerShellTweak::_run_checks(checks);
+            const auto answered = PowerShellTweak::run_checks(checks);
             for (qsizetype s = 0; s < scripts.size(); ++s) {
                 const auto &tweak = static_cast<const PowerShellTweak &>(*tweaks.at(scripts[s]));
                 if (!answered) {
