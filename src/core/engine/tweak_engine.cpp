@@ -5,6 +5,7 @@
 #include "core/engine/run_undo.h"
 #include "core/engine/tweak_batch.h"
 #include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
 #include "core/ignore_failure.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
@@ -242,7 +243,7 @@ int TweakEngine::_batch_end(const QList<TweakPtr> &work, int from) const
     int end = from;
     for (; end < work.size() && TweakBatch::batchable(*work.at(end)); ++end) {
         QStringList keys;
-        for (const ValueKey &key : TweakSteps::keys_of(*work.at(end)))
+        for (const ValueKey &key : work.at(end)->value_keys())
             keys.append(platform::canonical_hive(key.hive) + u'\\' + platform::registry_fold(key.path) + u'\\'
                         + platform::registry_fold(key.name));
         for (const QString &key : std::as_const(keys))
@@ -384,7 +385,7 @@ QList<DriftItem> TweakEngine::check_drift() const
             // holder's data): another applied tweak writing it is no drift.
             const bool changed = std::any_of(holds.cbegin(), holds.cend(), [this](const ValueHold &hold) {
                 const std::optional<StoredValue> expected = m_steps->owners().expected(hold.key);
-                return expected && !TweakSteps::read_value(hold.key).same_as(*expected);
+                return expected && !ValueWrites::read(hold.key).same_as(*expected);
             });
             if (changed)
                 drifted.append({id, tweak->meta.name, applied.first, applied.second, TweakSteps::state_of(*tweak)});

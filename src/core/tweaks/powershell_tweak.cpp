@@ -238,3 +238,13 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
         return TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
     return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
 }
+
+TweakResult PowerShellTweak::restore_from_backup(const BackupRead &) const
+{
+    return restore(std::nullopt);
+}
+
+std::optional<TweakScripts> PowerShellTweak::scripts() const
+{
+    return TweakScripts{apply_script, restore_script, state_check_script, applied_indicator};
+}

@@ -26,9 +26,12 @@ public:
     /// the check then answers with the indicator.
     TweakResult apply() const override;
     /// apply() with the values read before it (get_current_values()); one process.
-    TweakResult apply_from(RawValues originals) const;
+    TweakResult apply_from(RawValues originals) const override;
     /// The state get_current_values() showed.
-    TweakStatus state_in(const RawValues &values) const;
+    TweakStatus state_in(const RawValues &values) const override;
+    /// restore(): a script keeps no value backup.
+    TweakResult restore_from_backup(const BackupRead &newest) const override;
+    std::optional<TweakScripts> scripts() const override;
     /// Runs the restore script, then (with a check script) the check: success
     /// only when the check answers without the indicator. The argument is not used.
     TweakResult restore(const std::optional<RawValues> &original_values) const override;

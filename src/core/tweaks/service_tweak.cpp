@@ -1,7 +1,9 @@
 #include "core/tweaks/service_tweak.h"
 
+#include "core/journal/journal_types.h"
 #include "core/tweaks/service_start.h"
 #include "platform/process_runner.h"
+#include "platform/registry_backend.h"
 
 namespace {
 
@@ -121,4 +123,34 @@ QString ServiceTweak::current_start(const QString &service_name)
 std::pair<bool, QString> ServiceTweak::set_start(const QString &service_name, const QString &start)
 {
     return run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start});
+}
+
+QList<ValueKey> ServiceTweak::value_keys() const
+{
+    return {{ServiceHive, service_name, QStringLiteral("Start")}};
+}
+
+QList<StoredValue> ServiceTweak::target_values() const
+{
+    return {StoredValue::of(platform::RegSz, desired_start())};
+}
+
+RawValues ServiceTweak::value_backup(const QList<StoredValue> &, QHash<QString, quint32> *) const
+{
+    return get_current_values();
+}
+
+void ServiceTweak::after_values_written() const
+{
+    run_sc({desired_state == QLatin1String("stopped") ? QStringLiteral("stop") : QStringLiteral("start"), service_name});
+}
+
+QString ServiceTweak::applied_message() const
+{
+    return QStringLiteral("Service '%1' configured successfully.").arg(service_name);
+}
+
+std::optional<ServiceSetting> ServiceTweak::service_setting() const
+{
+    return ServiceSetting{service_name, desired_start_type};
 }

@@ -23,6 +23,19 @@ public:
     /// manual (demand).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
+    bool writes_values() const override { return true; }
+    /// The start type, under ServiceHive.
+    QList<ValueKey> value_keys() const override;
+    /// desired_start(), as sc qc reads it back.
+    QList<StoredValue> target_values() const override;
+    /// What sc qc answered before (get_current_values()).
+    RawValues value_backup(const QList<StoredValue> &before, QHash<QString, quint32> *types) const override;
+    /// Stops or starts the service, as desired_state says.
+    void after_values_written() const override;
+    /// "Service 'NAME' configured successfully."
+    QString applied_message() const override;
+    std::optional<ServiceSetting> service_setting() const override;
+
     /// Runs sc with these arguments (30 s): (exit code was 0, standard output
     /// followed by standard error, trimmed), or (false, the failure's text).
     static std::pair<bool, QString> run_sc(const QStringList &args);

@@ -1,7 +1,6 @@
 #include "core/tweaks/state_checks.h"
 
 #include "core/tweaks/powershell_tweak.h"
-#include "core/tweaks/registry_tweak.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -30,13 +29,15 @@ QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
     QList<StateAnswer> answers(tweaks.size());
     QList<qsizetype> scripts;
     QStringList checks;
+    QStringList indicators;
     QList<qsizetype> others;
     for (qsizetype i = 0; i < tweaks.size(); ++i) {
-        const auto *script = dynamic_cast<const PowerShellTweak *>(tweaks.at(i).get());
-        if (script && !script->state_check_script.isEmpty()) {
+        const std::optional<TweakScripts> script = tweaks.at(i)->scripts();
+        if (script && !script->check.isEmpty()) {
             scripts.append(i);
-            checks.append(script->state_check_script);
-        } else if (dynamic_cast<const RegistryTweak *>(tweaks.at(i).get())) {
+            checks.append(script->check);
+            indicators.append(script->applied_indicator);
+        } else if (!tweaks.at(i)->state_check_starts_process()) {
             answers[i] = checked(*tweaks.at(i)); // a registry read: no process
         } else {
             others.append(i);
@@ -49,13 +50,12 @@ QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
         pool.start([&] {
             const auto answered = PowerShellTweak::run_checks(checks);
             for (qsizetype s = 0; s < scripts.size(); ++s) {
-                const auto &tweak = static_cast<const PowerShellTweak &>(*tweaks.at(scripts[s]));
                 if (!answered) {
-                    answers[scripts[s]] = checked(tweak);
+                    answers[scripts[s]] = checked(*tweaks.at(scripts[s]));
                     continue;
                 }
                 const std::optional<QString> &answer = answered->at(s);
-                const bool applied = answer && answer->contains(tweak.applied_indicator);
+                const bool applied = answer && answer->contains(indicators[s]);
                 answers[scripts[s]] = {status_text(applied ? TweakStatus::APPLIED : TweakStatus::DEFAULT), QString()};
             }
         });
