@@ -422,14 +422,14 @@ int main(int argc, char *argv[])
     monitor.start();
     QElapsedTimer op;
     op.start();
-    card->toggle->click();
+    card->switch_box()->click();
     run_until([&] { return !page.is_busy() && !card->is_checking(); });
     std::printf("apply of '%s' until its card shows '%s': %.1f ms, longest stall %.1f ms\n", qPrintable(card->meta().id),
                 qPrintable(card->state_text()), op.nsecsElapsed() / 1e6, monitor.longest_ms());
 
     monitor.start();
     op.restart();
-    card->toggle->click();
+    card->switch_box()->click();
     run_until([&] { return !page.is_busy() && !card->is_checking(); });
     std::printf("restore until its card shows '%s': %.1f ms, longest stall %.1f ms\n", qPrintable(card->state_text()),
                 op.nsecsElapsed() / 1e6, monitor.longest_ms());

@@ -17,6 +17,9 @@ struct Row
 /// (i18n_window_strings.cpp).
 const QList<Row> &window_rows();
 
+/// The tweaks page's and its cards' own texts (i18n_tweaks_strings.cpp).
+const QList<Row> &tweaks_rows();
+
 /// How many rows all the tables hold together.
 qsizetype row_count();
 

@@ -486,6 +486,8 @@ QHash<QString, QHash<QString, QString>> buildStrings()
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
         for (const Row &row : detail::window_rows())
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+        for (const Row &row : detail::tweaks_rows())
+            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
     }
     return strings;
 }
@@ -494,7 +496,7 @@ QHash<QString, QHash<QString, QString>> buildStrings()
 
 qsizetype detail::row_count()
 {
-    return qsizetype(std::size(ROWS)) + detail::window_rows().size();
+    return qsizetype(std::size(ROWS)) + detail::window_rows().size() + detail::tweaks_rows().size();
 }
 
 // Defined here, before STRINGS, so that building STRINGS can rely on it.

@@ -238,15 +238,15 @@ void TestCatalogEvidence::shownWhereUsersDecide()
 
     // The card: a badge beside the risk, named for screen readers; its tooltip holds the source.
     TweakCard documented(telemetry, nullptr, false);
-    QVERIFY(documented.evidence_lbl);
-    QCOMPARE(documented.evidence_lbl->text(), QStringLiteral("Documented"));
-    QCOMPARE(documented.evidence_lbl->accessibleName(), QStringLiteral("Evidence: Documented"));
-    QVERIFY(documented.evidence_lbl->toolTip().contains(source));
+    QVERIFY(documented.evidence_label());
+    QCOMPARE(documented.evidence_label()->text(), QStringLiteral("Documented"));
+    QCOMPARE(documented.evidence_label()->accessibleName(), QStringLiteral("Evidence: Documented"));
+    QVERIFY(documented.evidence_label()->toolTip().contains(source));
     TweakCard ignored(gpu, nullptr, false);
     QCOMPARE(ignored.evidence_text(), QStringLiteral("No effect here"));
     QVERIFY(ignored.evidence_detail().contains("not yet used"));
     TweakCard marker(engine.get(QStringLiteral("gpu_amd_boost_marker")), nullptr, false);
-    QVERIFY(!marker.evidence_lbl && marker.preference_lbl); // its own badge says it
+    QVERIFY(!marker.evidence_label() && marker.preference_label()); // its own badge says it
 
     // The details link the source; the preview names the grade.
     QVERIFY(TweakInfoText::evidence_html(telemetry->meta).contains(QStringLiteral("<a href=\"%1\">").arg(source)));

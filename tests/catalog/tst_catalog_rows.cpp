@@ -239,7 +239,7 @@ void TestCatalogRows::markerTweaksAreLabelledAndLeftOutOfQuickOptimize()
             continue;
         markers << tweak->meta.id;
         TweakCard card(tweak);
-        QVERIFY2(card.preference_lbl && card.preference_lbl->text() == "Preference only", qPrintable(tweak->meta.id));
+        QVERIFY2(card.preference_label() && card.preference_label()->text() == "Preference only", qPrintable(tweak->meta.id));
     }
     QCOMPARE(markers.size(), 36);
 

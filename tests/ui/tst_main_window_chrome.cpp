@@ -267,7 +267,7 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     auto *tweaks = qobject_cast<TweaksPage *>(w->page("tweaks"));
     QTRY_VERIFY(!tweaks->made_cards().isEmpty());
     QTRY_COMPARE(tweaks->styleSheet(), sheet);
-    QTRY_VERIFY(theme_contrast::is_mended(tweaks->made_cards().first()->desc_lbl));
+    QTRY_VERIFY(theme_contrast::is_mended(tweaks->made_cards().first()->description_label()));
     w->_switch_page("tweaks");
     QCOMPARE(w->page("tweaks")->styleSheet(), sheet);
     // It paints the theme's background itself, and its own dialogs take the sheet.

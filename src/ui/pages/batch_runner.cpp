@@ -3,6 +3,7 @@
 #include "core/change/change_service.h"
 #include "core/config_manager.h"
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "ui/background_task.h"
 #include "ui/pages/progress_dialog.h"
 
@@ -13,18 +14,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-// A restore's outcome as it crosses back to the interface thread.
-struct RestoreOutcome
-{
-    bool raised = false;
-    bool success = false;
-    QString error;
-    QString message;
-};
-
-} // namespace
 
 BatchRunner::BatchRunner(TweakEngine *engine, ConfigManager *config, QWidget *dialog_parent)
     : m_engine(engine)
@@ -84,7 +73,7 @@ void BatchRunner::run_after_restores(const QStringList &ids, RunKind kind)
         if (!m_waiting_ids.contains(id))
             m_waiting_ids.append(id);
     m_waiting_kind = m_waiting_ids.size() > 1 && kind == RunKind::Switch ? RunKind::Batch : kind;
-    emit notify(QStringLiteral("Waiting for the restore to finish, then applying."), QStringLiteral("info"));
+    emit notify(i18n::t(QStringLiteral("tw_waiting_restore")), QStringLiteral("info"));
 }
 
 void BatchRunner::close_progress()
@@ -106,7 +95,7 @@ void BatchRunner::on_finished(const ChangeResult &result)
     m_applying = false;
     emit busy_changed();
     if (!result.error.isEmpty())
-        emit notify(QStringLiteral("Apply error: %1").arg(result.error), QStringLiteral("error"));
+        emit notify(i18n::t(QStringLiteral("tw_apply_error"), {{QStringLiteral("error"), result.error}}), QStringLiteral("error"));
     emit batch_finished(result);
 }
 
@@ -129,32 +118,14 @@ void BatchRunner::restore(const TweakPtr &tweak)
                 outcome.raised = true;
                 outcome.error = QString::fromLocal8Bit(e.what());
             } catch (...) {
-                outcome.raised = true;
-                outcome.error = QStringLiteral("unexpected failure");
+                outcome.raised = true; // no words of its own: the report says "unexpected failure"
             }
             return outcome;
         },
         [this, id, name](RestoreOutcome outcome) {
             --m_restores_pending;
             emit busy_changed();
-            if (outcome.raised) {
-                emit notify(QStringLiteral("Restore error: ") + outcome.error, QStringLiteral("error"));
-            } else if (outcome.success) {
-                // A value kept for another tweak, or a target that was already so, is said as the journal has it.
-                emit notify(QStringLiteral("Restored: ") + name
-                                + (outcome.message.contains(QLatin1String("still needs"))
-                                           || outcome.message.contains(QLatin1String("was already so"))
-                                           || outcome.message.contains(QLatin1String(" kept: "))
-                                       ? QStringLiteral(" (") + outcome.message + u')'
-                                       : QString()),
-                            QStringLiteral("success"));
-            } else if (outcome.message.contains(QLatin1String(" was not switched off: "))) {
-                // Another applied tweak holds the value: nothing changed, and the toast says which to switch off.
-                emit notify(outcome.message, QStringLiteral("warning"));
-            } else {
-                emit notify(QStringLiteral("Restore failed: ") + name + QStringLiteral(" — ") + outcome.message,
-                            QStringLiteral("error"));
-            }
+            emit restore_ended(id, name, outcome);
             // The cards show what the tweaks report now, whatever the result.
             emit restore_finished(id);
             if (m_restores_pending == 0 && !m_waiting_ids.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/change/change_result.h"
 #include "core/engine/base_tweak.h"
 #include "core/journal/journal_types.h"
+#include "ui/pages/batch_report.h"
 
 #include <QList>
 #include <QObject>
@@ -63,7 +64,9 @@ signals:
     void busy_changed();
     /// A batch ended, its tweaks read back.
     void batch_finished(const ChangeResult &result);
-    /// A restore ended, whatever its result.
+    /// A restore ended: what it answered (the page says it).
+    void restore_ended(const QString &id, const QString &name, const RestoreOutcome &outcome);
+    /// A restore ended, whatever its result, after restore_ended.
     void restore_finished(const QString &id);
     /// The restores have ended and a batch waited for them.
     void waiting_batch_due(const QStringList &ids, RunKind kind);

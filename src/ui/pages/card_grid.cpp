@@ -199,7 +199,7 @@ bool CardGrid::time_to_make(const QElapsedTimer &budget, qsizetype made) const
 bool CardGrid::is_idle(const TweakCard *card) const
 {
     const QWidget *focus = QApplication::focusWidget();
-    return !card->is_checking() && card->toggle->isEnabled() && !m_waiting.contains(card->meta().id)
+    return !card->is_checking() && card->switch_box()->isEnabled() && !m_waiting.contains(card->meta().id)
            && !card->graphicsEffect() && !(focus && card->isAncestorOf(focus));
 }
 

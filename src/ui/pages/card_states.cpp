@@ -1,6 +1,7 @@
 #include "ui/pages/card_states.h"
 
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "core/tweaks/shared_values.h"
 #include "ui/widgets/tweak_card.h"
 
@@ -28,9 +29,11 @@ void CardCounts::add(bool preference_only, bool on)
 
 QString CardCounts::text() const
 {
-    QString out = QStringLiteral("%1 active").arg(active);
+    QString out = i18n::t(QStringLiteral("tw_active"), {{QStringLiteral("count"), active}});
     if (preference_cards > 0)
-        out += preferences == 1 ? QStringLiteral(", 1 preference") : QStringLiteral(", %1 preferences").arg(preferences);
+        out += QStringLiteral(", ")
+               + (preferences == 1 ? i18n::t(QStringLiteral("tw_preferences_one"))
+                                   : i18n::t(QStringLiteral("tw_preferences_many"), {{QStringLiteral("count"), preferences}}));
     return out;
 }
 
@@ -60,4 +63,13 @@ std::function<bool()> applied_by_program_check(const TweakEngine *engine, const 
         return std::any_of(others.cbegin(), others.cend(),
                            [engine](const QString &other) { return engine->holds_applied(other); });
     };
+}
+
+bool held_by_another(const TweakEngine *engine, const SharedValues &shared, const QString &tweak_id)
+{
+    const QStringList others = shared.sharing_with(tweak_id);
+    if (others.isEmpty() || engine->holds_applied(tweak_id))
+        return false;
+    return std::any_of(others.cbegin(), others.cend(),
+                       [engine](const QString &other) { return engine->holds_applied(other); });
 }

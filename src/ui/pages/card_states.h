@@ -31,6 +31,10 @@ struct CardCounts
 void refresh_changed_cards(const SharedValues &shared, const QStringList &changed_ids,
                            const std::function<void(const QString &)> &refresh);
 
+/// Whether the tweak reads applied only because another tweak this program
+/// holds applied sets the same value (the tweak itself is not held).
+bool held_by_another(const TweakEngine *engine, const SharedValues &shared, const QString &tweak_id);
+
 /// Whether this program holds the tweak applied, or one writing the same value:
 /// a card's origin check. The engine and the index outlive the card.
 std::function<bool()> applied_by_program_check(const TweakEngine *engine, const SharedValues *shared,

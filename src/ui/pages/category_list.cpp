@@ -1,11 +1,23 @@
 #include "ui/pages/category_list.h"
 
-#include "ui/count_words.h"
+#include "core/i18n.h"
+#include "ui/pages/batch_report.h"
+#include "ui/pages/tweak_filter.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// A category's name as the side bar shows it: the catalog's, or "All" in the current language.
+QString shown_name(const QString &key)
+{
+    return key == TweakFilter::all() ? i18n::t(QStringLiteral("tw_category_all")) : key;
+}
+
+} // namespace
 
 CategoryList::CategoryList(const QStringList &keys, QWidget *parent) : QWidget(parent), m_keys(keys)
 {
@@ -16,7 +28,7 @@ CategoryList::CategoryList(const QStringList &keys, QWidget *parent) : QWidget(p
     column->setContentsMargins(14, 8, 14, 16);
     column->setSpacing(4);
 
-    auto *heading = new QLabel(QStringLiteral("CATEGORIES"), this);
+    auto *heading = new QLabel(i18n::t(QStringLiteral("tw_categories")), this);
     heading->setStyleSheet(QStringLiteral("color: #737373; font-size: 11px; font-weight: 700; letter-spacing: 1px;"
                                           " padding: 8px 10px 10px 10px; background: transparent;"));
     column->addWidget(heading);
@@ -42,7 +54,7 @@ CategoryList::CategoryList(const QStringList &keys, QWidget *parent) : QWidget(p
         button->setAutoExclusive(true); // one category at a time: a screen reader hears a choice of one
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("cat_key", key);
-        button->setAccessibleName(key); // the text alone, without its padding and count
+        button->setAccessibleName(shown_name(key)); // the text alone, without its padding and count
         connect(button, &QPushButton::clicked, this, [this, key] { emit chosen(key); });
         buttons->addWidget(button);
         m_buttons.insert(key, button);
@@ -61,7 +73,7 @@ void CategoryList::update_counts(const std::function<int(const QString &)> &coun
     for (const QString &key : std::as_const(m_keys)) {
         const int number = count(key);
         QPushButton *button = m_buttons.value(key);
-        button->setText(QStringLiteral("  %1    %2").arg(key).arg(number));
-        button->setAccessibleDescription(tweak_count(number));
+        button->setText(QStringLiteral("  %1    %2").arg(shown_name(key)).arg(number));
+        button->setAccessibleDescription(BatchReport::tweak_count(number));
     }
 }

@@ -20,14 +20,14 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *eyebrow = new QLabel(QStringLiteral("Optimizations"), this);
+    auto *eyebrow = new QLabel(i18n::t(QStringLiteral("tw_eyebrow")), this);
     eyebrow->setStyleSheet(QStringLiteral(
         "color: #737373; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; background: transparent;"));
-    m_title = new WrapLabel(QStringLiteral("Tune system"), this);
+    m_title = new WrapLabel(i18n::t(QStringLiteral("tw_title_all")), this);
     m_title->setObjectName(QStringLiteral("TweaksTitle"));
     m_title->setStyleSheet(QStringLiteral(
         "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px; background: transparent;"));
-    m_subtitle = new WrapLabel(QStringLiteral("Select a category and toggle the tweaks you want."), this);
+    m_subtitle = new WrapLabel(i18n::t(QStringLiteral("tw_subtitle_start")), this);
     m_subtitle->setObjectName(QStringLiteral("TweaksSubtitle"));
     m_subtitle->setStyleSheet(QStringLiteral("color: #A3A3A3; font-size: 13px; background: transparent;"));
     m_subtitle->setWordWrap(true); // lets the page fit the narrowest window
@@ -38,8 +38,8 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("TweakSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search tweaks\u2026"));
-    m_search->setAccessibleName(QStringLiteral("Search tweaks"));
+    m_search->setPlaceholderText(i18n::t(QStringLiteral("tw_search_placeholder")));
+    m_search->setAccessibleName(i18n::t(QStringLiteral("tw_search_name")));
     m_search->setMinimumWidth(160);
     m_search->setMaximumWidth(240);
     m_search->setFixedHeight(40);
@@ -52,17 +52,17 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
     });
     row->addWidget(m_search);
 
-    m_apply_selected = new ModernButton(QStringLiteral("Apply selected"), this, true);
+    m_apply_selected = new ModernButton(i18n::t(QStringLiteral("tw_apply_selected")), this, true);
     m_apply_selected->setFixedHeight(40);
     row->addWidget(m_apply_selected);
 
-    m_quick = new ModernButton(QStringLiteral("\u26A1 Quick Optimize"), this, false);
+    m_quick = new ModernButton(i18n::t(QStringLiteral("tw_quick")), this, false);
     m_quick->setFixedHeight(40);
     m_quick->setToolTip(i18n::t(QStringLiteral("quick_optimize_tip")));
     row->addWidget(m_quick);
 
-    m_presets = new ModernButton(QStringLiteral("Presets"), this, false);
+    m_presets = new ModernButton(i18n::t(QStringLiteral("tw_presets")), this, false);
     m_presets->setFixedHeight(40);
-    m_presets->setToolTip(QStringLiteral("Save, load, import and export selections of tweaks"));
+    m_presets->setToolTip(i18n::t(QStringLiteral("tw_presets_tip")));
     row->addWidget(m_presets);
 }

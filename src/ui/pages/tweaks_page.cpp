@@ -1,25 +1,27 @@
 #include "ui/pages/tweaks_page.h"
 
+#include "core/admin.h"
 #include "core/config_manager.h"
-#include "core/engine/evidence.h"
 #include "core/engine/quick_optimize.h"
-#include "core/i18n.h"
 #include "core/engine/tweak_engine.h"
 #include "core/i18n.h"
 #include "core/plan/change_planner.h"
-#include "core/setting_keys.h"
 #include "core/presets/preset_store.h"
+#include "core/setting_keys.h"
 #include "core/tweaks/preference_only.h"
-#include "ui/count_words.h"
+#include "ui/pages/admin_choice.h"
+#include "ui/pages/batch_report.h"
 #include "ui/pages/batch_runner.h"
 #include "ui/pages/card_grid.h"
 #include "ui/pages/card_states.h"
 #include "ui/pages/category_list.h"
+#include "ui/pages/tweak_filter.h"
 #include "ui/pages/tweak_info_text.h"
 #include "ui/pages/tweaks_header.h"
+#include "ui/pages/tweaks_status_row.h"
 #include "ui/pages/tweak_state_model.h"
+#include "ui/resume_arguments.h"
 #include "ui/widgets/batch_details.h"
-#include "ui/widgets/link_button.h"
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/plan_export_button.h"
 #include "ui/widgets/presets_dialog.h"
@@ -28,8 +30,7 @@
 #include "ui/widgets/themed_message_box.h"
 #include "ui/widgets/tweak_card.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,10 @@
 
 namespace {
 
-const QString All = QStringLiteral("All");
+QString t(const char *key, const QVariantHash &values = {})
+{
+    return i18n::t(QString::fromLatin1(key), values);
+}
 
 // One tweak's line of a batch: the result's own message when it names the
 // tweak already, else the name and the message.
@@ -63,15 +67,33 @@ QString batch_line(const ChangeOutcome &outcome, const QString &name)
 TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_config(config)
 {
+    m_tweaks = m_engine->get_all();
+    m_shared = std::make_unique<SharedValues>(m_tweaks);
+    QSet<QString> preference_ids;
+    for (const TweakPtr &tweak : std::as_const(m_tweaks))
+        if (is_preference_only(*tweak))
+            preference_ids.insert(tweak->meta.id);
+    m_filter = std::make_unique<TweakFilter>(preference_ids);
+    m_report = new BatchReport(m_engine, m_shared.get(), this);
+    connect(m_report, &BatchReport::notify, this, &TweaksPage::notify);
+    connect(m_report, &BatchReport::notify_action, this, &TweaksPage::notify_action);
+    connect(m_report, &BatchReport::summary, this, &TweaksPage::batch_summary);
+    connect(m_report, &BatchReport::restore_wanted, this, [this](const QStringList &ids) {
+        for (const QString &id : ids)
+            restore_one(id);
+    });
+    connect(m_report, &BatchReport::restart_as_admin_wanted, this, &TweaksPage::restart_as_admin);
+
     m_runner = std::make_unique<BatchRunner>(engine, config, this);
     connect(m_runner.get(), &BatchRunner::notify, this, &TweaksPage::notify);
+    connect(m_runner.get(), &BatchRunner::restore_ended, m_report, &BatchReport::restore_ended);
     connect(m_runner.get(), &BatchRunner::busy_changed, this, &TweaksPage::update_buttons);
     connect(m_runner.get(), &BatchRunner::batch_finished, this, &TweaksPage::show_result);
     connect(m_runner.get(), &BatchRunner::restore_finished, this, [this](const QString &id) {
         m_batch_details->forget({id}); // an undone tweak leaves the last batch's strip
         refresh_after_change({id});
     });
-    connect(m_runner.get(), &BatchRunner::waiting_batch_due, this, &TweaksPage::_run_apply);
+    connect(m_runner.get(), &BatchRunner::waiting_batch_due, this, &TweaksPage::run_apply);
     m_states = new TweakStateModel(this);
 
     auto *root = new QVBoxLayout(this);
@@ -81,71 +103,34 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     connect(m_header->search(), &QLineEdit::textChanged, this, [this] {
         // A search looks through every category; the side bar then narrows it.
         const bool starting = m_laid_out_search.isEmpty() && !m_header->search()->text().trimmed().isEmpty();
-        _select_category(starting ? All : m_active_category);
+        select_category(starting ? TweakFilter::all() : m_active_category);
     });
-    connect(m_header->apply_selected_button(), &QPushButton::clicked, this, &TweaksPage::_apply_selected);
-    connect(m_header->quick_button(), &QPushButton::clicked, this, &TweaksPage::_apply_recommended);
-    connect(m_header->presets_button(), &QPushButton::clicked, this, &TweaksPage::_show_presets);
+    connect(m_header->apply_selected_button(), &QPushButton::clicked, this, &TweaksPage::apply_selected);
+    connect(m_header->quick_button(), &QPushButton::clicked, this, &TweaksPage::apply_recommended);
+    connect(m_header->presets_button(), &QPushButton::clicked, this, &TweaksPage::show_presets);
     root->addWidget(m_header);
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_tweaks = m_engine->get_all();
-    m_shared = std::make_unique<SharedValues>(m_tweaks);
-    for (const TweakPtr &tweak : std::as_const(m_tweaks))
-        if (is_preference_only(*tweak))
-            m_preference_ids.insert(tweak->meta.id);
-    m_categories = new CategoryList(QStringList{All} + m_engine->get_categories(), this);
-    connect(m_categories, &CategoryList::chosen, this, &TweaksPage::_select_category);
+    m_categories = new CategoryList(QStringList{TweakFilter::all()} + m_engine->get_categories(), this);
+    connect(m_categories, &CategoryList::chosen, this, &TweaksPage::select_category);
     update_category_counts();
     body->addWidget(m_categories); // its category list scrolls on its own
 
     auto *right = new QVBoxLayout;
     right->setContentsMargins(20, 8, 24, 16);
     right->setSpacing(12);
-    m_stats_lbl = new QLabel(this);
-    m_stats_lbl->setObjectName(QStringLiteral("TweaksStats"));
-    m_stats_lbl->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
-    m_hide_preferences_box = new QCheckBox(QStringLiteral("Hide preference-only tweaks"), this);
-    m_hide_preferences_box->setObjectName(QStringLiteral("HidePreferences"));
-    m_hide_preferences_box->setToolTip(QString::fromLatin1(TweakCard::PreferenceDetail));
-    m_hide_preferences_box->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;")); // the theme colours it
-    connect(m_hide_preferences_box, &QCheckBox::toggled, this, [this] {
+    m_status_row = new TweaksStatusRow(this);
+    connect(m_status_row, &TweaksStatusRow::filters_changed, this, [this] {
+        m_filter->set_hide_preferences(m_status_row->hides_preferences());
+        m_filter->set_hide_no_effect(m_status_row->hides_no_effect());
         m_relist = true; // the grid must be laid out again
-        _select_category(m_active_category);
+        select_category(m_active_category);
     });
-    // What is marked for "Apply selected" and presets, and a way to clear it;
-    // in the row of the counts, so that it never moves the grid.
-    m_selection_lbl = new QLabel(this);
-    m_selection_lbl->setObjectName(QStringLiteral("SelectionCount"));
-    m_selection_lbl->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; background: transparent;"));
-    m_clear_selection = new LinkButton(i18n::t(QStringLiteral("clear_selection")), this);
-    m_clear_selection->setObjectName(QStringLiteral("ClearSelection"));
-    m_clear_selection->setAccessibleName(i18n::t(QStringLiteral("clear_selection_name")));
-    connect(m_clear_selection, &QPushButton::clicked, this, &TweaksPage::clear_selection);
-    m_hide_no_effect_box = new QCheckBox(i18n::t(QStringLiteral("hide_no_effect")), this);
-    m_hide_no_effect_box->setObjectName(QStringLiteral("HideNoEffect"));
-    m_hide_no_effect_box->setToolTip(i18n::t(QStringLiteral("hide_no_effect_tip")));
-    m_hide_no_effect_box->setStyleSheet(m_hide_preferences_box->styleSheet());
-    connect(m_hide_no_effect_box, &QCheckBox::toggled, this, [this] {
-        m_relist = true;
-        _select_category(m_active_category);
-    });
-    auto *stats_row = new QHBoxLayout;
-    stats_row->addWidget(m_stats_lbl);
-    stats_row->addSpacing(12);
-    stats_row->addWidget(m_selection_lbl);
-    stats_row->addWidget(m_clear_selection);
-    // The last batch's strip shares the row: its coming and going moves no card.
-    m_batch_details = new BatchDetails(this);
-    stats_row->addSpacing(12);
-    stats_row->addWidget(m_batch_details);
-    m_stats_lbl->setMinimumHeight(BatchDetails::StripHeight);
-    stats_row->addStretch();
-    stats_row->addWidget(m_hide_no_effect_box);
-    stats_row->addWidget(m_hide_preferences_box);
-    right->addLayout(stats_row);
+    connect(m_status_row, &TweaksStatusRow::clear_selection_requested, this, &TweaksPage::clear_selection);
+    m_batch_details = m_status_row->batch_details();
+    right->addLayout(m_status_row->row());
     m_search_miss = new SearchMissNote(this);
     connect(m_search_miss, &SearchMissNote::clear_requested, m_header->search(), &QLineEdit::clear);
     right->addWidget(m_search_miss);
@@ -164,8 +149,8 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
-    _populate();
-    _select_category(All);
+    populate_grid();
+    select_category(TweakFilter::all());
     update_buttons();
     update_selection();
 }
@@ -176,7 +161,7 @@ TweaksPage::~TweaksPage()
     m_runner.reset();
 }
 
-void TweaksPage::_populate()
+void TweaksPage::populate_grid()
 {
     m_tweaks = m_engine->get_all();
     m_laid_out = false;
@@ -186,12 +171,13 @@ void TweaksPage::_populate()
 void TweaksPage::wire_card(TweakCard *card)
 {
     const QString id = card->meta().id;
-    connect(card, &TweakCard::apply_clicked, this, &TweaksPage::_apply_one);
-    connect(card, &TweakCard::restore_clicked, this, &TweaksPage::_restore_one);
-    connect(card, &TweakCard::info_clicked, this, &TweaksPage::_show_info);
-    connect(card, &TweakCard::mark_changed, this, &TweaksPage::_on_select);
-    connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::_nothing_to_undo);
+    connect(card, &TweakCard::apply_clicked, this, &TweaksPage::apply_one);
+    connect(card, &TweakCard::restore_clicked, this, &TweaksPage::restore_one);
+    connect(card, &TweakCard::info_clicked, this, &TweaksPage::show_info);
+    connect(card, &TweakCard::mark_changed, this, &TweaksPage::set_mark);
+    connect(card, &TweakCard::nothing_to_undo, this, &TweaksPage::nothing_to_undo);
     card->set_origin_check(applied_by_program_check(m_engine, m_shared.get(), id));
+    card->set_namesakes(namesake_names(id));
     if (m_selected.contains(id))
         card->set_marked(true);
 }
@@ -234,53 +220,32 @@ bool TweaksPage::all_states_known() const
     return m_states->all_known() && m_grid->cards_settled();
 }
 
-bool TweaksPage::in_category(const TweakMeta &meta, const QString &category) const
-{
-    return category == All || meta.category == category;
-}
-
-bool TweaksPage::is_listed(const TweakMeta &meta, const QString &category) const
-{
-    if (m_hide_preferences_box && m_hide_preferences_box->isChecked() && m_preference_ids.contains(meta.id))
-        return false;
-    if (m_hide_no_effect_box && m_hide_no_effect_box->isChecked() && meta.evidence_grade == evidence::NoEffect)
-        return false;
-    return in_category(meta, category) && matches_search(meta);
-}
-
 bool TweaksPage::matches_search(const TweakMeta &meta) const
 {
-    const QString needle = m_header->search() ? m_header->search()->text().trimmed() : QString();
-    if (needle.isEmpty())
-        return true;
-    for (const QString *field : {&meta.name, &meta.description, &meta.id, &meta.category}) {
-        if (field->contains(needle, Qt::CaseInsensitive))
-            return true;
-    }
-    // "documented", "no effect" ... find the tweaks of that evidence.
-    return !meta.evidence_grade.isEmpty()
-           && i18n::t(QStringLiteral("evidence_") + meta.evidence_grade).contains(needle, Qt::CaseInsensitive);
+    return m_filter->matches_search(meta);
 }
 
-int TweaksPage::count_matching(const QString &category) const
+QStringList TweaksPage::namesake_names(const QString &id) const
 {
-    int count = 0;
-    for (const TweakPtr &tweak : m_tweaks)
-        count += is_listed(tweak->meta, category) ? 1 : 0;
-    return count;
+    QStringList names;
+    for (const QString &other : m_shared->sharing_with(id))
+        if (const TweakPtr tweak = m_engine->get(other))
+            names << tweak->meta.name;
+    return names;
 }
 
-void TweaksPage::_select_category(const QString &key)
+void TweaksPage::select_category(const QString &key)
 {
     m_active_category = key;
     m_categories->set_active(key);
-    m_header->title()->setText(key == All ? QStringLiteral("Tune system") : key);
+    m_header->title()->setText(key == TweakFilter::all() ? t("tw_title_all") : key);
     // Re-selecting what is shown (after a batch) only recounts: the grid stays.
-    const QString search = m_header->search()->text().trimmed();
+    m_filter->set_search(m_header->search()->text());
+    const QString search = m_filter->search();
     if (!m_laid_out || m_relist || key != m_laid_out_category || search != m_laid_out_search) {
         const bool changed = m_laid_out;
         m_relist = false;
-        _filter(key);
+        m_grid->show_list(m_filter->listed(m_tweaks, key));
         m_laid_out = true;
         m_laid_out_category = key;
         m_laid_out_search = search;
@@ -295,32 +260,33 @@ void TweaksPage::update_header()
 {
     m_header_update_pending = false;
     // Totals come from the catalog, so they hold while the cards are still being made.
-    const int total = count_matching(m_active_category);
+    const int total = m_filter->count(m_tweaks, m_active_category);
     // Every listed tweak counts, its card made or not: the model knows its state.
+    // A tweak that reads on only because another one holds its value is that
+    // other tweak's: one tweak applied counts one.
     CardCounts counts;
     for (const TweakPtr &tweak : std::as_const(m_tweaks)) {
         const TweakMeta &meta = tweak->meta;
-        if (!is_listed(meta, m_active_category))
+        if (!m_filter->is_listed(meta, m_active_category))
             continue;
         const TweakCard *card = m_grid->made_card(meta.id);
-        const bool on = card ? card->is_active() || card->is_selected()
-                             : m_selected.contains(meta.id) || m_states->status(meta.id) == TweakStatus::APPLIED;
-        counts.add(m_preference_ids.contains(meta.id), on);
+        const bool applied = card ? card->is_active() : m_states->status(meta.id) == TweakStatus::APPLIED;
+        const bool asked = card ? card->is_selected() && !card->is_active() : m_selected.contains(meta.id);
+        const bool on = asked || (applied && !held_by_another(m_engine, *m_shared, meta.id));
+        counts.add(m_filter->is_preference(meta.id), on);
     }
-    const QString where = m_active_category == All ? QStringLiteral("in all categories")
-                                                   : QStringLiteral("in this category");
-    m_header->subtitle()->setText(QStringLiteral("%1 %2, %3. Every change reversible "
-                                           "from your backup history.")
-                                .arg(tweak_count(total), where, counts.text()));
-    m_stats_lbl->setText(tweak_count(total) + QStringLiteral(" shown"));
+    const QString where = m_active_category == TweakFilter::all() ? t("tw_in_all") : t("tw_in_category");
+    m_header->subtitle()->setText(t("tw_subtitle", {{QStringLiteral("tweaks"), BatchReport::tweak_count(total)},
+                                                    {QStringLiteral("where"), where},
+                                                    {QStringLiteral("counts"), counts.text()}}));
+    m_status_row->set_shown_text(t("tw_shown", {{QStringLiteral("tweaks"), BatchReport::tweak_count(total)}}));
     // Cards not made yet may still match: the note waits for the whole catalog.
-    const QString needle = m_header->search()->text().trimmed();
-    m_search_miss->show_for(total == 0 && !m_tweaks.isEmpty() ? needle : QString());
+    m_search_miss->show_for(total == 0 && !m_tweaks.isEmpty() ? m_filter->search() : QString());
 }
 
 void TweaksPage::update_category_counts()
 {
-    m_categories->update_counts([this](const QString &key) { return count_matching(key); });
+    m_categories->update_counts([this](const QString &key) { return m_filter->count(m_tweaks, key); });
 }
 
 void TweaksPage::schedule_header_update()
@@ -332,17 +298,7 @@ void TweaksPage::schedule_header_update()
     QTimer::singleShot(0, this, &TweaksPage::update_header);
 }
 
-void TweaksPage::_filter(const QString &category)
-{
-    QList<int> listed;
-    for (int i = 0; i < m_tweaks.size(); ++i) {
-        if (is_listed(m_tweaks.at(i)->meta, category))
-            listed.append(i);
-    }
-    m_grid->show_list(listed);
-}
-
-void TweaksPage::_on_select(const QString &id, bool on)
+void TweaksPage::set_mark(const QString &id, bool on)
 {
     if (on)
         m_selected.insert(id);
@@ -361,30 +317,39 @@ void TweaksPage::clear_selection()
 
 void TweaksPage::update_selection()
 {
-    const bool any = !m_selected.isEmpty();
-    m_selection_lbl->setText(i18n::t(QStringLiteral("n_selected"), {{QStringLiteral("count"), m_selected.size()}}));
-    m_selection_lbl->setVisible(any);
-    m_clear_selection->setVisible(any);
+    m_status_row->show_selection(int(m_selected.size()));
 }
 
-bool TweaksPage::confirm(const ChangeCheck &check, bool always_preview)
+bool TweaksPage::confirm(ChangeCheck &check, bool always_preview)
 {
     if (check.has_conflicts()) {
-        emit notify(QStringLiteral("Not applied: ") + check.conflicts.join(QStringLiteral("; ")), QStringLiteral("error"));
-        _preview(check.plan, QStringLiteral("Conflicting tweaks"));
+        emit notify(t("tw_not_applied_conflict", {{QStringLiteral("conflicts"), check.conflicts.join(QStringLiteral("; "))}}),
+                    QStringLiteral("error"));
+        preview_plan(check.plan, t("tw_conflict_title"));
         return false;
     }
     if (check.ids.size() <= 1 && !always_preview)
-        return true;
-    if (!check.is_admin) {
-        _warn(QStringLiteral("Administrator required"),
-              QStringLiteral("Many tweaks will not apply correctly unless the application is running as "
-                             "Administrator.\n\nUse the Run as Administrator button at the top, then try again.\n\n"
-                             "You can still continue, but registry/service changes that need elevation will fail."));
+        return true; // a switch: should it fail for want of rights, its toast offers the restart
+    if (!check.needs_admin.isEmpty()) {
+        QStringList others = check.ids;
+        for (const QString &id : std::as_const(check.needs_admin))
+            others.removeAll(id);
+        switch (ask_admin(int(check.needs_admin.size()), int(check.ids.size()), int(others.size()))) {
+        case AdminChoice::Restart:
+            restart_as_admin();
+            return false;
+        case AdminChoice::WithoutAdmin:
+            check = m_runner->check(others);
+            if (check.ids.isEmpty() || check.has_conflicts())
+                return false;
+            break;
+        case AdminChoice::Cancel:
+            return false;
+        }
     }
     if (!always_preview && !m_config->get_bool(setting_keys::ConfirmBeforeApply, true))
         return true;
-    return _preview(check.plan, QStringLiteral("Confirm Apply"));
+    return preview_plan(check.plan, t("tw_confirm_title"));
 }
 
 QStringList TweaksPage::selected_ids() const
@@ -403,7 +368,7 @@ PresetStore &TweaksPage::presets()
     return *m_presets;
 }
 
-void TweaksPage::_show_presets()
+void TweaksPage::show_presets()
 {
     PresetsDialog dialog(&presets(), selected_ids(), this);
     Preset chosen;
@@ -420,8 +385,7 @@ void TweaksPage::_show_presets()
 void TweaksPage::load_preset(const Preset &preset)
 {
     if (is_busy()) {
-        emit notify(QStringLiteral("Another change is still running; load the preset again when it has finished."),
-                    QStringLiteral("warning"));
+        emit notify(t("tw_preset_busy"), QStringLiteral("warning"));
         return;
     }
     QStringList ids;
@@ -434,41 +398,41 @@ void TweaksPage::load_preset(const Preset &preset)
     m_selected = chosen;
     update_selection();
     if (ids.isEmpty()) {
-        emit notify(QStringLiteral("The preset \u201c%1\u201d holds no tweak.").arg(preset.name), QStringLiteral("warning"));
+        emit notify(t("tw_preset_empty", {{QStringLiteral("name"), preset.name}}), QStringLiteral("warning"));
         return;
     }
     start_batch(ids, true, RunKind::Batch);
 }
 
-void TweaksPage::_apply_one(const QString &id)
+void TweaksPage::apply_one(const QString &id)
 {
-    _run_apply({id}, RunKind::Switch);
+    run_apply({id}, RunKind::Switch);
 }
 
-void TweaksPage::_apply_selected()
+void TweaksPage::apply_selected()
 {
     if (m_selected.isEmpty()) {
-        emit notify(QStringLiteral("No tweaks selected."), QStringLiteral("warning"));
+        emit notify(t("tw_none_selected"), QStringLiteral("warning"));
         return;
     }
-    _run_apply(selected_ids());
+    run_apply(selected_ids());
 }
 
-void TweaksPage::_apply_recommended()
+void TweaksPage::apply_recommended()
 {
     const QStringList ids = quick_optimize_ids(m_engine->get_all(), QuickOptimizeCount);
     if (ids.isEmpty()) {
-        emit notify(QStringLiteral("No recommended tweaks found."), QStringLiteral("warning"));
+        emit notify(t("tw_no_recommended"), QStringLiteral("warning"));
         return;
     }
     // The set is applied as it is: the selection stays what the user marked,
     // and every switch keeps showing its tweak's state.
     for (TweakCard *card : made_cards())
         card->sync_switch();
-    _run_apply(ids, RunKind::Quick);
+    run_apply(ids, RunKind::Quick);
 }
 
-void TweaksPage::_clear_card_effects()
+void TweaksPage::clear_card_effects()
 {
     for (TweakCard *card : made_cards()) {
         if (card->graphicsEffect())
@@ -476,13 +440,12 @@ void TweaksPage::_clear_card_effects()
     }
 }
 
-void TweaksPage::_run_apply(const QStringList &ids, RunKind kind)
+void TweaksPage::run_apply(const QStringList &ids, RunKind kind)
 {
     if (ids.isEmpty())
         return;
     if (m_runner->is_applying()) {
-        emit notify(QStringLiteral("Another apply is still running; try again when it has finished."),
-                    QStringLiteral("warning"));
+        emit notify(t("tw_apply_busy"), QStringLiteral("warning"));
         return;
     }
     if (m_runner->restores_pending() > 0) {
@@ -496,17 +459,16 @@ void TweaksPage::start_batch(const QStringList &ids, bool always_preview, RunKin
 {
     if (ids.isEmpty() || is_busy())
         return;
-    const ChangeCheck check = m_runner->check(ids);
+    ChangeCheck check = m_runner->check(ids);
     if (!confirm(check, always_preview))
         return;
-    _clear_card_effects();
+    clear_card_effects();
+    m_needs_admin = check.needs_admin;
     m_runner->start(check, kind);
 }
 
 void TweaksPage::show_result(const ChangeResult &result)
 {
-    const int success = result.applied_count();
-    const int fail = result.failed_count();
     QStringList ids;
     for (const ChangeOutcome &outcome : result.outcomes)
         ids << outcome.id;
@@ -521,7 +483,8 @@ void TweaksPage::show_result(const ChangeResult &result)
         QList<bool> succeeded;
         for (int i = 0; i < result.outcomes.size(); ++i) {
             const ChangeOutcome &outcome = result.outcomes.at(i);
-            lines << batch_line(outcome, outcome.name.isEmpty() ? QStringLiteral("Tweak %1").arg(i + 1) : outcome.name);
+            lines << batch_line(outcome, outcome.name.isEmpty() ? t("tw_tweak_n", {{QStringLiteral("n"), i + 1}})
+                                                                : outcome.name);
             succeeded << outcome.applied;
         }
         m_batch_details->show_results(ids, lines, succeeded);
@@ -530,52 +493,24 @@ void TweaksPage::show_result(const ChangeResult &result)
     }
 
     // After the details, so that the window places the toasts below them.
-    QStringList applied;
-    for (const ChangeOutcome &outcome : result.outcomes)
-        if (outcome.applied)
-            applied << outcome.id;
-    // The toast offers to take back what was just applied, one restore a tweak.
-    const auto undo = [self = QPointer<TweaksPage>(this), applied] {
-        if (!self)
-            return;
-        for (const QString &id : applied)
-            self->_restore_one(id);
-    };
-    if (fail == 0 && success > 0) {
-        const QString text = QStringLiteral("%1 applied successfully.").arg(tweak_count(success));
-        emit notify(text, QStringLiteral("success"));
-        emit notify_action(text, QStringLiteral("success"), i18n::t(QStringLiteral("undo")), undo);
-    }
-    else if (success > 0)
-        emit notify(QStringLiteral("%1 applied, %2 failed.").arg(success).arg(fail), QStringLiteral("warning"));
-    else
-        emit notify(QStringLiteral("Done \u2014 nothing applied. Try Run as Administrator."), QStringLiteral("error"));
-    if (result.restart_required())
-        emit notify(QStringLiteral("Restart recommended for some tweaks."), QStringLiteral("warning"));
-
-    QString line = QStringLiteral("Applied ") + tweak_count(success);
-    if (fail > 0)
-        line += QStringLiteral(", %1 failed").arg(fail);
-    emit batch_summary(line);
-
-    _select_category(m_active_category);
+    m_report->batch_ended(result, std::exchange(m_needs_admin, {}));
+    select_category(m_active_category);
 }
 
-void TweaksPage::_restore_one(const QString &id)
+void TweaksPage::restore_one(const QString &id)
 {
     const TweakPtr tweak = m_engine->get(id);
     if (!tweak) {
-        emit notify(QStringLiteral("Unknown tweak: %1").arg(id), QStringLiteral("error"));
+        emit notify(t("tw_unknown_tweak", {{QStringLiteral("id"), id}}), QStringLiteral("error"));
         return;
     }
     if (m_runner->is_applying()) {
-        emit notify(QStringLiteral("Wait for the apply to finish, then switch '%1' off.").arg(tweak->meta.name),
-                    QStringLiteral("warning"));
+        emit notify(t("tw_wait_apply", {{QStringLiteral("name"), tweak->meta.name}}), QStringLiteral("warning"));
         return;
     }
     m_runner->restore(tweak);
     if (TweakCard *card = m_grid->made_card(id))
-        card->show_working(QStringLiteral("Restoring\u2026"));
+        card->show_working(t("tw_state_restoring"));
 }
 
 void TweaksPage::refresh_after_change(const QStringList &ids)
@@ -584,21 +519,20 @@ void TweaksPage::refresh_after_change(const QStringList &ids)
     refresh_changed_cards(*m_shared, ids, [this](const QString &id) { refresh_card_state(id); });
 }
 
-void TweaksPage::_nothing_to_undo(const QString &id)
+void TweaksPage::nothing_to_undo(const QString &id)
 {
     const TweakPtr tweak = m_engine->get(id);
     const QString name = tweak ? tweak->meta.name : id;
-    emit notify(QStringLiteral("Nothing to undo: %1 was already set on this PC before this program changed it.").arg(name),
-                QStringLiteral("info"));
+    emit notify(t("tw_nothing_to_undo", {{QStringLiteral("name"), name}}), QStringLiteral("info"));
 }
 
-void TweaksPage::_show_info(const QString &id)
+void TweaksPage::show_info(const QString &id)
 {
     const TweakPtr tweak = m_engine->get(id);
     if (!tweak)
         return;
-    _inform(QStringLiteral("Tweak Information"),
-            TweakInfoText::describe(tweak->meta, m_preference_ids.contains(id))
+    inform_user(t("tw_info_title"),
+            TweakInfoText::describe(tweak->meta, m_filter->is_preference(id), namesake_names(id))
                 + TweakInfoText::plan_html(ChangePlanner::with_journal(*m_engine).plan_tweak(*tweak)));
 }
 
@@ -626,24 +560,25 @@ void TweaksPage::update_buttons()
     m_header->presets_button()->setEnabled(idle);
 }
 
-void TweaksPage::_warn(const QString &title, const QString &text)
+AdminChoice TweaksPage::ask_admin(int need, int total, int others)
 {
-    ThemedMessageBox::warn(this, title, text);
+    return ask_admin_choice(this, need, total, others);
 }
 
-bool TweaksPage::_ask(const QString &title, const QString &text)
+void TweaksPage::restart_as_admin()
 {
-    return ThemedMessageBox::ask(this, title, text);
+    // After the toast or the question has gone; the new start opens this page.
+    QTimer::singleShot(80, qApp, [] { admin::request_admin(resume_arguments::for_restart(QStringLiteral("tweaks")), true); });
 }
 
-bool TweaksPage::_preview(const ChangePlan &plan, const QString &title)
+bool TweaksPage::preview_plan(const ChangePlan &plan, const QString &title)
 {
     PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
     dialog.extra_actions()->addWidget(new PlanExportButton(plan, &dialog));
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TweaksPage::_inform(const QString &title, const QString &rich_text)
+void TweaksPage::inform_user(const QString &title, const QString &rich_text)
 {
     ThemedMessageBox::inform(this, title, rich_text, Qt::RichText);
 }

@@ -7,6 +7,7 @@
 #include "core/plan/change_plan.h"
 #include "core/presets/preset.h"
 #include "core/tweaks/shared_values.h"
+#include "ui/pages/admin_choice.h"
 #include "ui/pages/batch_runner.h"
 #include "ui/pages/card_grid.h"
 
@@ -19,18 +20,18 @@
 #include <memory>
 
 class BatchDetails;
+class BatchReport;
 class CategoryList;
 class ConfigManager;
 class PresetStore;
 class ProgressDialog;
-class QCheckBox;
-class QLabel;
-class QPushButton;
 class SearchMissNote;
 class TweakCard;
 class TweakEngine;
+class TweakFilter;
 class TweakStateModel;
 class TweaksHeader;
+class TweaksStatusRow;
 
 /// The catalog by category: a side bar of categories, a two-column grid of
 /// tweak cards (CardGrid), a search field and the "Apply selected" and
@@ -116,62 +117,61 @@ signals:
     void batch_summary(const QString &line);
 
 public slots:
-    void _select_category(const QString &key);
-    void _on_select(const QString &id, bool on);
+    void select_category(const QString &key);
+    void set_mark(const QString &id, bool on);
     /// Clears every selection mark.
     void clear_selection();
-    void _apply_one(const QString &id);
-    void _apply_selected();
-    void _apply_recommended();
+    void apply_one(const QString &id);
+    void apply_selected();
+    void apply_recommended();
     /// Runs the batch; asked for while a restore runs, it waits for the
     /// restores and then runs; asked for during another apply, it is refused
     /// with a message.
-    void _run_apply(const QStringList &ids, RunKind kind = RunKind::Batch);
+    void run_apply(const QStringList &ids, RunKind kind = RunKind::Batch);
     /// Every card reads its tweak's state again.
     void refresh_cards();
     /// Shows what a batch did: each tweak's line, the toasts, the history line.
     void show_result(const ChangeResult &result);
-    void _restore_one(const QString &id);
+    void restore_one(const QString &id);
     /// Checks again the cards of these tweaks and of every tweak sharing a value with them.
     void refresh_after_change(const QStringList &ids);
-    void _show_info(const QString &id);
-    void _show_presets();
+    void show_info(const QString &id);
+    void show_presets();
     /// A loaded preset becomes the selection, and its plan is shown before it runs.
     void load_preset(const Preset &preset);
 
 public:
     PresetStore &presets();
-    void _clear_card_effects();
 
 protected:
     // The message boxes, replaceable so the flows can be driven without a user.
-    virtual void _warn(const QString &title, const QString &text);
-    virtual bool _ask(const QString &title, const QString &text);
-    virtual void _inform(const QString &title, const QString &rich_text);
+    /// Asked once before a batch some of whose tweaks need rights the program lacks.
+    virtual AdminChoice ask_admin(int need, int total, int others);
+    /// Quits and starts the program again as administrator, on this page.
+    virtual void restart_as_admin();
+    virtual void inform_user(const QString &title, const QString &rich_text);
     /// Shows the plan and answers whether the user chose to apply it.
-    virtual bool _preview(const ChangePlan &plan, const QString &title);
+    virtual bool preview_plan(const ChangePlan &plan, const QString &title);
 
 private:
-    void _populate();
-    int count_matching(const QString &category) const;
-    bool in_category(const TweakMeta &meta, const QString &category) const;
-    /// In the category, passing the search, and not hidden as a preference or
-    /// as a tweak with no effect here.
-    bool is_listed(const TweakMeta &meta, const QString &category) const;
-    void _filter(const QString &category);
+    void populate_grid();
+    /// The names of the other tweaks that set one of the tweak's values.
+    QStringList namesake_names(const QString &id) const;
     void wire_card(TweakCard *card);
-    void _nothing_to_undo(const QString &id);
+    void nothing_to_undo(const QString &id);
     void update_header();
     void update_category_counts();
     void schedule_header_update();
     void update_buttons();
     /// Shows how many tweaks are marked, with the Clear button.
     void update_selection();
+    void clear_card_effects();
     void start_batch(const QStringList &ids, bool always_preview, RunKind kind);
-    /// The administrator warning, then the plan of the batch to confirm; a
+    /// The administrator question, then the plan of the batch to confirm; a
     /// single tweak is applied without either unless always_preview. A plan
-    /// with a conflict is shown and refused.
-    bool confirm(const ChangeCheck &check, bool always_preview);
+    /// with a conflict is shown and refused. The check may become that of
+    /// the tweaks that need no rights.
+    bool confirm(ChangeCheck &check, bool always_preview);
     void on_state_changed();
     void refresh_card_state(const QString &id);
 
@@ -179,12 +179,8 @@ private:
     ConfigManager *m_config;
     QSet<QString> m_selected;
     QString m_active_category = QStringLiteral("All");
-    QLabel *m_stats_lbl = nullptr;
-    QLabel *m_selection_lbl = nullptr;       // "N selected"
-    QPushButton *m_clear_selection = nullptr; // clears it
-    QCheckBox *m_hide_preferences_box = nullptr; // hides the preference-only tweaks
-    QCheckBox *m_hide_no_effect_box = nullptr;   // hides the tweaks Windows 10/11 ignores
-    BatchDetails *m_batch_details = nullptr;     // each tweak's result after a batch
+    TweaksStatusRow *m_status_row = nullptr;
+    BatchDetails *m_batch_details = nullptr; // the status row's: each tweak's result after a batch
     SearchMissNote *m_search_miss = nullptr;     // says when a search finds nothing
     TweaksHeader *m_header = nullptr;
     CategoryList *m_categories = nullptr;
@@ -201,5 +197,7 @@ private:
     bool m_header_update_pending = false;
     std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<SharedValues> m_shared;
-    QSet<QString> m_preference_ids;
+    std::unique_ptr<TweakFilter> m_filter;
+    BatchReport *m_report = nullptr;
+    QStringList m_needs_admin; // of the batch under way
 };

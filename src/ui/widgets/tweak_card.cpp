@@ -23,6 +23,11 @@ namespace {
 
 const QString LabelStyle = QStringLiteral("background: transparent; %1");
 
+QString text(const char *key)
+{
+    return i18n::t(QString::fromLatin1(key));
+}
+
 QLabel *make_label(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new WrapLabel(text, parent);
@@ -46,13 +51,13 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
 
     if (m_meta.requires_admin && m_meta.restart_required) {
         m_badge_colour = QStringLiteral("#EF4444");
-        m_badge = make_label(QStringLiteral("\u25CF  HIGH"), QString(), this);
+        m_badge = make_label(text("tw_badge_high"), QString(), this);
     } else if (m_meta.requires_admin) {
         m_badge_colour = QStringLiteral("#F59E0B");
-        m_badge = make_label(QStringLiteral("\u25CF  ADMIN"), QString(), this);
+        m_badge = make_label(text("tw_badge_admin"), QString(), this);
     } else {
         m_badge_colour = QStringLiteral("#22C55E");
-        m_badge = make_label(QStringLiteral("\u25CF  SAFE"), QString(), this);
+        m_badge = make_label(text("tw_badge_safe"), QString(), this);
     }
     m_badge->setStyleSheet(LabelStyle.arg(
         QStringLiteral("color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;").arg(m_badge_colour)));
@@ -61,75 +66,74 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
     top->setSpacing(8);
     // The selection mark: what "Apply selected" and a saved preset take. It is
     // apart from the switch, which shows and changes whether the tweak is applied.
-    select_box = new QCheckBox(this);
-    select_box->setObjectName(QStringLiteral("SelectMark"));
-    select_box->setToolTip(i18n::t(QStringLiteral("card_select_tip")));
-    select_box->setAccessibleName(i18n::t(QStringLiteral("card_select"), {{QStringLiteral("name"), m_meta.name}}));
-    select_box->setFocusPolicy(Qt::TabFocus);
-    connect(select_box, &QCheckBox::toggled, this, [this](bool on) { emit mark_changed(m_meta.id, on); });
-    top->addWidget(select_box);
+    m_mark = new QCheckBox(this);
+    m_mark->setObjectName(QStringLiteral("SelectMark"));
+    m_mark->setToolTip(i18n::t(QStringLiteral("card_select_tip")));
+    m_mark->setAccessibleName(i18n::t(QStringLiteral("card_select"), {{QStringLiteral("name"), m_meta.name}}));
+    m_mark->setFocusPolicy(Qt::TabFocus);
+    connect(m_mark, &QCheckBox::toggled, this, [this](bool on) { emit mark_changed(m_meta.id, on); });
+    top->addWidget(m_mark);
     top->addWidget(m_badge);
     if (m_meta.requires_admin) {
-        lock_mark = new LockMark(this);
-        lock_mark->setToolTip(i18n::t(QStringLiteral("card_needs_admin")));
-        top->addWidget(lock_mark);
+        m_lock = new LockMark(this);
+        m_lock->setToolTip(i18n::t(QStringLiteral("card_needs_admin")));
+        top->addWidget(m_lock);
     }
     // The evidence, beside the risk; a preference-only tweak has its own badge below.
     if (!m_meta.evidence_grade.isEmpty() && m_meta.evidence_grade != evidence::PreferenceOnly) {
         const bool no_effect = m_meta.evidence_grade == evidence::NoEffect;
-        evidence_lbl = make_label(evidence_text(), no_effect ? QStringLiteral("color: %1; font-size: 11px; font-weight: 700;").arg(QLatin1String(Amber))
+        m_evidence = make_label(evidence_text(), no_effect ? QStringLiteral("color: %1; font-size: 11px; font-weight: 700;").arg(QLatin1String(Amber))
                                                              : QStringLiteral("color: #737373; font-size: 11px; font-weight: 600;"),
                                   this);
-        evidence_lbl->setToolTip(evidence_detail());
-        evidence_lbl->setAccessibleName(i18n::t(QStringLiteral("evidence_badge_name"), {{QStringLiteral("grade"), evidence_text()}}));
-        top->addWidget(evidence_lbl);
+        m_evidence->setToolTip(evidence_detail());
+        m_evidence->setAccessibleName(i18n::t(QStringLiteral("evidence_badge_name"), {{QStringLiteral("grade"), evidence_text()}}));
+        top->addWidget(m_evidence);
     }
     top->addStretch();
     top->addWidget(make_label(m_meta.category, QStringLiteral("color: #737373; font-size: 11px; font-weight: 600;"), this));
     content->addLayout(top);
 
-    title_lbl = make_label(m_meta.name, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 650;"), this);
-    title_lbl->setWordWrap(true);
-    content->addWidget(title_lbl);
+    m_title = make_label(m_meta.name, QStringLiteral("color: #F5F5F5; font-size: 15px; font-weight: 650;"), this);
+    m_title->setWordWrap(true);
+    content->addWidget(m_title);
     if (::is_preference_only(*m_tweak)) {
         // A line of its own: the top row has no room left on the narrowest card.
-        preference_lbl = make_label(QString::fromLatin1(PreferenceBadge),
+        m_preference = make_label(text("tw_preference_badge"),
                                     QStringLiteral("color: #A3A3A3; font-size: 11px; font-weight: 600; padding: 1px 6px;"
                                                    " border: 1px solid rgba(255,255,255,0.18); border-radius: 8px;"),
                                     this);
-        preference_lbl->setToolTip(QString::fromLatin1(PreferenceDetail));
-        content->addWidget(preference_lbl, 0, Qt::AlignLeft);
+        m_preference->setToolTip(text("tw_preference_detail"));
+        content->addWidget(m_preference, 0, Qt::AlignLeft);
     }
     if (!m_meta.distinction.isEmpty()) {
-        distinction_lbl = make_label(m_meta.distinction, QStringLiteral("color: #737373; font-size: 11px;"), this);
-        distinction_lbl->setWordWrap(true);
-        content->addWidget(distinction_lbl);
+        m_distinction = make_label(m_meta.distinction, QStringLiteral("color: #737373; font-size: 11px;"), this);
+        m_distinction->setWordWrap(true);
+        content->addWidget(m_distinction);
     }
 
-    desc_lbl = make_label(m_meta.description, QStringLiteral("color: #A3A3A3; font-size: 12px;"), this);
-    desc_lbl->setWordWrap(true);
-    content->addWidget(desc_lbl);
+    m_description = make_label(m_meta.description, QStringLiteral("color: #A3A3A3; font-size: 12px;"), this);
+    m_description->setWordWrap(true);
+    content->addWidget(m_description);
 
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 4, 0, 0);
-    status_lbl = new WrapLabel(QString(), this);
-    status_lbl->setTextFormat(Qt::PlainText);
-    set_state(QStringLiteral("Off"), QLatin1String(Muted));
-    bottom->addWidget(status_lbl);
+    m_status = new WrapLabel(QString(), this);
+    m_status->setTextFormat(Qt::PlainText);
+    set_state(text("tw_state_off"), QLatin1String(Muted));
+    bottom->addWidget(m_status);
     bottom->addStretch();
 
-    info_btn = new LinkButton(QStringLiteral("Details"), this);
+    m_info = new LinkButton(text("tw_details"), this);
     // Forty cards say "Details": the name says whose.
-    info_btn->setAccessibleName(QStringLiteral("Details: %1").arg(m_meta.name));
-    connect(info_btn, &QPushButton::clicked, this, [this] { emit info_clicked(m_meta.id); });
-    bottom->addWidget(info_btn);
+    m_info->setAccessibleName(i18n::t(QStringLiteral("tw_details_name"), {{QStringLiteral("name"), m_meta.name}}));
+    connect(m_info, &QPushButton::clicked, this, [this] { emit info_clicked(m_meta.id); });
+    bottom->addWidget(m_info);
 
-    toggle = new ToggleSwitch(this);
+    m_switch = new ToggleSwitch(this);
     // A screen reader says the tweak's name, the switch's state and the card's.
-    toggle->setAccessibleName(m_meta.name);
-    checkbox = toggle;
-    connect(toggle, &QCheckBox::toggled, this, &TweakCard::_on_toggle);
-    bottom->addWidget(toggle);
+    m_switch->setAccessibleName(m_meta.name);
+    connect(m_switch, &QCheckBox::toggled, this, &TweakCard::_on_toggle);
+    bottom->addWidget(m_switch);
     content->addLayout(bottom);
 
     setMinimumHeight(108);
@@ -143,24 +147,50 @@ TweakCard::TweakCard(TweakPtr tweak, QWidget *parent, bool check_now)
         refresh_state();
     } else {
         m_checking = true; // until show_checked() brings the answer
-        set_state(QStringLiteral("Checking\u2026"), QLatin1String(Muted));
+        set_state(text("tw_state_checking"), QLatin1String(Muted));
     }
+}
+
+void TweakCard::set_namesakes(const QStringList &names)
+{
+    m_namesake_names = names;
+    if (names.isEmpty()) {
+        delete m_namesakes;
+        m_namesakes = nullptr;
+        return;
+    }
+    // A handful of names on the card; the tooltip holds them all.
+    constexpr int Shown = 3;
+    QString shown = QStringList(names.mid(0, Shown)).join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        shown = i18n::t(QStringLiteral("card_same_setting_more"),
+                        {{QStringLiteral("names"), shown}, {QStringLiteral("count"), names.size() - Shown}});
+    const QString text = i18n::t(QStringLiteral("card_same_setting"), {{QStringLiteral("names"), shown}});
+    if (!m_namesakes) {
+        m_namesakes = make_label(QString(), QStringLiteral("color: #737373; font-size: 11px;"), this);
+        m_namesakes->setObjectName(QStringLiteral("SameSetting"));
+        m_namesakes->setWordWrap(true);
+        card_layout()->insertWidget(card_layout()->indexOf(m_description), m_namesakes);
+    }
+    m_namesakes->setText(text);
+    m_namesakes->setToolTip(
+        i18n::t(QStringLiteral("card_same_setting_tip"), {{QStringLiteral("names"), names.join(QStringLiteral(", "))}}));
 }
 
 bool TweakCard::is_marked() const
 {
-    return select_box->isChecked();
+    return m_mark->isChecked();
 }
 
 void TweakCard::set_marked(bool marked)
 {
-    const QSignalBlocker blocker(select_box);
-    select_box->setChecked(marked);
+    const QSignalBlocker blocker(m_mark);
+    m_mark->setChecked(marked);
 }
 
 bool TweakCard::is_selected() const
 {
-    return toggle->isChecked();
+    return m_switch->isChecked();
 }
 
 void TweakCard::set_selected(bool selected)
@@ -191,7 +221,7 @@ void TweakCard::refresh_state()
         return;
     }
     m_checking = true;
-    set_state(QStringLiteral("Checking\u2026"), QLatin1String(Muted));
+    set_state(text("tw_state_checking"), QLatin1String(Muted));
     // The task holds its own reference, so the tweak outlives a check still out.
     TweakPtr tweak = m_tweak;
     ui::run_in_background<std::optional<TweakStatus>>(
@@ -221,9 +251,9 @@ void TweakCard::mark_applied(bool applied)
     m_active = applied;
     m_already_set = false;
     if (applied)
-        set_state(QStringLiteral("Applied"), QLatin1String(Green));
+        set_state(text("tw_state_applied"), QLatin1String(Green));
     else
-        set_state(QStringLiteral("Off"), QLatin1String(Muted));
+        set_state(text("tw_state_off"), QLatin1String(Muted));
 }
 
 QString TweakCard::evidence_text() const
@@ -250,7 +280,7 @@ QString TweakCard::badge_text() const
 
 QString TweakCard::state_text() const
 {
-    return status_lbl->text();
+    return m_status->text();
 }
 
 void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
@@ -259,17 +289,17 @@ void TweakCard::show_state(std::optional<TweakStatus> status, bool move_switch)
     m_active = status == TweakStatus::APPLIED;
     m_already_set = m_active && m_applied_by_program && !m_applied_by_program();
     if (!status) {
-        set_state(QStringLiteral("Error"), m_state_colour);
+        set_state(text("tw_state_error"), m_state_colour);
     } else if (*status == TweakStatus::APPLIED) {
         if (move_switch)
             set_switch(true);
-        set_state(m_already_set ? QString::fromLatin1(AlreadySet) : QStringLiteral("Applied"), QLatin1String(Green));
+        set_state(m_already_set ? text("tw_state_already") : text("tw_state_applied"), QLatin1String(Green));
     } else if (*status == TweakStatus::DEFAULT) {
         if (move_switch)
             set_switch(false);
-        set_state(QStringLiteral("Off"), QLatin1String(Muted));
+        set_state(text("tw_state_off"), QLatin1String(Muted));
     } else {
-        set_state(QStringLiteral("Unknown"), QLatin1String(Amber));
+        set_state(text("tw_state_unknown"), QLatin1String(Amber));
     }
     emit state_refreshed(m_meta.id);
 }
@@ -279,25 +309,25 @@ void TweakCard::show_working(const QString &text)
     ++m_check_generation; // a check still out would overwrite the note
     m_checking = false;
     set_state(text, QLatin1String(Amber));
-    toggle->setEnabled(false);
+    m_switch->setEnabled(false);
 }
 
 void TweakCard::set_state(const QString &text, const QString &colour)
 {
-    if (toggle)
-        toggle->setEnabled(true); // whatever work was shown has ended
+    if (m_switch)
+        m_switch->setEnabled(true); // whatever work was shown has ended
     m_state_colour = colour;
-    status_lbl->setText(text);
-    if (toggle)
-        toggle->setAccessibleDescription(text);
-    status_lbl->setStyleSheet(
+    m_status->setText(text);
+    if (m_switch)
+        m_switch->setAccessibleDescription(text);
+    m_status->setStyleSheet(
         QStringLiteral("background: transparent; color: %1; font-size: 12px; font-weight: 600;").arg(colour));
 }
 
 void TweakCard::set_switch(bool on)
 {
-    const QSignalBlocker blocker(toggle);
-    toggle->setChecked(on);
+    const QSignalBlocker blocker(m_switch);
+    m_switch->setChecked(on);
 }
 
 void TweakCard::_on_toggle(bool on)

@@ -4,6 +4,7 @@
 #include "ui/widgets/glass_card.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -60,7 +61,7 @@ public:
     bool is_active() const { return m_active; }
     /// Applied, but not by this program.
     bool is_already_set() const { return m_already_set; }
-    bool is_preference_only() const { return preference_lbl != nullptr; }
+    bool is_preference_only() const { return m_preference != nullptr; }
     /// Moves the switch to the last state shown, without any signal (a state
     /// that is neither on nor off leaves it).
     void sync_switch();
@@ -77,17 +78,28 @@ public:
     QString state_text() const;
     QString state_colour() const { return m_state_colour; }
 
-    QLabel *title_lbl = nullptr;
-    QLabel *distinction_lbl = nullptr; // what sets it apart from a namesake; null when nothing does
-    QLabel *preference_lbl = nullptr;  // the "Preference only" badge; null for other tweaks
-    QLabel *evidence_lbl = nullptr;    // the evidence grade beside the risk; null when ungraded or preference only
-    QLabel *desc_lbl = nullptr;
-    QLabel *status_lbl = nullptr;
-    QPushButton *info_btn = nullptr; // "Details"
-    QCheckBox *toggle = nullptr;
-    QCheckBox *checkbox = nullptr; // the same switch
-    QCheckBox *select_box = nullptr; // the selection mark
-    QWidget *lock_mark = nullptr;    // shown on tweaks that need Administrator rights
+    QLabel *title_label() const { return m_title; }
+    /// What sets it apart from a namesake; null when nothing does.
+    QLabel *distinction_label() const { return m_distinction; }
+    /// "Same setting as …": the other tweaks that set one of its values; null when none.
+    QLabel *namesakes_label() const { return m_namesakes; }
+    /// The "Preference only" badge; null for other tweaks.
+    QLabel *preference_label() const { return m_preference; }
+    /// The evidence grade beside the risk; null when ungraded or preference only.
+    QLabel *evidence_label() const { return m_evidence; }
+    QLabel *description_label() const { return m_description; }
+    QLabel *state_label() const { return m_status; }
+    /// "Details".
+    QPushButton *info_button() const { return m_info; }
+    /// The switch: on while the tweak is applied or asked to be.
+    QCheckBox *switch_box() const { return m_switch; }
+    /// The selection mark.
+    QCheckBox *mark_box() const { return m_mark; }
+    /// Shown on tweaks that need Administrator rights; null for the others.
+    QWidget *lock_mark() const { return m_lock; }
+    /// Names the other tweaks that set one of this tweak's values (empty: none).
+    void set_namesakes(const QStringList &names);
+    const QStringList &namesakes() const { return m_namesake_names; }
 
     static constexpr const char *Muted = "#737373";
     static constexpr const char *Green = "#22C55E";
@@ -121,6 +133,18 @@ private:
 
     TweakPtr m_tweak;
     TweakMeta m_meta;
+    QLabel *m_title = nullptr;
+    QLabel *m_distinction = nullptr;
+    QLabel *m_namesakes = nullptr;
+    QLabel *m_preference = nullptr;
+    QLabel *m_evidence = nullptr;
+    QLabel *m_description = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_info = nullptr;
+    QCheckBox *m_switch = nullptr;
+    QCheckBox *m_mark = nullptr;
+    QWidget *m_lock = nullptr;
+    QStringList m_namesake_names;
     QLabel *m_badge = nullptr;
     QString m_badge_colour;
     QString m_state_colour;

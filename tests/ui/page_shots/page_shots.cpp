@@ -105,7 +105,7 @@ void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
     auto *tweaks = qobject_cast<TweaksPage *>(window->page("tweaks"));
     if (tweaks && !tweaks->made_cards().isEmpty()) {
         const QString id = tweaks->made_cards().first()->meta().id;
-        shoot_modal(window, out, "dialog_information" + tag, [&] { tweaks->_show_info(id); });
+        shoot_modal(window, out, "dialog_information" + tag, [&] { tweaks->show_info(id); });
     }
     shoot_modal(window, out, "dialog_warning" + tag, [&] {
         ThemedMessageBox::warn(window, QStringLiteral("No Selection"), QStringLiteral("Select at least one tweak."));

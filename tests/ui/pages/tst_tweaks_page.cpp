@@ -52,21 +52,25 @@ public:
 
     QStringList dialogs; // titles, in the order shown
     bool answer = true;
+    AdminChoice admin_answer = AdminChoice::Cancel;
+    QList<int> admin_question; // need, total, others
+    int restarts = 0;
     QString info;
 
 protected:
-    void _warn(const QString &title, const QString &) override { dialogs << title; }
-    bool _ask(const QString &title, const QString &) override
+    AdminChoice ask_admin(int need, int total, int others) override
     {
-        dialogs << title;
-        return answer;
+        dialogs << QStringLiteral("Administrator required");
+        admin_question = {need, total, others};
+        return admin_answer;
     }
-    void _inform(const QString &title, const QString &text) override
+    void restart_as_admin() override { ++restarts; }
+    void inform_user(const QString &title, const QString &text) override
     {
         dialogs << title;
         info = text;
     }
-    bool _preview(const ChangePlan &plan, const QString &title) override
+    bool preview_plan(const ChangePlan &plan, const QString &title) override
     {
         dialogs << title;
         previewed = plan;
@@ -76,7 +80,7 @@ protected:
 public:
     ChangePlan previewed;
     /// The page's own preview dialog, not the scripted answer.
-    bool real_preview(const ChangePlan &plan) { return TweaksPage::_preview(plan, QStringLiteral("Confirm Apply")); }
+    bool real_preview(const ChangePlan &plan) { return TweaksPage::preview_plan(plan, QStringLiteral("Confirm Apply")); }
 };
 
 // A registry tweak of the test's own, writing DWORD 1 to each value below HKCU.
@@ -311,7 +315,7 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     QCOMPARE(m_page->findChild<QLabel *>("TweaksStats")->text(), QStringLiteral("301 tweaks shown"));
     QCOMPARE(m_page->categories()->button("Power")->text(), QStringLiteral("  Power    101"));
     QVERIFY(!m_page->header()->quick_button()->isEnabled());
-    m_page->_select_category("Power"); // chosen while the cards are still being made
+    m_page->select_category("Power"); // chosen while the cards are still being made
     QSignalSpy done(m_page.get(), &TweaksPage::populated);
     QVERIFY(done.wait(10000));
     QVERIFY(m_page->header()->quick_button()->isEnabled());
@@ -353,7 +357,7 @@ void TestTweaksPage::cardsArriveAfterConstruction()
     QCOMPARE(m_page->grid()->grid_layout()->contentsMargins().top(), 2); // no room kept for rows let go
     QCOMPARE(m_page->visible_cards().first()->y(), 2);
     // A card not made yet is made when asked for, off the grid until it scrolls in.
-    m_page->_select_category("All");
+    m_page->select_category("All");
     TweakCard *last = m_page->card("t299");
     QVERIFY(last && m_page->made_card("t299") == last);
     QCOMPARE(last->state_text(), QStringLiteral("Off"));
@@ -545,10 +549,10 @@ void TestTweaksPage::categoryAndBackKeepsOrderWithoutGaps()
            make_fake("e", "Gaming")});
     const QStringList all = ids(m_page->visible_cards());
     QCOMPARE(all, QStringList({"a", "b", "c", "d", "e"}));
-    m_page->_select_category("Power");
+    m_page->select_category("Power");
     QCOMPARE(ids(m_page->visible_cards()), QStringList({"b", "d"}));
     checkGridHasNoGaps();
-    m_page->_select_category("All");
+    m_page->select_category("All");
     QCOMPARE(ids(m_page->visible_cards()), all);
     checkGridHasNoGaps();
 }
@@ -578,7 +582,7 @@ void TestTweaksPage::search()
     QFETCH(QString, gamingCount);
     build({make_fake("game_a", "Gaming"), make_fake("net_dns", "Network"), make_fake("game_b", "Gaming"),
            make_fake("net_tcp", "Network")});
-    m_page->_select_category(category);
+    m_page->select_category(category);
     m_page->header()->search()->setText(text);
     // The clear button comes with the first text and stays.
     QCOMPARE(m_page->header()->search()->isClearButtonEnabled(), !text.isEmpty());
@@ -608,7 +612,7 @@ void TestTweaksPage::oneSwitchAppliesWithoutQuestions()
 {
     // Not elevated and confirmation on: a single tweak is still neither warned about nor confirmed.
     build({make_fake("a"), make_fake("b")}, false);
-    m_page->made_card("a")->toggle->click();
+    m_page->made_card("a")->switch_box()->click();
     QVERIFY(m_page->is_applying());
     QVERIFY(m_page->progress_dialog());
     QVERIFY(m_page->dialogs.isEmpty());
@@ -621,46 +625,78 @@ void TestTweaksPage::oneSwitchAppliesWithoutQuestions()
 
 void TestTweaksPage::selectionAsksAfterWarning_data()
 {
+    // a, b and c marked; the tweaks in "need" need Administrator rights.
     QTest::addColumn<bool>("admin");
+    QTest::addColumn<QStringList>("need");
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("choice");
     QTest::addColumn<QStringList>("dialogs");
-    QTest::addColumn<bool>("starts");
-    QTest::newRow("not admin: warning, then question; No")
-        << false << true << false << QStringList({"Administrator required", "Confirm Apply"}) << false;
-    QTest::newRow("not admin, no confirmation: warning only") << false << false << false
-                                                              << QStringList({"Administrator required"}) << true;
-    QTest::newRow("admin, no confirmation: no dialog") << true << false << false << QStringList() << true;
-    QTest::newRow("admin: question; Yes") << true << true << true << QStringList({"Confirm Apply"}) << true;
+    QTest::addColumn<QList<int>>("question"); // need, total, others
+    QTest::addColumn<QStringList>("applied");
+    QTest::addColumn<int>("restarts");
+    const int cancel = int(AdminChoice::Cancel), restart = int(AdminChoice::Restart),
+              without = int(AdminChoice::WithoutAdmin);
+    const QStringList confirm_only{"Confirm Apply"};
+    const QStringList asked{"Administrator required"};
+    QTest::newRow("not admin, none needs it: no question")
+        << false << QStringList() << true << cancel << confirm_only << QList<int>() << QStringList({"a", "b", "c"}) << 0;
+    QTest::newRow("mixed: Cancel runs nothing")
+        << false << QStringList({"a"}) << true << cancel << asked << QList<int>({1, 3, 2}) << QStringList() << 0;
+    QTest::newRow("mixed: restart as administrator")
+        << false << QStringList({"a", "c"}) << true << restart << asked << QList<int>({2, 3, 1}) << QStringList() << 1;
+    QTest::newRow("mixed: the others, then their plan")
+        << false << QStringList({"a"}) << true << without << asked + confirm_only << QList<int>({1, 3, 2})
+        << QStringList({"b", "c"}) << 0;
+    QTest::newRow("mixed, no confirmation: the others at once")
+        << false << QStringList({"b"}) << false << without << asked << QList<int>({1, 3, 2}) << QStringList({"a", "c"})
+        << 0;
+    QTest::newRow("all need it: nothing to apply without")
+        << false << QStringList({"a", "b", "c"}) << true << cancel << asked << QList<int>({3, 3, 0}) << QStringList()
+        << 0;
+    QTest::newRow("elevated: no question") << true << QStringList({"a"}) << true << cancel << confirm_only << QList<int>()
+                                           << QStringList({"a", "b", "c"}) << 0;
 }
 
 void TestTweaksPage::selectionAsksAfterWarning()
 {
     QFETCH(bool, admin);
+    QFETCH(QStringList, need);
     QFETCH(bool, confirm);
-    QFETCH(bool, answer);
+    QFETCH(int, choice);
     QFETCH(QStringList, dialogs);
-    QFETCH(bool, starts);
+    QFETCH(QList<int>, question);
+    QFETCH(QStringList, applied);
+    QFETCH(int, restarts);
     m_config->set("confirm_before_apply", confirm);
-    build({make_fake("a"), make_fake("b"), make_fake("c")}, admin);
-    m_page->answer = answer;
-    m_page->_apply_selected();
+    QList<FakePtr> fakes;
+    for (const QString id : {"a", "b", "c"})
+        fakes << make_fake(id, "Gaming", need.contains(id));
+    build(fakes, admin);
+    m_page->admin_answer = AdminChoice(choice);
+    m_page->apply_selected();
     QCOMPARE(messages(), QStringList({"warning: No tweaks selected."}));
     m_notes->clear();
 
-    // The switches collect the selection; with confirmation on, each one applies at once.
-    m_page->_on_select("a", true);
-    m_page->_on_select("b", true);
-    m_page->_on_select("c", true);
-    m_page->_on_select("c", false);
-    m_page->_on_select("zz", false);
-    QCOMPARE(m_page->selection(), QSet<QString>({"a", "b"}));
-    m_page->_apply_selected();
+    for (const QString id : {"a", "b", "c"})
+        m_page->set_mark(id, true);
+    m_page->set_mark("zz", false);
+    m_page->apply_selected();
     QCOMPARE(m_page->dialogs, dialogs);
-    QCOMPARE(m_page->is_applying(), starts);
+    QCOMPARE(m_page->admin_question, question);
+    QCOMPARE(m_page->restarts, restarts);
+    QCOMPARE(m_page->is_applying(), !applied.isEmpty());
+    if (dialogs.contains("Confirm Apply")) {
+        QStringList planned;
+        for (const TweakPlan &plan : m_page->previewed.tweaks)
+            planned << plan.tweak_id;
+        QCOMPARE(planned, applied); // the plan confirmed is the batch that runs
+    }
     waitIdle();
-    QCOMPARE(m_tweaks[0]->applies.load(), starts ? 1 : 0);
-    QCOMPARE(m_tweaks[2]->applies.load(), 0);
+    QStringList ran;
+    for (const FakePtr &fake : std::as_const(m_tweaks))
+        if (fake->applies.load() > 0)
+            ran << fake->meta.id;
+    QCOMPARE(ran, applied);
 }
 
 void TestTweaksPage::quickOptimizeTakesFirst18()
@@ -687,7 +723,7 @@ void TestTweaksPage::quickOptimizeTakesFirst18()
     };
     m_page->made_card("t05")->set_selected(true); // a switch that contradicts its card
     m_page->answer = false;                        // refused, yet the selection stays
-    m_page->_apply_recommended();
+    m_page->apply_recommended();
     QCOMPARE(m_page->dialogs, QStringList({"Confirm Apply"}));
     // Every switch shows its tweak's state: nothing was applied.
     QCOMPARE(switched_on(), QStringList({"t29"}));
@@ -695,7 +731,7 @@ void TestTweaksPage::quickOptimizeTakesFirst18()
     QVERIFY(!m_page->is_applying());
 
     m_page->answer = true;
-    m_page->_apply_recommended();
+    m_page->apply_recommended();
     QCOMPARE(m_page->last_applied_ids(), recommended);
     waitIdle();
     QCOMPARE(messages(), QStringList({QString::fromUtf8("success: 18 tweaks applied successfully.")}));
@@ -737,9 +773,9 @@ void TestTweaksPage::batchOutcomes()
     build({make_fake("a", "Gaming", false, restart), make_fake("b", "Gaming", false, restart), make_fake("c")}, true);
     m_tweaks[0]->apply_succeeds = succeeds[0];
     m_tweaks[1]->apply_succeeds = succeeds[1];
-    m_page->_on_select("a", true);
-    m_page->_on_select("b", true);
-    m_page->_apply_selected();
+    m_page->set_mark("a", true);
+    m_page->set_mark("b", true);
+    m_page->apply_selected();
     QVERIFY(m_page->progress_dialog());
     QVERIFY(!m_page->header()->apply_selected_button()->isEnabled());
     QVERIFY(!m_page->header()->quick_button()->isEnabled());
@@ -762,10 +798,10 @@ void TestTweaksPage::oneBatchAtATime()
     auto slow = make_fake("a");
     build({slow, make_fake("b")}, false);
     slow->hold_apply = true; // the batch waits inside apply until released
-    m_page->made_card("a")->toggle->click();
+    m_page->made_card("a")->switch_box()->click();
     QVERIFY(m_page->is_applying());
     QVERIFY(m_page->dialogs.isEmpty()); // one tweak: no warning, no question
-    m_page->made_card("b")->toggle->click(); // refused while busy, with a word
+    m_page->made_card("b")->switch_box()->click(); // refused while busy, with a word
     QCOMPARE(m_page->last_applied_ids(), QStringList({"a"}));
     m_page->header()->quick_button()->click(); // disabled: nothing happens
     QCOMPARE(m_page->last_applied_ids(), QStringList({"a"}));
@@ -783,14 +819,14 @@ void TestTweaksPage::applyDuringRestoreWaitsForIt()
     auto a = make_fake("a");
     auto b = make_fake("b");
     build({a, b});
-    m_page->made_card("a")->toggle->click(); // applied by this program, so there is something to undo
+    m_page->made_card("a")->switch_box()->click(); // applied by this program, so there is something to undo
     waitIdle();
     QTRY_COMPARE(m_page->made_card("a")->state_text(), QStringLiteral("Applied"));
     m_notes->clear();
     a->hold_restore = true;
-    m_page->made_card("a")->toggle->click(); // off: the restore waits inside the tweak
+    m_page->made_card("a")->switch_box()->click(); // off: the restore waits inside the tweak
     QTRY_COMPARE(a->restores.load(), 1);
-    m_page->made_card("b")->toggle->click(); // on while the restore runs
+    m_page->made_card("b")->switch_box()->click(); // on while the restore runs
     QCOMPARE(b->applies.load(), 0);
     QCOMPARE(messages(), QStringList({"info: Waiting for the restore to finish, then applying."}));
     a->restore_release.release();
@@ -848,7 +884,7 @@ void TestTweaksPage::fallbackCloseHidesDialog()
     auto a = make_fake("a");
     build({a});
     a->hold_apply = true;
-    m_page->made_card("a")->toggle->click();
+    m_page->made_card("a")->switch_box()->click();
     QPointer<ProgressDialog> dialog = m_page->progress_dialog();
     QVERIFY(dialog && dialog->isVisible());
     // Once the changes are made the dialog goes, even while the read-back runs on.
@@ -888,13 +924,13 @@ void TestTweaksPage::restoreShowsRealState()
     auto a = make_fake("a");
     build({a, make_fake("b", "Gaming", false, false, false)});
     TweakCard *card = m_page->made_card("a");
-    card->toggle->click(); // applied by this program, so there is something to undo
+    card->switch_box()->click(); // applied by this program, so there is something to undo
     waitIdle();
     QTRY_COMPARE(card->state_text(), QStringLiteral("Applied"));
     m_notes->clear();
     a->restore_succeeds = succeeds;
     QVERIFY(card->is_selected());
-    card->toggle->click();
+    card->switch_box()->click();
     QVERIFY(m_page->is_busy());
     waitIdle();
     QCOMPARE(messages(), QStringList({message}));
@@ -903,7 +939,7 @@ void TestTweaksPage::restoreShowsRealState()
     QCOMPARE(card->is_selected(), state == "Applied");
 
     m_notes->clear();
-    m_page->_restore_one("nope");
+    m_page->restore_one("nope");
     QCOMPARE(messages(), QStringList({"error: Unknown tweak: nope"}));
 }
 
@@ -912,13 +948,13 @@ void TestTweaksPage::restoreRefusedDuringBatch()
     auto a = make_fake("a");
     auto b = make_fake("b");
     build({a, b});
-    m_page->made_card("b")->toggle->click(); // applied by this program
+    m_page->made_card("b")->switch_box()->click(); // applied by this program
     waitIdle();
     QTRY_COMPARE(m_page->made_card("b")->state_text(), QStringLiteral("Applied"));
     a->hold_apply = true;
-    m_page->made_card("a")->toggle->click();
+    m_page->made_card("a")->switch_box()->click();
     QVERIFY(m_page->is_applying());
-    m_page->made_card("b")->toggle->click(); // off while the batch runs
+    m_page->made_card("b")->switch_box()->click(); // off while the batch runs
     a->apply_release.release();
     waitIdle();
     QCOMPARE(b->restores.load(), 0);
@@ -929,9 +965,9 @@ void TestTweaksPage::restoreRefusedDuringBatch()
 void TestTweaksPage::informationDialog()
 {
     build({make_fake("a", "Gaming", true, false, true)});
-    m_page->_show_info("nope");
+    m_page->show_info("nope");
     QVERIFY(m_page->dialogs.isEmpty());
-    QTest::mouseClick(m_page->made_card("a")->info_btn, Qt::LeftButton);
+    QTest::mouseClick(m_page->made_card("a")->info_button(), Qt::LeftButton);
     QCOMPARE(m_page->dialogs, QStringList({"Tweak Information"}));
     // The tweak's own plan against this machine follows the description.
     QVERIFY(m_page->info.startsWith(QStringLiteral("<b>Name of a</b><br><br><b>What it does:</b> Description of a<br><br>"
@@ -955,7 +991,7 @@ void TestTweaksPage::loadedPresetOpensThePreview()
     m_config->set("confirm_before_apply", false);
     build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
     m_page->made_card("a")->set_marked(true);
-    m_page->_on_select("a", true);
+    m_page->set_mark("a", true);
     m_page->answer = answer;
     Preset preset;
     preset.name = QStringLiteral("Mine");
@@ -982,14 +1018,14 @@ void TestTweaksPage::selectionIsWhatIsMarked()
     auto *clear = m_page->findChild<QPushButton *>("ClearSelection");
     QVERIFY(count && clear);
     QVERIFY(count->isHidden() && clear->isHidden());
-    m_page->made_card("a")->select_box->click();
-    m_page->made_card("c")->select_box->click();
+    m_page->made_card("a")->mark_box()->click();
+    m_page->made_card("c")->mark_box()->click();
     QCOMPARE(count->text(), QStringLiteral("2 selected"));
     QVERIFY(!clear->isHidden());
-    m_page->made_card("b")->toggle->click(); // applies b alone
+    m_page->made_card("b")->switch_box()->click(); // applies b alone
     waitIdle();
     QCOMPARE(m_page->selected_ids(), QStringList({"a", "c"}));
-    m_page->_apply_selected();
+    m_page->apply_selected();
     QCOMPARE(m_page->last_applied_ids(), QStringList({"a", "c"}));
     waitIdle();
     clear->click();
@@ -1008,7 +1044,7 @@ void TestTweaksPage::conflictingBatchIsRefused()
     };
     m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("fast"), QList<RegistryValue>{value("20")}));
     m_engine->register_tweak(std::make_shared<RegistryTweak>(FakeTweak::make_meta("faster"), QList<RegistryValue>{value("0")}));
-    m_page->_run_apply({"fast", "a", "faster"});
+    m_page->run_apply({"fast", "a", "faster"});
     QCOMPARE(m_page->dialogs, QStringList({"Conflicting tweaks"}));
     QCOMPARE(m_page->previewed.conflicts.size(), 1);
     QVERIFY(!m_page->is_applying());
@@ -1018,7 +1054,7 @@ void TestTweaksPage::conflictingBatchIsRefused()
 
     // With one of the two removed the batch runs.
     m_page->dialogs.clear();
-    m_page->_run_apply({"fast", "a"});
+    m_page->run_apply({"fast", "a"});
     QVERIFY(m_page->dialogs.isEmpty());
     waitIdle();
     QCOMPARE(m_tweaks[0]->applies.load(), 1);
@@ -1029,7 +1065,7 @@ void TestTweaksPage::presetsButtonSavesAndLoads()
     build({make_fake("a"), make_fake("b"), make_fake("c")}, true);
     QString error;
     QVERIFY(!m_page->presets().save({QStringLiteral("Mine"), {}, {"c", "a"}}, false, &error).isEmpty());
-    m_page->_on_select("b", true);
+    m_page->set_mark("b", true);
     QStringList offered;
     when_modal([&](QWidget *modal) {
         auto *dialog = qobject_cast<PresetsDialog *>(modal);
@@ -1058,7 +1094,7 @@ void TestTweaksPage::cardsSharingAValueFollowTheChange()
     TweakCard *twin = m_page->made_card("twin");
     QCOMPARE(first->state_text(), QStringLiteral("Off"));
     // Applying the twin writes HideIt too: the first card is checked again.
-    twin->toggle->click();
+    twin->switch_box()->click();
     waitIdle();
     QTRY_COMPARE(twin->state_text(), QStringLiteral("Applied"));
     QTRY_COMPARE(first->state_text(), QStringLiteral("Applied"));
@@ -1066,7 +1102,7 @@ void TestTweaksPage::cardsSharingAValueFollowTheChange()
     QCOMPARE(m_page->made_card("apart")->state_text(), QStringLiteral("Off"));
 
     // Restoring the twin from its backup takes HideIt away again: both cards follow.
-    twin->toggle->click();
+    twin->switch_box()->click();
     waitIdle();
     QTRY_COMPARE(twin->state_text(), QStringLiteral("Off"));
     QTRY_COMPARE(first->state_text(), QStringLiteral("Off"));
@@ -1095,7 +1131,7 @@ void TestTweaksPage::alreadySetOnThisPc()
     QTRY_VERIFY2(m_page->header()->subtitle()->text().contains(", 2 active."), qPrintable(m_page->header()->subtitle()->text()));
 
     // Off: nothing of this program's to undo, so nothing is restored and the switch stays on.
-    card->toggle->click();
+    card->switch_box()->click();
     QVERIFY(!m_page->is_busy());
     QCOMPARE(windows->restores.load(), 0);
     QVERIFY(card->is_selected());
@@ -1108,10 +1144,10 @@ void TestTweaksPage::alreadySetOnThisPc()
     windows->state = static_cast<int>(TweakStatus::DEFAULT);
     card->refresh_state();
     QTRY_COMPARE(card->state_text(), QStringLiteral("Off"));
-    card->toggle->click();
+    card->switch_box()->click();
     waitIdle();
     QTRY_COMPARE(card->state_text(), QStringLiteral("Applied"));
-    card->toggle->click();
+    card->switch_box()->click();
     waitIdle();
     QCOMPARE(windows->restores.load(), 1);
     QTRY_COMPARE(card->state_text(), QStringLiteral("Off"));
@@ -1127,11 +1163,11 @@ void TestTweaksPage::preferencesCountedApartAndHidden()
                   registry_tweak("marker_off", "Network", {{marker, "Off"}}),
                   registry_tweak("real_on", "Network", {{real, "On"}}),
                   registry_tweak("real_off", "Network", {{real, "Off"}})});
-    QVERIFY(m_page->made_card("marker_on")->preference_lbl);
-    QVERIFY(!m_page->made_card("real_on")->preference_lbl);
+    QVERIFY(m_page->made_card("marker_on")->preference_label());
+    QVERIFY(!m_page->made_card("real_on")->preference_label());
     QTRY_VERIFY2(m_page->header()->subtitle()->text().startsWith("4 tweaks in all categories, 1 active, 1 preference."),
                  qPrintable(m_page->header()->subtitle()->text()));
-    m_page->_show_info("marker_off");
+    m_page->show_info("marker_off");
     QVERIFY(m_page->info.contains("<b>Preference only:</b> Records your preference; changes no Windows setting."));
 
     m_page->findChild<QCheckBox *>("HidePreferences")->setChecked(true);
@@ -1155,7 +1191,7 @@ void TestTweaksPage::noEffectHiddenOrFound()
         tweaks << std::make_shared<FakeTweak>(meta);
     }
     build(tweaks);
-    QCOMPARE(m_page->card("t1")->evidence_lbl->text(), QStringLiteral("No effect here"));
+    QCOMPARE(m_page->card("t1")->evidence_label()->text(), QStringLiteral("No effect here"));
     m_page->findChild<QCheckBox *>("HideNoEffect")->setChecked(true);
     QCOMPARE(ids(m_page->visible_cards()), QStringList({"t0", "t2"}));
     checkGridHasNoGaps();
@@ -1208,13 +1244,13 @@ void TestTweaksPage::restoreShowsRestoring()
 {
     build({make_fake("a")}, true);
     m_tweaks[0]->state = static_cast<int>(TweakStatus::APPLIED);
-    m_page->_restore_one("a");
+    m_page->restore_one("a");
     TweakCard *card = m_page->made_card("a");
     QCOMPARE(card->state_text(), QString::fromUtf8("Restoring…"));
-    QVERIFY(!card->toggle->isEnabled()); // held still until the restore has answered
+    QVERIFY(!card->switch_box()->isEnabled()); // held still until the restore has answered
     waitIdle();
     QTRY_VERIFY(card->state_text() != QString::fromUtf8("Restoring…"));
-    QTRY_VERIFY(card->toggle->isEnabled());
+    QTRY_VERIFY(card->switch_box()->isEnabled());
 }
 
 void TestTweaksPage::batchLinesNameEachTweakOnce()

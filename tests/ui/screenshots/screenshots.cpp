@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     tweaks->categories()->button(category)->click();
     save_window_shot(&window, out, "tweaks_category");
 
-    tweaks->_select_category("All");
+    tweaks->select_category("All");
     tweaks->header()->search()->setText("dns");
     save_window_shot(&window, out, "tweaks_search");
     tweaks->header()->search()->clear();

@@ -56,10 +56,10 @@ void TestTweakCard::badge()
     TweakCard card(make_fake("t", "Gaming", admin, restart));
     QCOMPARE(card.badge_text(), text);
     QCOMPARE(card.badge_colour(), colour);
-    QCOMPARE(card.title_lbl->text(), QStringLiteral("Name of t"));
-    QCOMPARE(card.desc_lbl->text(), QStringLiteral("Description of t"));
-    QCOMPARE(card.toggle, card.checkbox);
-    QCOMPARE(card.toggle->objectName(), QStringLiteral("ToggleSwitch"));
+    QCOMPARE(card.title_label()->text(), QStringLiteral("Name of t"));
+    QCOMPARE(card.description_label()->text(), QStringLiteral("Description of t"));
+    QCOMPARE(card.switch_box(), card.switch_box());
+    QCOMPARE(card.switch_box()->objectName(), QStringLiteral("ToggleSwitch"));
 }
 
 void TestTweakCard::stateTable_data()
@@ -100,7 +100,7 @@ void TestTweakCard::stateTable()
     QTRY_VERIFY(!card.is_checking());
     QCOMPARE(card.state_text(), text);
     QCOMPARE(card.state_colour(), colour);
-    QVERIFY(card.status_lbl->styleSheet().contains("color: " + colour));
+    QVERIFY(card.state_label()->styleSheet().contains("color: " + colour));
     QCOMPARE(card.is_selected(), switchOn);
     QCOMPARE(selection.count(), 0);
 }
@@ -136,7 +136,7 @@ void TestTweakCard::switchEmitsInOrder()
     connect(&card, &TweakCard::restore_clicked, this, [&seen](const QString &id) { seen << "restore_clicked " + id; });
 
     const QString before = card.state_text();
-    card.toggle->click();
+    card.switch_box()->click();
     QCOMPARE(seen, expected);
     QCOMPARE(card.state_text(), before); // the page updates it when the work is done
 }
@@ -178,16 +178,16 @@ void TestTweakCard::detailsIsAButton()
     QSignalSpy info(&card, &TweakCard::info_clicked);
     card.show();
     QVERIFY(QTest::qWaitForWindowActive(&card));
-    QTest::mouseClick(card.info_btn, Qt::LeftButton);
-    card.info_btn->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(card.info_btn, Qt::Key_Space);
-    QTest::keyClick(card.info_btn, Qt::Key_Return);
+    QTest::mouseClick(card.info_button(), Qt::LeftButton);
+    card.info_button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card.info_button(), Qt::Key_Space);
+    QTest::keyClick(card.info_button(), Qt::Key_Return);
     QCOMPARE(info.count(), 3);
     QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("t"));
-    QVERIFY(card.info_btn->focusPolicy() & Qt::TabFocus);
-    QCOMPARE(card.info_btn->accessibleName(), QStringLiteral("Details: %1").arg(card.meta().name));
-    QCOMPARE(card.toggle->accessibleName(), card.meta().name);
-    QCOMPARE(card.toggle->accessibleDescription(), card.state_text());
+    QVERIFY(card.info_button()->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(card.info_button()->accessibleName(), QStringLiteral("Details: %1").arg(card.meta().name));
+    QCOMPARE(card.switch_box()->accessibleName(), card.meta().name);
+    QCOMPARE(card.switch_box()->accessibleDescription(), card.state_text());
 }
 
 void TestTweakCard::checkingLeavesSwitchUsable()
@@ -197,10 +197,10 @@ void TestTweakCard::checkingLeavesSwitchUsable()
     TweakCard card(tweak);
     QCOMPARE(card.state_text(), QString::fromUtf8("Checking…"));
     QCOMPARE(card.state_colour(), QStringLiteral("#737373"));
-    QVERIFY(card.toggle->isEnabled());
+    QVERIFY(card.switch_box()->isEnabled());
 
     QSignalSpy apply(&card, &TweakCard::apply_clicked);
-    card.toggle->click();
+    card.switch_box()->click();
     QCOMPARE(apply.count(), 1);
 
     tweak->check_release.release();
@@ -244,14 +244,14 @@ void TestTweakCard::preferenceBadgeAndDistinction()
     TweakMeta meta = FakeTweak::make_meta("pref");
     TweakCard preference(std::make_shared<RegistryTweak>(meta, QList<RegistryValue>{marker}));
     QVERIFY(preference.is_preference_only());
-    QCOMPARE(preference.preference_lbl->text(), QStringLiteral("Preference only"));
-    QCOMPARE(preference.preference_lbl->toolTip(), QStringLiteral("Records your preference; changes no Windows setting."));
-    QVERIFY(!preference.distinction_lbl);
+    QCOMPARE(preference.preference_label()->text(), QStringLiteral("Preference only"));
+    QCOMPARE(preference.preference_label()->toolTip(), QStringLiteral("Records your preference; changes no Windows setting."));
+    QVERIFY(!preference.distinction_label());
 
     meta.distinction = QStringLiteral("Bulk set: Flag = 1");
     TweakCard plain(std::make_shared<RegistryTweak>(meta, QList<RegistryValue>{marker, real}));
     QVERIFY(!plain.is_preference_only()); // one value changes Windows
-    QCOMPARE(plain.distinction_lbl->text(), meta.distinction);
+    QCOMPARE(plain.distinction_label()->text(), meta.distinction);
 }
 
 void TestTweakCard::alreadySetSwitchStaysOn()
@@ -269,7 +269,7 @@ void TestTweakCard::alreadySetSwitchStaysOn()
     QSignalSpy restore(&card, &TweakCard::restore_clicked);
     QSignalSpy selection(&card, &TweakCard::selection_changed);
     QSignalSpy nothing(&card, &TweakCard::nothing_to_undo);
-    card.toggle->click();
+    card.switch_box()->click();
     QCOMPARE(nothing.count(), 1);
     QCOMPARE(restore.count() + selection.count(), 0);
     QVERIFY(card.is_selected());
@@ -277,7 +277,7 @@ void TestTweakCard::alreadySetSwitchStaysOn()
     ours = true; // this program has applied it since
     card.refresh_state();
     QTRY_COMPARE(card.state_text(), QStringLiteral("Applied"));
-    card.toggle->click();
+    card.switch_box()->click();
     QCOMPARE(restore.count(), 1);
 }
 
