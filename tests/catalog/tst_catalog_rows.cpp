@@ -255,6 +255,7 @@ void TestCatalogRows::tweaksSharingAValueAcrossCatalogs_data()
     QTest::addColumn<QStringList>("sharing");
     QTest::newRow("gpu scheduling") << "game_hags" << QStringList{"gpu_nv_hags", "gpu_amd_hags", "hw_gpu_scheduling"};
     QTest::newRow("file extensions") << "ui_show_ext" << QStringList{"ui_show_extensions"};
+    QTest::newRow("telemetry policy, two names") << "priv_telemetry_basic" << QStringList{"debloat_telemetry"};
     QTest::newRow("both classic-menu keys") << "ui_classic_context_menu" << QStringList{"ui_classic_menu"};
     QTest::newRow("power plan scripts") << "cpu_high_perf_plan" << QStringList{"power_high_performance"};
     QTest::newRow("memory compression scripts") << "perf_disable_mem_compression" << QStringList{"perf_mem_compress_off"};

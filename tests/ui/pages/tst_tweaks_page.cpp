@@ -1,4 +1,5 @@
 #include "core/config_manager.h"
+#include "core/i18n.h"
 #include "core/engine/tweak_engine.h"
 #include "core/presets/preset_store.h"
 #include "core/tweaks/registry_tweak.h"
@@ -8,6 +9,7 @@
 #include "support/modal.h"
 #include "support/test_root.h"
 #include "ui/background_task.h"
+#include "ui/pages/admin_choice.h"
 #include "ui/pages/progress_dialog.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/pages/card_grid.h"
@@ -147,6 +149,16 @@ private slots:
     void gridFollowsTheWidth();
     void restoreShowsRestoring();
     void batchLinesNameEachTweakOnce();
+    void countsAreOfTweaksNotValues_data();
+    void countsAreOfTweaksNotValues();
+    void namesakesSayWhoSetsTheSameValue();
+    void switchingOffAHeldValueOffersTheHolder_data();
+    void switchingOffAHeldValueOffersTheHolder();
+    void failedSwitchOffersTheRestart_data();
+    void failedSwitchOffersTheRestart();
+    void adminQuestionDefaultsToCancel_data();
+    void adminQuestionDefaultsToCancel();
+    void pageSpeaksGerman();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -172,6 +184,33 @@ private:
         if (!QTest::qWaitFor([this] { return m_page->is_populated() && m_page->all_states_known(); }, 10000))
             return nullptr;
         return qobject_cast<QScrollArea *>(m_page->grid()->list_widget()->parentWidget()->parentWidget())->verticalScrollBar();
+    }
+    /// The buttons offered with the toasts, and what each does.
+    struct Offer
+    {
+        QString message;
+        QString label;
+        std::function<void()> action;
+    };
+    QList<Offer> offers;
+    void spy_offers()
+    {
+        offers.clear();
+        connect(m_page.get(), &TweaksPage::notify_action, this,
+                [this](const QString &message, const QString &, const QString &label, const std::function<void()> &action) {
+                    offers.append({message, label, action});
+                });
+    }
+    /// Three registry tweaks below HKCU: first and twin write HideIt, and so
+    /// does third; apart writes a value of its own.
+    void build_sharing()
+    {
+        const QString key = QStringLiteral("Software\\Tests\\Shared");
+        build_tweaks({registry_tweak("first", "Windows UI", {{key, "HideIt"}}),
+                      registry_tweak("twin", "Windows UI", {{key, "Other"}, {key, "HideIt"}}),
+                      registry_tweak("third", "Windows UI", {{key, "HideIt"}, {key, "Third"}}),
+                      registry_tweak("apart", "Windows UI", {{key, "Unrelated"}})});
+        spy_offers();
     }
     QStringList messages() const
     {
@@ -222,6 +261,7 @@ void TestTweaksPage::init()
 
 void TestTweaksPage::cleanup()
 {
+    i18n::set_language("en");
     m_notes.reset();
     m_page.reset();
     ui::state_check_pool()->waitForDone();
@@ -1279,6 +1319,217 @@ void TestTweaksPage::previewOffersExport()
     });
     QVERIFY(!m_page->real_preview(plan));
     QVERIFY(offered);
+}
+
+void TestTweaksPage::countsAreOfTweaksNotValues_data()
+{
+    QTest::addColumn<QStringList>("apply");
+    QTest::addColumn<int>("active");
+    // first, twin and third read Applied together once any of them writes HideIt.
+    QTest::newRow("one of three sharing a value") << QStringList({"twin"}) << 1;
+    QTest::newRow("two sharing") << QStringList({"twin", "third"}) << 2;
+    QTest::newRow("one apart") << QStringList({"apart"}) << 1;
+    QTest::newRow("all four") << QStringList({"first", "twin", "third", "apart"}) << 4;
+}
+
+void TestTweaksPage::countsAreOfTweaksNotValues()
+{
+    QFETCH(QStringList, apply);
+    QFETCH(int, active);
+    build_sharing();
+    m_page->run_apply(apply);
+    waitIdle();
+    QCOMPARE(messages().first(), QStringLiteral("success: %1 applied successfully.")
+                                     .arg(apply.size() == 1 ? QStringLiteral("1 tweak") : QStringLiteral("%1 tweaks").arg(apply.size())));
+    if (apply.contains("twin"))
+        QTRY_COMPARE(m_page->made_card("first")->state_text(), QStringLiteral("Applied")); // on, by twin's hold
+    const QString counted = QStringLiteral(", %1 active.").arg(active);
+    QTRY_VERIFY2(m_page->header()->subtitle()->text().contains(counted), qPrintable(m_page->header()->subtitle()->text()));
+}
+
+void TestTweaksPage::namesakesSayWhoSetsTheSameValue()
+{
+    build_sharing();
+    TweakCard *first = m_page->made_card("first");
+    QCOMPARE(first->namesakes(), QStringList({"Name of twin", "Name of third"}));
+    QVERIFY(first->namesakes_label());
+    QCOMPARE(first->namesakes_label()->text(), QStringLiteral("Same setting as Name of twin, Name of third"));
+    QVERIFY(first->namesakes_label()->toolTip().contains("Name of twin, Name of third"));
+    QVERIFY(!m_page->made_card("apart")->namesakes_label());
+    QVERIFY(m_page->made_card("apart")->namesakes().isEmpty());
+    m_page->show_info("twin");
+    QVERIFY2(m_page->info.contains(QString::fromUtf8("sets the same Windows value as “Name of first”, “Name of third”")),
+             qPrintable(m_page->info));
+}
+
+void TestTweaksPage::switchingOffAHeldValueOffersTheHolder_data()
+{
+    QTest::addColumn<QStringList>("holders");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("one holder") << QStringList({"twin"}) << "Switch off Name of twin";
+    QTest::newRow("two holders") << QStringList({"twin", "third"}) << "Switch off those 2";
+}
+
+void TestTweaksPage::switchingOffAHeldValueOffersTheHolder()
+{
+    QFETCH(QStringList, holders);
+    QFETCH(QString, label);
+    build_sharing();
+    m_page->run_apply(holders);
+    waitIdle();
+    TweakCard *first = m_page->made_card("first");
+    QTRY_COMPARE(first->state_text(), QStringLiteral("Applied"));
+    offers.clear();
+    m_notes->clear();
+
+    // first was never applied: switching it off would take the holders' value.
+    first->switch_box()->click();
+    waitIdle();
+    QCOMPARE(m_notes->size(), 1);
+    QVERIFY2(messages().first().startsWith("warning: 'Name of first' was not switched off"), qPrintable(messages().first()));
+    QCOMPARE(offers.size(), 1);
+    QCOMPARE(offers.first().label, label);
+    QTRY_COMPARE(first->state_text(), QStringLiteral("Applied"));
+    QVERIFY(first->is_selected());
+
+    // The button switches the holders off as their own switches would.
+    offers.first().action();
+    for (const QString &id : holders)
+        QCOMPARE(m_page->made_card(id)->state_text(), QString::fromUtf8("Restoring…"));
+    waitIdle();
+    for (const QString &id : holders + QStringList{"first"})
+        QTRY_COMPARE(m_page->made_card(id)->state_text(), QStringLiteral("Off"));
+    QVERIFY(!first->is_selected());
+}
+
+void TestTweaksPage::failedSwitchOffersTheRestart_data()
+{
+    QTest::addColumn<bool>("needs_admin");
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("needs rights the program lacks") << true << false << true;
+    QTest::newRow("needs none") << false << false << false;
+    QTest::newRow("has them already") << true << true << false;
+}
+
+void TestTweaksPage::failedSwitchOffersTheRestart()
+{
+    QFETCH(bool, needs_admin);
+    QFETCH(bool, elevated);
+    QFETCH(bool, offered);
+    auto fake = make_fake("a", "Gaming", needs_admin);
+    fake->apply_succeeds = false;
+    build({fake, make_fake("b")}, elevated);
+    spy_offers();
+    m_page->made_card("a")->switch_box()->click();
+    waitIdle();
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("error: Done — nothing applied. Try Run as Administrator.")}));
+    QCOMPARE(offers.size(), offered ? 1 : 0);
+    QVERIFY(m_page->dialogs.isEmpty()); // a switch asks nothing beforehand
+    if (!offered)
+        return;
+    QCOMPARE(offers.first().label, QStringLiteral("Restart as administrator"));
+    QCOMPARE(m_page->restarts, 0);
+    offers.first().action();
+    QCOMPARE(m_page->restarts, 1);
+}
+
+void TestTweaksPage::adminQuestionDefaultsToCancel_data()
+{
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QString>("press"); // the button's text, or a key
+    QTest::addColumn<int>("choice");
+    QTest::newRow("Enter cancels") << 2 << "Enter" << int(AdminChoice::Cancel);
+    QTest::newRow("Escape cancels") << 2 << "Escape" << int(AdminChoice::Cancel);
+    QTest::newRow("restart") << 2 << "Restart as administrator" << int(AdminChoice::Restart);
+    QTest::newRow("the others") << 2 << "Apply the 2 that don't need it" << int(AdminChoice::WithoutAdmin);
+    QTest::newRow("none without: no such button") << 0 << "Enter" << int(AdminChoice::Cancel);
+}
+
+void TestTweaksPage::adminQuestionDefaultsToCancel()
+{
+    QFETCH(int, others);
+    QFETCH(QString, press);
+    QFETCH(int, choice);
+    QWidget parent;
+    QStringList buttons;
+    QString default_button;
+    when_modal([&](QWidget *modal) {
+        for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+            if (!button->isVisible())
+                continue;
+            buttons << button->text();
+            if (button->isDefault())
+                default_button = button->text();
+        }
+        if (press == "Enter" || press == "Escape") {
+            QTest::keyClick(modal, press == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            if (button->text() == press)
+                button->click();
+    });
+    QCOMPARE(int(ask_admin_choice(&parent, 1, 1 + others, others)), choice);
+    QCOMPARE(default_button, QStringLiteral("Cancel"));
+    QCOMPARE(buttons.contains("Apply the 2 that don't need it"), others > 0);
+    QVERIFY(buttons.contains("Restart as administrator"));
+}
+
+void TestTweaksPage::pageSpeaksGerman()
+{
+    i18n::set_language("de");
+    auto admin = make_fake("a", "Gaming", true);
+    build({admin, make_fake("b")});
+    spy_offers();
+    TweaksHeader *header = m_page->header();
+    QCOMPARE(header->title()->text(), QStringLiteral("System abstimmen"));
+    QCOMPARE(header->apply_selected_button()->text(), QStringLiteral("Auswahl anwenden"));
+    QCOMPARE(header->quick_button()->text(), QString::fromUtf8("⚡ Schnell optimieren"));
+    QCOMPARE(header->presets_button()->text(), QStringLiteral("Vorlagen"));
+    QCOMPARE(header->search()->placeholderText(), QString::fromUtf8("Tweaks suchen…"));
+    QCOMPARE(m_page->categories()->button("All")->text(), QStringLiteral("  Alle    2"));
+    QCOMPARE(m_page->findChild<QLabel *>("TweaksStats")->text(), QStringLiteral("2 Tweaks angezeigt"));
+    QCOMPARE(m_page->findChild<QCheckBox *>("HidePreferences")->text(), QStringLiteral("Reine Einstellungs-Tweaks ausblenden"));
+    QCOMPARE(header->subtitle()->text(), QString::fromUtf8("2 Tweaks in allen Kategorien, 0 aktiv. Jede Änderung lässt sich "
+                                                           "aus dem Sicherungsverlauf rückgängig machen."));
+    TweakCard *card = m_page->made_card("a");
+    QCOMPARE(card->state_text(), QStringLiteral("Aus"));
+    QCOMPARE(card->badge_text(), QString::fromUtf8("●  ADMIN"));
+    QCOMPARE(card->info_button()->accessibleName(), QStringLiteral("Details: Name of a"));
+    QCOMPARE(m_page->made_card("b")->badge_text(), QString::fromUtf8("●  SICHER"));
+
+    // A switch that fails for want of rights, and one that applies.
+    admin->apply_succeeds = false;
+    card->switch_box()->click();
+    waitIdle();
+    QCOMPARE(messages(), QStringList({QString::fromUtf8("error: Fertig — nichts angewendet. Versuchen Sie „Als "
+                                                        "Administrator ausführen“.")}));
+    QCOMPARE(offers.size(), 1);
+    QCOMPARE(offers.first().label, QStringLiteral("Als Administrator neu starten"));
+    m_notes->clear();
+    m_page->made_card("b")->switch_box()->click();
+    waitIdle();
+    QCOMPARE(messages(), QStringList({"success: 1 Tweak erfolgreich angewendet."}));
+    QTRY_COMPARE(m_page->made_card("b")->state_text(), QStringLiteral("Angewendet"));
+    QTRY_VERIFY2(header->subtitle()->text().contains(", 1 aktiv."), qPrintable(header->subtitle()->text()));
+    m_page->show_info("a");
+    QVERIFY2(m_page->info.contains("<b>Was es bewirkt:</b>") && m_page->info.contains("<b>Administrator nötig:</b> Ja"),
+             qPrintable(m_page->info));
+    QCOMPARE(m_page->dialogs.last(), QStringLiteral("Tweak-Informationen"));
+
+    // The administrator question, as the user sees it.
+    QStringList buttons;
+    when_modal([&](QWidget *modal) {
+        for (QPushButton *button : modal->findChildren<QPushButton *>())
+            if (button->isVisible())
+                buttons << button->text();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    ask_admin_choice(m_page.get(), 1, 3, 2);
+    QVERIFY(buttons.contains("Als Administrator neu starten"));
+    QVERIFY(buttons.contains("Die 2 ohne Bedarf anwenden"));
+    QVERIFY(buttons.contains("Abbrechen"));
 }
 
 QTEST_MAIN(TestTweaksPage)
