@@ -11,6 +11,7 @@
 #include "platform/simulated/simulated_services.h"
 #include "platform/simulated/simulated_system.h"
 #include "support/test_root.h"
+#include "ui/pages/card_states.h"
 #include "ui/widgets/tweak_card.h"
 
 #include <QLabel>
@@ -79,6 +80,7 @@ private slots:
     void markerTweaksAreLabelledAndLeftOutOfQuickOptimize();
     void tweaksSharingAValueAcrossCatalogs_data();
     void tweaksSharingAValueAcrossCatalogs();
+    void quickOptimizeCountsTheTweaksItApplied();
     void highPerformancePlan_data();
     void highPerformancePlan();
     void earlierPlanFallbackIsCaught();
@@ -269,6 +271,39 @@ void TestCatalogRows::tweaksSharingAValueAcrossCatalogs()
     QFETCH(QStringList, sharing);
     const SharedValues shared(m_all);
     QCOMPARE(shared.sharing_with(id), sharing);
+}
+
+void TestCatalogRows::quickOptimizeCountsTheTweaksItApplied()
+{
+    // The tweaks page counts a tweak as on when it reads applied and is not
+    // merely reading another applied tweak's shared value.
+    TweakEngine engine;
+    engine.register_many(m_all);
+    const SharedValues shared(m_all);
+    const auto counted_on = [&] {
+        QStringList on;
+        for (const TweakPtr &tweak : std::as_const(m_all))
+            if (tweak->get_current_state() == TweakStatus::APPLIED && !held_by_another(&engine, shared, tweak->meta.id))
+                on << tweak->meta.id;
+        return on;
+    };
+    const QStringList before = counted_on();
+    const QStringList quick = quick_optimize_ids(m_all, QuickOptimizeCount);
+    int applied = 0;
+    for (const TweakResult &result : engine.apply_tweaks(quick, false, true))
+        applied += result.success ? 1 : 0;
+    QCOMPARE(applied, quick.size());
+    QStringList newly;
+    for (const QString &id : counted_on())
+        if (!before.contains(id))
+            newly << id;
+    QStringList expected;
+    for (const QString &id : quick)
+        if (!before.contains(id))
+            expected << id;
+    newly.sort();
+    expected.sort();
+    QCOMPARE(newly, expected);
 }
 
 void TestCatalogRows::highPerformancePlan_data()
