@@ -34,6 +34,7 @@ CliContext::~CliContext() = default;
 TweakEngine &CliContext::engine()
 {
     if (!m_engine) {
+        prepare_folders(); // a folder that cannot be written is told by take_lock()
         m_engine = EngineFactory::make(QStringLiteral("toviks-cli"));
         m_engine->set_retention([this] { return Retention::from(config()); });
     }
@@ -136,12 +137,23 @@ bool CliContext::selection(const QCommandLineParser &parser, QStringList *ids, Q
     return true;
 }
 
+std::optional<ProgramPaths::Problem> CliContext::prepare_folders()
+{
+    if (!m_folders_checked) {
+        m_folders_checked = true;
+        m_folder_problem = ProgramPaths::prepare();
+        for (const QString &notice : ProgramPaths::notices())
+            message(notice);
+    }
+    return m_folder_problem;
+}
+
 bool CliContext::take_lock(QString *error)
 {
     m_lock_failure = ExitLocked;
     if (!m_lock) {
         // An unwritable folder is said as such, not as a lock somebody holds.
-        if (const std::optional<ProgramPaths::Problem> problem = ProgramPaths::prepare()) {
+        if (const std::optional<ProgramPaths::Problem> problem = prepare_folders()) {
             m_lock_failure = ExitDataFolder;
             *error = ProgramPaths::describe(*problem);
             if (error->endsWith(u'.'))

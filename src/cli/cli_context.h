@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/plan/change_planner.h"
+#include "core/program_paths.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 
 class ConfigManager;
 class InstanceLock;
@@ -71,6 +73,10 @@ public:
     Consent ask(const QString &question, bool yes);
 
 private:
+    /// Makes and checks the data folders once, before the journal is first
+    /// opened, and says what was moved aside; the folder that failed, if any.
+    std::optional<ProgramPaths::Problem> prepare_folders();
+
     bool m_json;
     bool m_wrote_document = false;
     std::unique_ptr<TweakEngine> m_engine;
@@ -78,4 +84,6 @@ private:
     std::unique_ptr<PresetStore> m_presets;
     std::unique_ptr<InstanceLock> m_lock;
     int m_lock_failure = 4;
+    bool m_folders_checked = false;
+    std::optional<ProgramPaths::Problem> m_folder_problem;
 };

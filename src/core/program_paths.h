@@ -3,6 +3,7 @@
 #include "platform/data_folders.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,12 +20,17 @@ public:
     static QString root();
     /// config/ (settings, session, presets) and logs/ of this user.
     static QString user_data();
-    /// journal/, backups/ and the instance lock, shared by the PC's users.
+    /// journal/, backups/ and the instance lock: for an elevated run of an
+    /// installed copy the PC's folder (only SYSTEM and Administrators may
+    /// change it), for a standard run the user's own.
     static QString machine_data();
     /// The file beside the executable that makes a copy portable.
     static QString portable_marker();
     /// Creates and checks the data folders: the first that cannot be written, else nothing.
     static std::optional<Problem> prepare();
+    /// What prepare() did that the user must hear of (an untrusted folder
+    /// moved aside), as sentences naming the folders; empty when nothing.
+    static QStringList notices();
     /// The problem in words, for the command line and the log.
     static QString describe(const Problem &problem);
     /// One spelling of a folder for keys that must match however it was written.

@@ -19,11 +19,16 @@ QString data_folder_name()
 }
 
 DataFolders resolve_data_folders(const QString &programDir, bool hasMarker, const QString &userBase,
-                                 const QString &machineBase)
+                                 const QString &machineBase, bool elevated)
 {
     if (hasMarker || userBase.isEmpty() || machineBase.isEmpty())
-        return {programDir, programDir, true};
-    return {QDir(userBase).filePath(data_folder_name()), QDir(machineBase).filePath(data_folder_name()), false};
+        return {programDir, programDir, true, false};
+    const QString user = QDir(userBase).filePath(data_folder_name());
+    // A standard run may only change what its user may change anyway, and
+    // never writes where an elevated run reads.
+    if (!elevated)
+        return {user, user, false, false};
+    return {user, QDir(machineBase).filePath(data_folder_name()), false, true};
 }
 
 DataFolders data_folders()
@@ -34,7 +39,7 @@ DataFolders data_folders()
     const bool marker = QFileInfo(QDir(root).filePath(portable_marker_name())).isFile();
     if (marker)
         return {root, root, true};
-    return resolve_data_folders(root, false, user_app_data_base(), machine_app_data_base());
+    return resolve_data_folders(root, false, user_app_data_base(), machine_app_data_base(), process_elevated());
 }
 
 QString user_data_dir()
@@ -65,27 +70,49 @@ bool can_write(const QString &dir, QString *reason)
     return true;
 }
 
+QStringList &notices()
+{
+    static QStringList list;
+    return list;
+}
+
 } // namespace
 
 std::optional<DataFolderProblem> prepare_data_folders()
 {
     const DataFolders folders = data_folders();
     using Kind = DataFolderProblem::Kind;
-    const QList<std::pair<Kind, QString>> checks =
-        folders.portable ? QList<std::pair<Kind, QString>>{{Kind::Portable, folders.user}}
-                         : QList<std::pair<Kind, QString>>{{Kind::User, folders.user}, {Kind::Machine, folders.machine}};
+    QList<std::pair<Kind, QString>> checks{{folders.portable ? Kind::Portable : Kind::User, folders.user}};
+    if (folders.machine != folders.user)
+        checks.append({Kind::Machine, folders.machine});
     for (const auto &[kind, dir] : checks) {
+        const QString shown = QDir::toNativeSeparators(QDir(dir).absolutePath());
         QString reason;
-        if (kind == Kind::Machine && QDir().mkpath(dir)) {
-            // Whoever makes it first (elevated or not) opens it to the PC's
-            // other users; a later elevated start mends a folder made without that.
-            QString ignored;
-            let_users_write(dir, &ignored);
+        if (kind == Kind::Machine && folders.shared_machine) {
+            // Checked at every elevated start, before anything in it is read.
+            QString movedTo;
+            QString why;
+            if (!secure_machine_folder(dir, &movedTo, &why, &reason))
+                return DataFolderProblem{kind, shown, reason};
+            if (!movedTo.isEmpty()) {
+                const QString notice =
+                    QStringLiteral("The folder %1 could be changed by others than Administrators (%2), so its "
+                                   "change journal and backups cannot be trusted: it was moved, whole, to %3 and "
+                                   "a new one was made. Nothing in it was used or deleted.")
+                        .arg(shown, why, QDir::toNativeSeparators(movedTo));
+                if (!notices().contains(notice))
+                    notices().append(notice);
+            }
         }
         if (!can_write(dir, &reason))
-            return DataFolderProblem{kind, QDir::toNativeSeparators(QDir(dir).absolutePath()), reason};
+            return DataFolderProblem{kind, shown, reason};
     }
     return std::nullopt;
+}
+
+QStringList data_folder_notices()
+{
+    return notices();
 }
 
 QString describe(const DataFolderProblem &problem)
@@ -103,9 +130,9 @@ QString describe(const DataFolderProblem &problem)
                                "disk has room, then start again.");
         break;
     case DataFolderProblem::Kind::Machine:
-        text += QStringLiteral("It holds the change journal and backups for every user of this PC: start the "
-                               "program once as Administrator, which lets every user write there, or ask your "
-                               "administrator.");
+        text += QStringLiteral("It holds the change journal and backups of the program's runs as Administrator "
+                               "on this PC, which only SYSTEM and Administrators may change: check that the disk "
+                               "has room and that nothing else holds the folder, or ask your administrator.");
         break;
     }
     return text;

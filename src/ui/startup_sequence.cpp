@@ -469,6 +469,8 @@ int StartupSequence::run(int argc, char *argv[])
         if (!initialize_logging(&logError))
             throw std::runtime_error(logError.toStdString());
         logger().info("Starting TOVIK'S OPTIMIZER");
+        for (const QString &notice : ProgramPaths::notices())
+            logger().warning("%s", notice); // the window shows it too, once it is open
 
         // One running program per folder: two would overwrite each other's
         // backups and settings.

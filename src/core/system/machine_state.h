@@ -6,7 +6,8 @@
 namespace machine_state {
 
 /// Plain sentences for the user, each naming the file concerned (a damaged
-/// simulated machine moved aside and made anew); empty when all is well.
+/// simulated machine, or a data folder others than Administrators could
+/// change, moved aside and made anew); empty when all is well.
 QStringList problems_at_open();
 
 } // namespace machine_state

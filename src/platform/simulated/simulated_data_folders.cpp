@@ -22,7 +22,14 @@ QString folder_identity(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
 }
 
-bool let_users_write(const QString &, QString *)
+// Nothing of the simulated machine lives in a folder of the PC's: every
+// start keeps its data beside the program.
+bool process_elevated()
+{
+    return false;
+}
+
+bool secure_machine_folder(const QString &, QString *, QString *, QString *)
 {
     return true;
 }

@@ -1,12 +1,19 @@
 #include "platform/data_folders.h"
 
+#include "platform/data_folder_trust.h"
+#include "platform/elevation_backend.h"
+
+#include <QDateTime>
 #include <QDir>
 
 #include <windows.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+
+#include <optional>
 
 namespace platform {
 
@@ -65,45 +72,202 @@ QString folder_identity(const QString &path)
     return text.toCaseFolded();
 }
 
-bool let_users_write(const QString &dir, QString *error)
+bool process_elevated()
 {
-    // BUILTIN\Users may read, write, run and delete below the folder, for
-    // what is there and what comes later: each account's runs share one
-    // journal and one set of backups.
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof(sid);
-    if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &sidSize)) {
+    // The token does not change while the process runs.
+    static const bool elevated = elevation().is_user_an_admin(nullptr);
+    return elevated;
+}
+
+namespace {
+
+static_assert((FILE_GENERIC_READ | FILE_GENERIC_EXECUTE) == 0x1200a9,
+              "the Users entry of the machine folder's SDDL is read and execute");
+
+QString sid_text(PSID sid)
+{
+    LPWSTR text = nullptr;
+    if (!sid || !ConvertSidToStringSidW(sid, &text))
+        return {};
+    const QString result = QString::fromWCharArray(text);
+    LocalFree(text);
+    return result;
+}
+
+// Wine keeps no security descriptor of a file: it shows the Unix account
+// that owns the file as its owner, with full control, and its mode bits as
+// entries for that account and Everyone. There the account this process runs
+// as stands where Administrators would.
+bool under_wine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+QString process_account_sid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    QString sid;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
+        sid = sid_text(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid);
+    CloseHandle(token);
+    return sid;
+}
+
+QStringList trusted_sids()
+{
+    QStringList trusted{sids::LocalSystem, sids::Administrators};
+    if (under_wine()) {
+        const QString account = process_account_sid();
+        if (!account.isEmpty())
+            trusted << account;
+    }
+    return trusted;
+}
+
+std::optional<FolderSecurity> read_security(const std::wstring &path, QString *error)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         *error = last_error_text(GetLastError());
-        return false;
+        return std::nullopt;
     }
-    std::wstring path = QDir::toNativeSeparators(dir).toStdWString();
-    PACL oldAcl = nullptr;
+    FolderSecurity security;
+    security.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    security.is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD rc = GetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                     &oldAcl, nullptr, &descriptor);
+    const DWORD rc = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                                           &dacl, nullptr, &descriptor);
     if (rc != ERROR_SUCCESS) {
         *error = last_error_text(rc);
-        return false;
+        return std::nullopt;
     }
-    EXPLICIT_ACCESS_W access{};
-    access.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-    access.grfAccessMode = GRANT_ACCESS;
-    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
-    PACL newAcl = nullptr;
-    rc = SetEntriesInAclW(1, &access, oldAcl, &newAcl);
-    if (rc == ERROR_SUCCESS)
-        rc = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, newAcl,
-                                   nullptr);
-    LocalFree(newAcl);
+    security.owner = sid_text(owner);
+    security.has_access_list = dacl != nullptr;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void *ace = nullptr;
+        if (!GetAce(dacl, i, &ace))
+            continue;
+        FolderAccessEntry entry;
+        switch (static_cast<ACE_HEADER *>(ace)->AceType) {
+        case ACCESS_ALLOWED_ACE_TYPE:
+        case ACCESS_DENIED_ACE_TYPE: {
+            auto *basic = static_cast<ACCESS_ALLOWED_ACE *>(ace);
+            entry.mask = basic->Mask;
+            entry.sid = sid_text(&basic->SidStart);
+            entry.allows = basic->Header.AceType == ACCESS_ALLOWED_ACE_TYPE;
+            break;
+        }
+        case ACCESS_DENIED_OBJECT_ACE_TYPE:
+        case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+        case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
+            entry.allows = false; // a deny entry only takes rights away
+            break;
+        default:
+            entry.readable = false;
+            break;
+        }
+        security.entries.append(entry);
+    }
     LocalFree(descriptor);
-    if (rc != ERROR_SUCCESS) {
-        *error = last_error_text(rc);
-        return false;
+    return security;
+}
+
+// Made with its access list in one step, so that nobody can open it between
+// its creation and the list being set. The owner is Administrators; a token
+// that may not name that owner makes it with its own default owner.
+bool create_guarded(const std::wstring &path, DWORD *code, QString *error)
+{
+    const QString full = machine_folder_sddl();
+    const QString withoutOwner = full.mid(full.indexOf(QStringLiteral("G:")));
+    for (const QString &sddl : {full, withoutOwner}) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.toStdWString().c_str(), SDDL_REVISION_1,
+                                                                  &descriptor, nullptr)) {
+            *code = GetLastError();
+            *error = last_error_text(*code);
+            return false;
+        }
+        SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+        const BOOL made = CreateDirectoryW(path.c_str(), &attributes);
+        *code = made ? ERROR_SUCCESS : GetLastError();
+        LocalFree(descriptor);
+        if (made)
+            return true;
+        if (*code != ERROR_INVALID_OWNER)
+            break;
     }
-    return true;
+    *error = last_error_text(*code);
+    return false;
+}
+
+std::wstring aside_name(const QString &dir)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QStringLiteral("%1.untrusted-%2").arg(dir, stamp);
+    for (int n = 2; GetFileAttributesW(QDir::toNativeSeparators(name).toStdWString().c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++n)
+        name = QStringLiteral("%1.untrusted-%2-%3").arg(dir, stamp).arg(n);
+    return QDir::toNativeSeparators(name).toStdWString();
+}
+
+} // namespace
+
+bool secure_machine_folder(const QString &dir, QString *moved_to, QString *why, QString *error)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    const std::wstring path = QDir::toNativeSeparators(clean).toStdWString();
+    const QStringList trusted = trusted_sids();
+    // A folder put back by someone else between the move and the creation
+    // is met on the next round; three rounds are plenty for anything but a
+    // process fighting this one.
+    for (int round = 0; round < 3; ++round) {
+        bool made = false;
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const DWORD missing = GetLastError();
+            if (missing != ERROR_FILE_NOT_FOUND && missing != ERROR_PATH_NOT_FOUND) {
+                *error = last_error_text(missing);
+                return false;
+            }
+            DWORD code = ERROR_SUCCESS;
+            if (!create_guarded(path, &code, error)) {
+                if (code == ERROR_ALREADY_EXISTS)
+                    continue;
+                return false;
+            }
+            made = true;
+        }
+        const std::optional<FolderSecurity> security = read_security(path, error);
+        if (!security)
+            return false;
+        const QString distrust = folder_distrust(*security, trusted);
+        if (distrust.isEmpty())
+            return true;
+        if (made) {
+            *error = QStringLiteral("the folder was made with an access list for Administrators only, but reads "
+                                    "back otherwise: %1")
+                         .arg(distrust);
+            return false;
+        }
+        const std::wstring aside = aside_name(clean);
+        if (!MoveFileExW(path.c_str(), aside.c_str(), 0)) {
+            *error = QStringLiteral("it cannot be trusted (%1) and cannot be moved aside: %2")
+                         .arg(distrust, last_error_text(GetLastError()));
+            return false;
+        }
+        // Each folder moved is named (a second only when someone made one again at once).
+        *moved_to += (moved_to->isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdWString(aside);
+        *why = distrust;
+    }
+    *error = QStringLiteral("another process keeps making the folder again");
+    return false;
 }
 
 } // namespace platform

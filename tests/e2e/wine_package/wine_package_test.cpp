@@ -3,7 +3,9 @@
 // entry), the installed window started from a read-only program folder (a
 // read-only bind mount stands in for Program Files' rights) to switch a
 // registry tweak on and off, its data in the user's and the PC's data folders,
-// the console's text, an upgrade by a newer MSI, the uninstall and what it
+// the console's text, the PC's folder guarded against standard users (its
+// access list, a planted folder moved aside, a standard run kept in the
+// user's folder), an upgrade by a newer MSI, the uninstall and what it
 // leaves; then the portable zip, which keeps everything beside itself.
 
 #include "../wine/wine_session.h"
@@ -31,6 +33,12 @@ QString readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList filesBelow(const QString &dir)
@@ -62,6 +70,7 @@ private slots:
     void msiInstallsSilently();
     void installedWindowWorksFromReadOnlyFolder();
     void consoleShowsText();
+    void machineFolderIsGuarded();
     void newerMsiReplacesOlder();
     void uninstallLeavesUsersData();
     void portableZipKeepsDataBeside();
@@ -76,6 +85,8 @@ private:
     /// Our entries below the Uninstall key: product code -> DisplayVersion, Publisher.
     QMap<QString, QStringList> uninstallEntries() const;
     WineSession::Run console(const QString &commandLine) const;
+    /// The folder's owner and access list in SDDL, read back by the Win32 API.
+    QString sddl(const QString &windowsPath) const;
 
     QString m_version;
     QString m_newerVersion;
@@ -155,8 +166,9 @@ QString WinePackages::userData() const
     return {};
 }
 
-// Windows puts a per-machine shortcut in the common Start menu; Wine 8 in the
-// installing user's.
+// Windows puts the shortcut of a per-machine package (ALLUSERS=1, checked in
+// the package's tables) in the common Start menu; Wine 8's installer puts it
+// in the installing user's whatever ALLUSERS says.
 QString WinePackages::shortcut() const
 {
     const QString name = "Microsoft/Windows/Start Menu/Programs/TOVIK'S OPTIMIZER.lnk";
@@ -224,6 +236,19 @@ void WinePackages::msiInstallsSilently()
     QVERIFY(QFile::exists(installDir() + "/assets/fonts/Inter-Regular.otf"));
     // The installed form: no marker, so no data beside the program.
     QVERIFY(!QFile::exists(installDir() + "/portable.txt"));
+
+    // Per machine: ALLUSERS=1, so that Windows resolves ProgramMenuFolder, the
+    // shortcut's folder, to the Start menu of all users.
+    QProcess tables;
+    tables.start("msiinfo", {"export", msi, "Property"});
+    QVERIFY(tables.waitForFinished(30000));
+    const QString properties = QString::fromUtf8(tables.readAll()).remove('\r');
+    QVERIFY2(properties.split('\n').contains("ALLUSERS\t1"), qPrintable("not per machine: " + properties));
+    tables.start("msiinfo", {"export", msi, "Shortcut"});
+    QVERIFY(tables.waitForFinished(30000));
+    const QStringList shortcutRow =
+        QString::fromUtf8(tables.readAll()).remove('\r').split('\n').filter("ProgramShortcut").value(0).split('\t');
+    QCOMPARE(shortcutRow.value(1), QString("ProgramMenuFolder"));
 
     const QString link = shortcut();
     QVERIFY2(!link.isEmpty(), "no Start-menu shortcut");
@@ -360,6 +385,111 @@ void WinePackages::consoleShowsText()
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>());
 }
 
+QString WinePackages::sddl(const QString &windowsPath) const
+{
+    const WineSession::Run r = m_wine->run({qEnvironmentVariable("TOVIK_FOLDER_TOOL"), "sddl", windowsPath}, 60000);
+    return r.finished && r.exit_code == 0 ? r.output.trimmed().split('\n').last().trimmed() : QString();
+}
+
+namespace {
+
+// The SIDs of an SDDL's allow entries whose rights change the folder. Read
+// and execute (0x1200a9, FR, FX) do not; anything else counts.
+QStringList writers(const QString &sddl)
+{
+    QStringList found;
+    static const QRegularExpression ace("\\(A;[^;]*;([^;]*);[^;]*;[^;]*;([^)]*)\\)");
+    for (auto it = ace.globalMatch(sddl); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString rights = m.captured(1);
+        if (!QStringList{"0x1200a9", "0x120089", "0x1200a0", "FR", "FX", "FRFX"}.contains(rights, Qt::CaseInsensitive))
+            found << m.captured(2);
+    }
+    return found;
+}
+
+QString ownerOf(const QString &sddl)
+{
+    return sddl.section("O:", 1).section(QRegularExpression("[GDS]:"), 0, 0);
+}
+
+} // namespace
+
+void WinePackages::machineFolderIsGuarded()
+{
+    if (!QFile::exists(installDir() + "/toviks-cli.exe"))
+        QSKIP("not installed");
+    const QString tool = qEnvironmentVariable("TOVIK_FOLDER_TOOL");
+    QVERIFY2(QFile::exists(tool), "the folder access tool was not built");
+    const QString cli = "C:\\Program Files\\Toviks Optimizer\\toviks-cli.exe";
+    const QString folder = "C:\\ProgramData\\Toviks Optimizer";
+
+    // The first elevated run (the installed window above) made the PC's
+    // folder: only its owner, SYSTEM and Administrators may change it. Wine
+    // keeps no access lists of files: it shows the Unix account as the owner
+    // with full control and the mode bits as Everyone's entry, so Everyone
+    // stands there for Users.
+    const QString made = sddl(folder);
+    QVERIFY2(made.contains("D:"), qPrintable(made));
+    for (const QString &sid : writers(made))
+        QVERIFY2(sid == "SY" || sid == "BA" || sid == ownerOf(made), qPrintable("may change it: " + sid + " in " + made));
+
+    // A folder that lets others write (planted before the program came, or
+    // left by an earlier version) is moved aside whole and not used.
+    const QString kept = driveC("ProgramData/Toviks Optimizer.before-plant");
+    QVERIFY(QDir().rename(machineData(), kept));
+    const WineSession::Run planted = m_wine->run({tool, "make", folder, "D:P(A;OICI;FA;;;WD)"}, 60000);
+    QVERIFY2(planted.exit_code == 0, qPrintable(planted.output));
+    QVERIFY2(writers(sddl(folder)).contains("WD"), qPrintable(sddl(folder)));
+    QVERIFY(QDir().mkpath(machineData() + "/journal"));
+    QVERIFY(QFile::copy(kept + "/journal/journal.db", machineData() + "/journal/journal.db"));
+    {
+        QFile mark(machineData() + "/journal/planted.txt");
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.write("a standard user's rows");
+    }
+    const QByteArray plantedJournal = bytesOf(machineData() + "/journal/journal.db");
+    const WineSession::Run applied = m_wine->run({cli, "apply", "--yes", "--no-restore-point", "game_mode_enable"}, 120000);
+    QVERIFY2(applied.finished && applied.exit_code == 0, qPrintable(applied.output));
+    QVERIFY2(applied.output.contains(folder) && applied.output.contains("Toviks Optimizer.untrusted-")
+                 && applied.output.contains("Nothing in it was used or deleted"),
+             qPrintable(applied.output));
+    const QStringList aside =
+        QDir(driveC("ProgramData")).entryList({"Toviks Optimizer.untrusted-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(aside.size(), 1);
+    const QString movedTo = driveC("ProgramData/" + aside.first());
+    QVERIFY(QFile::exists(movedTo + "/journal/planted.txt"));
+    QCOMPARE(bytesOf(movedTo + "/journal/journal.db"), plantedJournal);
+    // The fresh folder holds only this run's journal, and its list is the guarded one again.
+    QVERIFY(!QFile::exists(machineData() + "/journal/planted.txt"));
+    QVERIFY(QFile::exists(machineData() + "/journal/journal.db"));
+    QVERIFY(!QDir(machineData() + "/backups").entryList({"*.json"}, QDir::Files).isEmpty());
+    const QString fresh = sddl(folder);
+    for (const QString &sid : writers(fresh))
+        QVERIFY2(sid == "SY" || sid == "BA" || sid == ownerOf(fresh), qPrintable(fresh));
+    const WineSession::Run restored = m_wine->run({cli, "restore", "game_mode_enable"}, 120000);
+    QVERIFY2(restored.finished && restored.exit_code == 0, qPrintable(restored.output));
+    QVERIFY2(!restored.output.contains("untrusted"), qPrintable(restored.output)); // trusted now: stays
+
+    // A standard (not elevated) run: the program's own check says so (a
+    // machine-wide tweak is refused with exit 3), and its journal and backups
+    // go to the user's folder; the PC's folder is not touched.
+    const QStringList machineBefore = filesBelow(machineData());
+    const WineSession::Run refused =
+        m_wine->run({tool, "standard", cli, "apply", "--yes", "--no-restore-point", "perf_system_responsiveness"}, 120000);
+    QVERIFY2(refused.exit_code == 3, qPrintable(refused.output));
+    const WineSession::Run standard =
+        m_wine->run({tool, "standard", cli, "apply", "--yes", "--no-restore-point", "game_mode_enable"}, 120000);
+    QVERIFY2(standard.finished && standard.exit_code == 0, qPrintable(standard.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>("0x1"));
+    QVERIFY2(QFile::exists(userData() + "/journal/journal.db"), qPrintable(filesBelow(userData()).join(", ")));
+    QVERIFY(!QDir(userData() + "/backups").entryList({"*.json"}, QDir::Files).isEmpty());
+    const WineSession::Run back = m_wine->run({tool, "standard", cli, "restore", "game_mode_enable"}, 120000);
+    QVERIFY2(back.finished && back.exit_code == 0, qPrintable(back.output));
+    QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), std::optional<QString>());
+    QCOMPARE(filesBelow(machineData()), machineBefore);
+}
+
 void WinePackages::newerMsiReplacesOlder()
 {
     if (!QFile::exists(installDir() + "/toviks-optimizer.exe"))
@@ -407,6 +537,8 @@ void WinePackages::uninstallLeavesUsersData()
     QVERIFY(!QFile::exists(installDir() + "/toviks-optimizer.exe"));
     QVERIFY2(!QFileInfo::exists(machineData()), qPrintable(filesBelow(machineData()).join(", ")));
     QVERIFY2(!QFileInfo::exists(userData()), qPrintable(filesBelow(userData()).join(", ")));
+    // A folder moved aside as untrusted is someone's to look at: it stays.
+    QCOMPARE(QDir(driveC("ProgramData")).entryList({"Toviks Optimizer.untrusted-*"}, QDir::Dirs).size(), 1);
 }
 
 void WinePackages::portableZipKeepsDataBeside()
