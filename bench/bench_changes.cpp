@@ -8,11 +8,13 @@
 
 #include "catalog/tweak_catalog.h"
 #include "bench_tweaks.h"
+#include "core/change/change_service.h"
 #include "core/engine/tweak_engine.h"
 #include "core/engine/tweak_steps.h"
 #include "core/tweaks/background_state.h"
 #include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/state_checks.h"
 #include "platform/process_runner.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
@@ -44,18 +46,22 @@ struct Figure
     bool applied = false;
 };
 
-// The switch as the window runs it, and the state its card shows afterwards.
+// The switch as the window runs it (the change service's check, run and
+// read-back), and the state its card shows afterwards: the one the run read
+// back, or the card's own check when the run read none.
 Figure switch_on(TweakEngine &engine, const QString &id)
 {
     const qsizetype before = SimulatedSystem::tool_calls().size();
     QElapsedTimer clock;
     clock.start();
-    const QList<TweakResult> results = engine.apply_run({id}, {RunKind::Switch, true, true});
-    const QString state = TweakSteps::state_of(*engine.get(id));
+    ChangeService service(engine);
+    const ChangeResult result = service.run(service.check({id}), {RunKind::Switch, true, true});
+    const ChangeOutcome outcome = result.outcomes.value(0);
+    const QString state = outcome.state_after ? status_text(*outcome.state_after) : TweakSteps::state_of(*engine.get(id));
     Figure f;
     f.ms = clock.nsecsElapsed() / 1e6;
     f.tools = SimulatedSystem::tool_calls().size() - before;
-    f.applied = !results.isEmpty() && results.first().success && state == QLatin1String("applied");
+    f.applied = outcome.applied && state == QLatin1String("applied");
     return f;
 }
 
@@ -116,20 +122,28 @@ int main(int argc, char **argv)
     print("registry tweak: click to Applied", registry, registryFloor, "0 tools, <= 150 ms");
     print("PowerShell tweak: click to Applied", powershell, toolFloor, "<= 2 tools, <= 1500 ms");
 
-    // Every state, as the window asks them: each check on a pool of at least eight threads.
+    // Every state, as the window asks them: the PowerShell checks together in
+    // one task, every other check on its own, on a pool of at least eight threads.
     const QList<TweakPtr> all = engine.get_all();
     before = SimulatedSystem::tool_calls().size();
     clock.restart();
     {
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        for (const TweakPtr &tweak : all)
+        QList<TweakPtr> scripts;
+        for (const TweakPtr &tweak : all) {
+            if (checked_by_script(*tweak)) {
+                scripts.append(tweak);
+                continue;
+            }
             pool.start([tweak] {
                 try {
                     background_state_of(*tweak);
                 } catch (...) {
                 }
             });
+        }
+        pool.start([scripts] { script_states(scripts); });
         pool.waitForDone();
     }
     const double windowMs = clock.nsecsElapsed() / 1e6;

@@ -144,6 +144,8 @@ private slots:
     void restoreOutcomes_data();
     void restoreOutcomes();
     void checksOfManyTweaksInOneProcess();
+    void oneCheckAnswersForItsOwnTweak_data();
+    void oneCheckAnswersForItsOwnTweak();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -395,6 +397,49 @@ void TestPowerShellTweak::checksOfManyTweaksInOneProcess()
     for (const StateAnswer &a : check_states(tweaks))
         states.append(a.state);
     QCOMPARE(states, alone);
+}
+
+void TestPowerShellTweak::oneCheckAnswersForItsOwnTweak_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("processes");
+    QTest::newRow("fails") << "Write-Error 'no'" << "" << "default" << 1;
+    // Asked again alone, its own exit code answers; the checks after it run in a new process.
+    QTest::newRow("ends the process") << "'APPLIED'; exit 3" << "" << "default" << 3;
+    // Stopped at the limit: an error for it alone; the checks after it run in a new process.
+    QTest::newRow("hangs") << "Start-Sleep 30" << "1500" << "error" << 2;
+}
+
+void TestPowerShellTweak::oneCheckAnswersForItsOwnTweak()
+{
+    QFETCH(QString, check);
+    QFETCH(QString, limit);
+    QFETCH(QString, state);
+    QFETCH(int, processes);
+    // Between an applied tweak and one that is not, so that an answer taken
+    // for a neighbour's would show.
+    const QList<CatalogScripts> scripts = catalog();
+    const auto shared = [](const CatalogScripts &s) {
+        TweakMeta meta{s.id, s.name, "d", "Tests", "w", "y", "b", "p", true, false, true, true};
+        return std::make_shared<PowerShellTweak>(meta, s.apply, s.restore, s.check);
+    };
+    const TweakPtr applied = shared(scripts.at(0));
+    QVERIFY(applied->apply().success);
+    TweakMeta meta{"odd", "Odd", "d", "Tests", "w", "y", "b", "p", true, false, true, true};
+    const QList<TweakPtr> tweaks{applied, std::make_shared<PowerShellTweak>(meta, "'x'", QString(), check),
+                                 shared(scripts.at(1))};
+    if (!limit.isEmpty())
+        SimulatedMachine::set_setting("tool_time_limit_ms", limit);
+    const qsizetype before = SimulatedSystem::tool_calls().size();
+    const QList<StateAnswer> answers = script_states(tweaks);
+    QCOMPARE(SimulatedSystem::tool_calls().size() - before, qsizetype(processes));
+    QCOMPARE(answers.size(), 3);
+    QCOMPARE(answers[0].state, QString("applied"));
+    QCOMPARE(answers[1].state, state);
+    QCOMPARE(answers[1].message.isEmpty(), state != "error");
+    QCOMPARE(answers[2].state, QString("default"));
 }
 
 QTEST_GUILESS_MAIN(TestPowerShellTweak)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/engine/tweak_status.h"
 #include "core/plan/change_plan.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 /// What a change asked for would do, and whether it may run: the plan, the
 /// conflicts that refuse it, and the tweaks that need rights the process lacks.
@@ -43,6 +46,9 @@ struct ChangeOutcome
     bool restart_required = false;
     /// How many values, services and scripts the plan changed.
     int changes = 0;
+    /// The state the tweak's own check read back in the run (a script's
+    /// check); nothing when the state is to be read from the machine anew.
+    std::optional<TweakStatus> state_after;
 };
 
 /// A whole run's end.

@@ -104,10 +104,11 @@ QList<ChangeOutcome> ChangeService::read_back(const ChangeCheck &check, const QL
             o.restart_required = r.requires_restart;
             const TweakPtr applied = r.success ? m_engine.get(tweak.tweak_id) : TweakPtr();
             // Applied only when the machine reads back what the plan said it would hold.
-            const QString problem = applied ? planner.read_back_problem(*applied) : QString();
+            const QString problem = applied ? planner.read_back_problem(*applied, r.state_after) : QString();
             if (r.success && !problem.isEmpty())
                 o.message = QStringLiteral("reported success, but the machine reads back otherwise: ") + problem;
             o.applied = r.success && problem.isEmpty();
+            o.state_after = r.state_after;
         }
         outcomes << o;
     }

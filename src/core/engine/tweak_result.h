@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/engine/raw_values.h"
+#include "core/engine/tweak_status.h"
 
 #include <QString>
+
+#include <optional>
 
 /// The outcome of one apply or restore.
 struct TweakResult
@@ -22,4 +25,7 @@ struct TweakResult
     QString details;          // command output, failure text, advice
     bool requires_restart;    // takes effect only after a restart
     RawValues original_values; // values read before the change
+    /// The state the tweak's own check read from the machine after the change,
+    /// in the same run (a script's check); nothing when none was read.
+    std::optional<TweakStatus> state_after;
 };

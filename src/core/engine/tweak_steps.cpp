@@ -188,8 +188,11 @@ TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, b
     // A script and the check that confirms it run in one process.
     TweakResult result = tweak.apply_from(original);
     // A script tweak's apply succeeds only once its own check confirms the
-    // change, so the state is read again only when it did not.
-    const QString after = result.success ? status_text(TweakStatus::APPLIED) : checked ? state_of(tweak) : before;
+    // change; the check that ran with it tells the state when it did not.
+    const QString after = result.success ? status_text(TweakStatus::APPLIED)
+                          : result.state_after ? status_text(*result.state_after)
+                          : checked            ? state_of(tweak)
+                                               : before;
     m_journal.record_state_after(run_id, *seq, after,
                                  result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);
     if (result.success) {
@@ -368,7 +371,10 @@ TweakResult TweakSteps::_restore_from_backup(const BaseTweak &tweak, qint64 run_
     const TweakResult result = tweak.restore_from_backup(
         [this, &id](QHash<QString, quint32> *types) { return _newest_good_backup(id, types); });
     // Likewise a script's restore succeeds only once its check shows the original state.
-    const QString after = result.success ? status_text(TweakStatus::DEFAULT) : checked ? state_of(tweak) : before;
+    const QString after = result.success ? status_text(TweakStatus::DEFAULT)
+                          : result.state_after ? status_text(*result.state_after)
+                          : checked            ? state_of(tweak)
+                                               : before;
     if (seq)
         m_journal.record_state_after(run_id, *seq, after,
                                      result.success ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);

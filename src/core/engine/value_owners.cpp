@@ -202,7 +202,8 @@ bool ValueOwners::_release_script(const QString &tweak_id, qint64 journal_run, b
     if (journal_run != 0)
         seq = m_journal.record_state_before(journal_run, tweak_id, QStringLiteral("script"), tweak_id, state);
     const TweakResult result = tweak->restore(std::nullopt);
-    const QString after = TweakSteps::state_of(*tweak);
+    // What the restore's own check read afterwards, in the same process, is the state.
+    const QString after = result.state_after ? status_text(*result.state_after) : TweakSteps::state_of(*tweak);
     const bool ok = result.success && after != applied;
     if (seq)
         m_journal.record_state_after(journal_run, *seq, after, ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + result.message);

@@ -122,7 +122,7 @@ bool ChangePlanner::needs_admin(const BaseTweak &tweak)
     return false;
 }
 
-QString ChangePlanner::read_back_problem(const BaseTweak &tweak) const
+QString ChangePlanner::read_back_problem(const BaseTweak &tweak, std::optional<TweakStatus> checked) const
 {
     const TweakPlan after = plan_tweak(tweak);
     QStringList problems;
@@ -133,7 +133,7 @@ QString ChangePlanner::read_back_problem(const BaseTweak &tweak) const
         if (service.changes())
             problems << QStringLiteral("service %1 starts %2").arg(service.service, service.start_type_now);
     if (!after.scripts.isEmpty() && !after.scripts.first().check_script.isEmpty()
-        && tweak.get_current_state() != TweakStatus::APPLIED)
+        && (checked ? *checked : tweak.get_current_state()) != TweakStatus::APPLIED)
         problems << QStringLiteral("its check does not answer applied");
     return problems.join(QStringLiteral("; "));
 }

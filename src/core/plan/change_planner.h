@@ -43,7 +43,9 @@ public:
     /// What keeps the tweak from reading back as applied after an apply: the
     /// values not holding what it writes, a service not at its start type, a
     /// script's check not answering "applied". Empty when all read back.
-    QString read_back_problem(const BaseTweak &tweak) const;
+    /// checked: the state the script's own check read from the machine just
+    /// after its change, in the same process; it stands for a new check.
+    QString read_back_problem(const BaseTweak &tweak, std::optional<TweakStatus> checked = std::nullopt) const;
 
     /// Needs administrator rights: the tweak says so, or it writes outside HKCU.
     static bool needs_admin(const BaseTweak &tweak);

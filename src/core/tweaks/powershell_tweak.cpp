@@ -3,6 +3,8 @@
 #include "platform/powershell_block_run.h"
 #include "platform/process_runner.h"
 
+#include <QRegularExpression>
+
 #include <tuple>
 
 namespace {
@@ -38,6 +40,24 @@ QList<Part> parts_after(const QString &output, const QString &marker)
     return parts;
 }
 
+QString powershell_name() { return QStringLiteral("powershell"); }
+
+QStringList powershell_options()
+{
+    return {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-Command")};
+}
+
+// (exit code was 0, the trimmed output, or the trimmed error output when the output is empty), or (false, why).
+std::pair<bool, QString> answer_of(const platform::ProcessResult &r)
+{
+    if (r.outcome != platform::ProcessResult::Outcome::Finished)
+        return {false, r.error_text};
+    QString answer = r.output.trimmed();
+    if (answer.isEmpty())
+        answer = r.error_output.trimmed();
+    return {r.exit_code == 0, answer.isEmpty() ? r.error_text : answer};
+}
+
 } // namespace
 
 const QString PowerShellTweak::StepMarker = QStringLiteral("@@TOVIK-STEP");
@@ -69,8 +89,7 @@ QString PowerShellTweak::checks_script(const QStringList &checks)
     QStringList blocks;
     for (const QString &check : checks)
         blocks.append(QStringLiteral("[ScriptBlock]::Create('%1')").arg(single_quoted(check)));
-    return QStringLiteral("foreach ($tovikBlock in @(\n") + blocks.join(QStringLiteral(",\n"))
-           + QStringLiteral("\n)) {\n") + platform::block_run_script() + platform::block_marker_line(CheckMarker) + QStringLiteral("}\n");
+    return platform::checks_script(blocks);
 }
 
 PowerShellTweak::Checked PowerShellTweak::run_checked(const QString &step, const QString &check)
@@ -110,32 +129,88 @@ PowerShellTweak::Checked PowerShellTweak::run_checked(const QString &step, const
     if (!checks.isEmpty()) {
         run.checked = checks.first().ok;
         run.check_answer = checks.first().text;
+        run.check_ran = true;
     } else if (!check.isEmpty()) {
-        const auto [ok, answer] = run_ps(check);
+        const platform::ProcessResult alone = platform::run_tool(powershell_name(), powershell_options() + QStringList{check},
+                                                                 PowerShellLimitMs);
+        const auto [ok, answer] = answer_of(alone);
         run.checked = ok;
         run.check_answer = answer;
+        run.check_ran = alone.outcome == platform::ProcessResult::Outcome::Finished;
     }
     return run;
 }
 
-std::optional<QList<std::optional<QString>>> PowerShellTweak::run_checks(const QStringList &checks)
+QList<PowerShellTweak::CheckRun> PowerShellTweak::run_checks(const QStringList &checks)
 {
-    if (checks.isEmpty())
-        return QList<std::optional<QString>>();
-    const platform::ProcessResult r = platform::run_tool(
-        QStringLiteral("powershell"),
-        {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
-         QStringLiteral("-Command"), checks_script(checks)},
-        PowerShellLimitMs);
-    if (r.outcome != platform::ProcessResult::Outcome::Finished)
-        return std::nullopt;
-    const QList<Part> parts = parts_after(r.output + u'\n' + r.error_output, CheckMarker);
-    if (parts.size() != checks.size())
-        return std::nullopt; // a check ended the process: each is asked alone
-    QList<std::optional<QString>> answers;
-    for (const Part &part : parts)
-        answers.append(part.ok && !part.text.isEmpty() ? std::optional<QString>(part.text) : std::nullopt);
-    return answers;
+    QList<CheckRun> runs(checks.size());
+    const auto alone = [&](qsizetype i) {
+        const platform::ProcessResult r =
+            platform::run_tool(powershell_name(), powershell_options() + QStringList{checks.at(i)}, PowerShellLimitMs);
+        const auto [ok, answer] = answer_of(r);
+        runs[i] = {r.outcome == platform::ProcessResult::Outcome::Finished, ok, answer};
+    };
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        pending.append(i);
+    static const QRegularExpression marker(QStringLiteral("^@@TOVIK-CHECK#(\\d+) (OK|FAILED)\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    while (!pending.isEmpty()) {
+        QStringList round;
+        for (const qsizetype i : std::as_const(pending))
+            round.append(checks.at(i));
+        const QStringList arguments = powershell_options() + QStringList{checks_script(round)};
+        const platform::ProcessResult r = platform::run_tool(powershell_name(), arguments, PowerShellLimitMs);
+        if (r.outcome == platform::ProcessResult::Outcome::FailedToStart) {
+            for (const qsizetype i : std::as_const(pending))
+                runs[i] = {false, false, r.error_text};
+            break;
+        }
+        // Each numbered marker line, and what follows it up to the next one.
+        const QString output = r.output + u'\n' + r.error_output;
+        QList<bool> answered(round.size(), false);
+        bool any = false;
+        QRegularExpressionMatchIterator found = marker.globalMatch(output);
+        std::optional<QRegularExpressionMatch> last;
+        const auto take = [&](const QRegularExpressionMatch &m, qsizetype end) {
+            const qsizetype place = m.captured(1).toLongLong();
+            if (place < 0 || place >= round.size() || answered[place])
+                return;
+            answered[place] = true;
+            any = true;
+            const qsizetype from = m.capturedEnd(0);
+            runs[pending[place]] = {true, m.captured(2) == QLatin1String("OK"), output.mid(from, end - from).trimmed()};
+        };
+        while (found.hasNext()) {
+            const QRegularExpressionMatch m = found.next();
+            if (last)
+                take(*last, m.capturedStart(0));
+            last = m;
+        }
+        if (last)
+            take(*last, output.size());
+        const qsizetype stopped = answered.indexOf(false);
+        if (stopped < 0)
+            break;
+        QList<qsizetype> rest;
+        for (qsizetype place = stopped + 1; place < round.size(); ++place)
+            if (!answered[place])
+                rest.append(pending[place]);
+        if (r.outcome == platform::ProcessResult::Outcome::Finished) {
+            alone(pending[stopped]); // it ended the process: its own exit code and output are its answer
+        } else if (!any) {
+            // Stopped before any check answered: which one hung cannot be told, so each is asked alone.
+            for (qsizetype place = stopped; place < round.size(); ++place)
+                alone(pending[place]);
+            break;
+        } else {
+            runs[pending[stopped]] = {false, false,
+                                      QStringLiteral("The check did not finish within %1 s and was stopped.")
+                                          .arg(PowerShellLimitMs / 1000)};
+        }
+        pending = rest;
+    }
+    return runs;
 }
 
 PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString restore_script,
@@ -150,17 +225,7 @@ PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString r
 
 std::pair<bool, QString> PowerShellTweak::run_ps(const QString &script)
 {
-    const platform::ProcessResult r = platform::run_tool(
-        QStringLiteral("powershell"),
-        {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
-         QStringLiteral("-Command"), script},
-        PowerShellLimitMs);
-    if (r.outcome != platform::ProcessResult::Outcome::Finished)
-        return {false, r.error_text};
-    QString answer = r.output.trimmed();
-    if (answer.isEmpty())
-        answer = r.error_output.trimmed();
-    return {r.exit_code == 0, answer.isEmpty() ? r.error_text : answer};
+    return answer_of(platform::run_tool(powershell_name(), powershell_options() + QStringList{script}, PowerShellLimitMs));
 }
 
 TweakStatus PowerShellTweak::get_current_state() const
@@ -204,6 +269,13 @@ std::optional<QString> PowerShellTweak::unconfirmed(const Checked &run, TweakSta
         .arg(what, quoted(run.check_answer));
 }
 
+std::optional<TweakStatus> PowerShellTweak::state_after(const Checked &run) const
+{
+    if (!run.check_ran)
+        return std::nullopt;
+    return run.checked && run.check_answer.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
+}
+
 TweakResult PowerShellTweak::apply() const
 {
     return apply_from(get_current_values());
@@ -215,12 +287,18 @@ TweakResult PowerShellTweak::apply_from(RawValues originals) const
     Checked alone = run;
     if (state_check_script.isEmpty())
         std::tie(alone.ok, alone.answer) = run_ps(apply_script);
+    const auto with_state = [&](TweakResult result) {
+        result.state_after = state_after(alone);
+        return result;
+    };
     if (!alone.ok)
-        return TweakResult(false, QStringLiteral("Apply failed: ") + alone.answer, QString(), false, std::move(originals));
+        return with_state(TweakResult(false, QStringLiteral("Apply failed: ") + alone.answer, QString(), false,
+                                      std::move(originals)));
     if (const auto doubt = unconfirmed(alone, TweakStatus::APPLIED, QStringLiteral("the change")))
-        return TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, alone.answer, false, std::move(originals));
-    return TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), alone.answer, meta.restart_required,
-                       std::move(originals));
+        return with_state(
+            TweakResult(false, QStringLiteral("Apply failed: ") + *doubt, alone.answer, false, std::move(originals)));
+    return with_state(TweakResult(true, QStringLiteral("'%1' applied.").arg(meta.name), alone.answer,
+                                  meta.restart_required, std::move(originals)));
 }
 
 TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
@@ -232,11 +310,13 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
         std::tie(run.ok, run.answer) = run_ps(restore_script);
     else
         run = run_checked(restore_script, state_check_script);
-    if (!run.ok)
-        return TweakResult(false, QStringLiteral("Restore failed: ") + run.answer);
-    if (const auto doubt = unconfirmed(run, TweakStatus::DEFAULT, QStringLiteral("the original state")))
-        return TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
-    return TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
+    TweakResult result = !run.ok ? TweakResult(false, QStringLiteral("Restore failed: ") + run.answer)
+                                 : TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
+    if (run.ok)
+        if (const auto doubt = unconfirmed(run, TweakStatus::DEFAULT, QStringLiteral("the original state")))
+            result = TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
+    result.state_after = state_after(run);
+    return result;
 }
 
 TweakResult PowerShellTweak::restore_from_backup(const BackupRead &) const

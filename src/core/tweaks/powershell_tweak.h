@@ -48,6 +48,7 @@ public:
         QString answer;          // what the step printed (or why it failed)
         bool checked = false;    // the check ran and ended without error
         QString check_answer;    // what the check printed
+        bool check_ran = false;  // the check was run to its end, with or without error
     };
     /// One process: the step, then the check, each as a script block of its
     /// own; what each printed comes back after a marker line. A step that ends
@@ -59,10 +60,18 @@ public:
     /// The text as the content of a single-quoted PowerShell string.
     static QString single_quoted(const QString &text);
 
+    /// One check's end in a run of several.
+    struct CheckRun
+    {
+        bool ran = false; // it ran to its end (false: it hung, or PowerShell could not start)
+        bool ok = false;  // it ended without error
+        QString answer;   // what it printed, or why it did not run to its end
+    };
     /// The check scripts of several tweaks in one process; the answers in the
-    /// same order, nothing for one that failed or printed nothing it can be
-    /// told by. Nothing at all when the process gave no readable answer.
-    static std::optional<QList<std::optional<QString>>> run_checks(const QStringList &checks);
+    /// same order. Each answer is its own check's: a check that ends the
+    /// process is asked again alone, one that hangs is stopped and answers for
+    /// itself alone (ran false), and the checks after it run in a new process.
+    static QList<CheckRun> run_checks(const QStringList &checks);
     static QString checks_script(const QStringList &checks);
 
     static const QString StepMarker;
@@ -72,6 +81,8 @@ private:
     /// Nothing when there is no check script or the check confirms expected;
     /// otherwise why the outcome is not confirmed (what: what it should show).
     std::optional<QString> unconfirmed(const Checked &run, TweakStatus expected, const QString &what) const;
+    /// The state the run's check read, as get_current_state() tells it; nothing when the check did not run.
+    std::optional<TweakStatus> state_after(const Checked &run) const;
 
 public:
     const QString apply_script;

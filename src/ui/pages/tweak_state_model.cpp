@@ -1,5 +1,7 @@
 #include "ui/pages/tweak_state_model.h"
 
+#include "core/logger.h"
+#include "core/tweaks/state_checks.h"
 #include "ui/background_task.h"
 #include "ui/state_check_policy.h"
 
@@ -10,12 +12,16 @@ TweakStateModel::TweakStateModel(QObject *parent) : QObject(parent) {}
 
 void TweakStateModel::check_all(const QList<TweakPtr> &tweaks)
 {
+    QList<TweakPtr> scripts;
     for (const TweakPtr &tweak : tweaks) {
-        if (state_check_starts_process(*tweak))
+        if (checked_by_script(*tweak))
+            scripts.append(tweak);
+        else if (state_check_starts_process(*tweak))
             check(tweak); // to the pool at once: it waits on processes, not on us
         else
             m_queue.append({tweak, m_entries.value(tweak->meta.id).generation});
     }
+    check_scripts(scripts);
     if (!m_queue.isEmpty() && !m_turn_pending) {
         m_turn_pending = true;
         QTimer::singleShot(TurnGapMs, this, &TweakStateModel::check_queued);
@@ -63,6 +69,44 @@ void TweakStateModel::check(const TweakPtr &tweak)
         [this, id, generation](std::optional<TweakStatus> status) {
             if (m_entries.value(id).generation == generation)
                 answer(id, status);
+        });
+}
+
+void TweakStateModel::check_scripts(const QList<TweakPtr> &scripts)
+{
+    if (scripts.isEmpty())
+        return;
+    if (scripts.size() == 1) {
+        check(scripts.first());
+        return;
+    }
+    // Every script's check in one PowerShell process; each answer is its own tweak's.
+    QList<QPair<QString, quint64>> asked;
+    for (const TweakPtr &tweak : scripts) {
+        Entry &entry = m_entries[tweak->meta.id];
+        asked.append({tweak->meta.id, ++entry.generation});
+        if (!entry.checking) {
+            entry.checking = true;
+            ++m_outstanding;
+        }
+    }
+    ui::run_in_background<QList<StateAnswer>>(
+        ui::state_check_pool(), this, [scripts] { return script_states(scripts); },
+        [this, asked](QList<StateAnswer> answers) {
+            for (qsizetype i = 0; i < asked.size(); ++i) {
+                if (m_entries.value(asked[i].first).generation != asked[i].second)
+                    continue; // checked again meanwhile
+                const QString &state = answers.value(i).state;
+                if (state == status_text(TweakStatus::APPLIED))
+                    answer(asked[i].first, TweakStatus::APPLIED);
+                else if (state == status_text(TweakStatus::DEFAULT))
+                    answer(asked[i].first, TweakStatus::DEFAULT);
+                else {
+                    get_logger(QStringLiteral("TweakCard"))
+                        .warning("State check failed for %s: %s", asked[i].first, answers.value(i).message);
+                    answer(asked[i].first, std::nullopt); // the check hung or could not start
+                }
+            }
         });
 }
 

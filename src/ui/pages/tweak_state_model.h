@@ -57,6 +57,8 @@ private:
     };
 
     void check_queued();
+    /// The PowerShell checks of these tweaks, all in one process on the pool.
+    void check_scripts(const QList<TweakPtr> &scripts);
     void answer(const QString &id, std::optional<TweakStatus> status);
 
     QHash<QString, Entry> m_entries;

@@ -470,12 +470,17 @@ void TweaksPage::start_batch(const QStringList &ids, bool always_preview, RunKin
 void TweaksPage::show_result(const ChangeResult &result)
 {
     QStringList ids;
-    for (const ChangeOutcome &outcome : result.outcomes)
+    QHash<QString, TweakStatus> known;
+    for (const ChangeOutcome &outcome : result.outcomes) {
         ids << outcome.id;
+        if (outcome.state_after)
+            known.insert(outcome.id, *outcome.state_after);
+    }
 
     // Each card of the batch shows what its tweak now reports, failed ones
-    // included, and so does every card sharing a value with one of them.
-    refresh_after_change(ids);
+    // included, and so does every card sharing a value with one of them. A
+    // script's check read its state in the run: it is not started again.
+    refresh_after_change(ids, known);
 
     // Each tweak's own result line, when the user asked for detailed output.
     if (m_config && m_config->get_bool(setting_keys::ShowDetailedOutput, true)) {
@@ -513,10 +518,19 @@ void TweaksPage::restore_one(const QString &id)
         card->show_working(t("tw_state_restoring"));
 }
 
-void TweaksPage::refresh_after_change(const QStringList &ids)
+void TweaksPage::refresh_after_change(const QStringList &ids, const QHash<QString, TweakStatus> &known)
 {
     // Cards not made yet are rechecked in the model; they show its answer when made.
-    refresh_changed_cards(*m_shared, ids, [this](const QString &id) { refresh_card_state(id); });
+    refresh_changed_cards(*m_shared, ids, [this, &known](const QString &id) {
+        const auto found = known.constFind(id);
+        if (found == known.cend()) {
+            refresh_card_state(id);
+        } else if (TweakCard *card = m_grid->made_card(id)) {
+            card->show_read_back(*found); // the grid records what the card shows
+        } else {
+            m_states->record(id, *found);
+        }
+    });
 }
 
 void TweaksPage::nothing_to_undo(const QString &id)

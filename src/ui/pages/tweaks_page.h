@@ -11,6 +11,7 @@
 #include "ui/pages/batch_runner.h"
 #include "ui/pages/card_grid.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -133,8 +134,9 @@ public slots:
     /// Shows what a batch did: each tweak's line, the toasts, the history line.
     void show_result(const ChangeResult &result);
     void restore_one(const QString &id);
-    /// Checks again the cards of these tweaks and of every tweak sharing a value with them.
-    void refresh_after_change(const QStringList &ids);
+    /// Checks again the cards of these tweaks and of every tweak sharing a value with them;
+    /// a state the run's own check already read back (known) is shown as it is.
+    void refresh_after_change(const QStringList &ids, const QHash<QString, TweakStatus> &known = {});
     void show_info(const QString &id);
     void show_presets();
     /// A loaded preset becomes the selection, and its plan is shown before it runs.

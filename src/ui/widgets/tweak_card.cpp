@@ -242,6 +242,14 @@ void TweakCard::show_checked(std::optional<TweakStatus> status)
     show_state(status, !m_user_moved);
 }
 
+void TweakCard::show_read_back(TweakStatus status)
+{
+    ++m_check_generation;
+    m_user_moved = false;
+    m_checking = false;
+    show_state(status, true);
+}
+
 void TweakCard::mark_applied(bool applied)
 {
     ++m_check_generation;

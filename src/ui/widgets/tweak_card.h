@@ -44,6 +44,9 @@ public:
     void refresh_state();
     /// Shows the answer of a check made elsewhere, as refresh_state() would.
     void show_checked(std::optional<TweakStatus> status);
+    /// Shows the state a change's own check read back, in place of
+    /// refresh_state() after that change: the switch follows it.
+    void show_read_back(TweakStatus status);
     /// The last state shown from a check (nullopt: none, or it failed).
     std::optional<TweakStatus> status() const { return m_shown; }
     /// Shows "Applied"/"Off" without asking the tweak.

@@ -3,6 +3,7 @@
 #include "core/tweaks/registry_tweak.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_system.h"
 #include "support/fake_tweak.h"
 #include "support/test_root.h"
 
@@ -39,6 +40,8 @@ private slots:
     void needsAdminListsWhatLacksRights();
     void runReportsAsData();
     void appliedOnlyWhenTheMachineReadsBack();
+    void scriptReadBackIsItsOwnCheck_data();
+    void scriptReadBackIsItsOwnCheck();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -137,6 +140,41 @@ void TestChangeService::appliedOnlyWhenTheMachineReadsBack()
     QVERIFY(!result.outcomes[0].applied);
     QVERIFY(result.outcomes[1].applied);
     QCOMPARE(result.applied_count(), 1);
+}
+
+void TestChangeService::scriptReadBackIsItsOwnCheck_data()
+{
+    QTest::addColumn<QString>("apply");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<TweakStatus>("state");
+    const QString check = "(Get-MMAgent).MemoryCompression | ForEach-Object { if ($_ -eq $false) { 'APPLIED' } else { 'DEFAULT' } }";
+    QTest::newRow("confirmed") << "Disable-MMAgent -MemoryCompression -ErrorAction SilentlyContinue; Write-Output 'APPLIED'" << check << true << TweakStatus::APPLIED;
+    QTest::newRow("not confirmed") << "Write-Output 'done'" << check << false << TweakStatus::DEFAULT;
+    QTest::newRow("script fails") << "Write-Error 'refused'" << check << false << TweakStatus::DEFAULT;
+}
+
+void TestChangeService::scriptReadBackIsItsOwnCheck()
+{
+    // The check that ran with the script, in its process, is the read-back:
+    // the state before and the change with its check, two processes in all,
+    // and the state the card then shows comes with the outcome.
+    QFETCH(QString, apply);
+    QFETCH(QString, check);
+    QFETCH(bool, applied);
+    QFETCH(TweakStatus, state);
+    platform::sim::SimulatedMachine::set_setting("elevated", "1"); // memory compression is the machine's
+    m_engine->register_tweak(std::make_shared<PowerShellTweak>(FakeTweak::make_meta("script"), apply,
+                                                               "Enable-MMAgent -MemoryCompression -ErrorAction SilentlyContinue; Write-Output 'RESTORED'", check));
+    ChangeService service(*m_engine);
+    const qsizetype before = platform::sim::SimulatedSystem::tool_calls().size();
+    const ChangeResult result = service.run(service.check({"script"}), {RunKind::Switch, false, true});
+    QCOMPARE(platform::sim::SimulatedSystem::tool_calls().size(), before + 2);
+    QCOMPARE(result.outcomes.size(), 1);
+    QCOMPARE(result.outcomes[0].applied, applied);
+    QCOMPARE(result.outcomes[0].state_after, std::optional<TweakStatus>(state));
+    QCOMPARE(m_engine->get("script")->get_current_state(), state);
+    QCOMPARE(m_engine->journal().runs().size(), 1);
 }
 
 QTEST_MAIN(TestChangeService)

@@ -3,9 +3,14 @@
 #include "powershell_scripts.h"
 
 #include "platform/powershell_block_run.h"
+#include "platform/simulated/simulated_machine.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <cstdio>
+
+using platform::sim::SimulatedMachine;
 
 namespace {
 
@@ -64,8 +69,20 @@ QString checks_shape(qsizetype count)
     QStringList blocks;
     for (qsizetype i = 0; i < count; ++i)
         blocks.append(QStringLiteral("[ScriptBlock]::Create('')"));
-    return QStringLiteral("foreach ($tovikBlock in @(\n") + blocks.join(QStringLiteral(",\n")) + QStringLiteral("\n)) {\n")
-           + platform::block_run_script() + platform::block_marker_line(QStringLiteral("@@TOVIK-CHECK")) + QStringLiteral("}\n");
+    return platform::checks_script(blocks);
+}
+
+// Whether what a run prints may go out as it is made, as Windows PowerShell
+// writes to a pipe: not when a machine setting changes the output as a whole.
+bool streams_output()
+{
+    for (const char *key : {"tool_silent", "tool_stderr_only", "tool_garbled"}) {
+        const QString name = QString::fromLatin1(key);
+        if (SimulatedMachine::setting(name + QStringLiteral(".powershell")) == QLatin1String("1")
+            || SimulatedMachine::setting(name) == QLatin1String("1"))
+            return false;
+    }
+    return true;
 }
 
 bool ends_process(const QString &block)
@@ -84,13 +101,17 @@ std::optional<ToolOutput> PowerShellBlocks::run(const QString &script)
         return std::nullopt;
     const auto &[blocks, shape] = *taken;
     QStringList markers;
-    if (blocks.size() == 2 && shape.simplified() == step_and_check_shape().simplified())
+    bool stream = false;
+    if (blocks.size() == 2 && shape.simplified() == step_and_check_shape().simplified()) {
         markers = {QStringLiteral("@@TOVIK-STEP"), QStringLiteral("@@TOVIK-CHECK")};
-    else if (shape.simplified() == checks_shape(blocks.size()).simplified())
+    } else if (shape.simplified() == checks_shape(blocks.size()).simplified()) {
         for (qsizetype i = 0; i < blocks.size(); ++i)
-            markers.append(QStringLiteral("@@TOVIK-CHECK"));
-    else
+            markers.append(platform::check_marker(i));
+        // Each answer goes out when its check ends: a check that hangs later leaves them read.
+        stream = streams_output();
+    } else {
         return std::nullopt;
+    }
 
     ToolOutput o;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -106,6 +127,11 @@ std::optional<ToolOutput> PowerShellBlocks::run(const QString &script)
         const QString text = QString::fromUtf8(inner.out + inner.err).trimmed();
         if (!text.isEmpty())
             o.print(text);
+        if (stream) {
+            fwrite(o.out.constData(), 1, size_t(o.out.size()), stdout);
+            fflush(stdout);
+            o.out.clear();
+        }
     }
     return o;
 }
