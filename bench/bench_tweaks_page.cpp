@@ -364,7 +364,7 @@ int main(int argc, char *argv[])
             const int widgets = int(window.findChildren<QWidget *>().size());
             for (const char *id : {"light", "dark"}) {
                 monitor.start();
-                window._on_theme_changed(QString::fromLatin1(id), "#3B82F6");
+                window.on_theme_changed(QString::fromLatin1(id), "#3B82F6");
                 run_until([] { return false; }, 100);
                 const double stall = monitor.longest_ms();
                 count(stall, monitor.longest_cpu_ms());
@@ -372,15 +372,15 @@ int main(int argc, char *argv[])
                             qPrintable(QStringLiteral("the window to the %1 theme, %2:").arg(id, when)), stall, widgets);
             }
         };
-        window._on_bottom_nav("settings");
+        window.on_bottom_nav("settings");
         switch_window_themes("from Settings");
         for (const QString &id : MainWindow::PAGE_IDS()) {
-            window._on_bottom_nav(id);
+            window.on_bottom_nav(id);
             run_until([] { return false; }, 200);
         }
         // The same scroll in the window, over its background.
         if (auto *windowTweaks = qobject_cast<TweaksPage *>(window.page("tweaks"))) {
-            window._on_bottom_nav("tweaks");
+            window.on_bottom_nav("tweaks");
             run_until([] { return false; }, 200);
             monitor.start();
             const int frames = scroll_to_end(*windowTweaks);
@@ -389,7 +389,7 @@ int main(int argc, char *argv[])
             std::printf("  %-44s longest stall %.1f ms (%d frames)\n", "scrolling the window's tweaks page to its end:",
                         stall, frames);
         }
-        window._on_bottom_nav("settings");
+        window.on_bottom_nav("settings");
         switch_window_themes("every page open");
         // The pages out of sight took the new sheet in the turns after the
         // switch: each is only shown as it is opened.
@@ -398,7 +398,7 @@ int main(int argc, char *argv[])
         QString slowestId;
         for (const QString &id : MainWindow::PAGE_IDS()) {
             monitor.start();
-            window._on_bottom_nav(id);
+            window.on_bottom_nav(id);
             run_until([] { return false; }, 200);
             if (monitor.longest_ms() > slowest) {
                 slowest = monitor.longest_ms();

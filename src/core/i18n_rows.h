@@ -17,6 +17,10 @@ struct Row
 /// (i18n_window_strings.cpp).
 const QList<Row> &window_rows();
 
+/// The texts of the pages besides the tweaks page and History, and of the
+/// window's chrome (i18n_page_strings.cpp).
+const QList<Row> &page_rows();
+
 /// The tweaks page's and its cards' own texts (i18n_tweaks_strings.cpp).
 const QList<Row> &tweaks_rows();
 

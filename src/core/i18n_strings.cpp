@@ -63,8 +63,8 @@ const Row ROWS[] = {
      {"Open tweaks", "Tweaks öffnen", "Открыть твики", "Abrir ajustes", "Ouvrir les réglages",
       "Tweaks openen"}},
     {"create_restore",
-     {"Create restore point", "Wiederherstellungspunkt", "Точка восстановления", "Punto de restauración",
-      "Point de restauration", "Herstelpunt maken"}},
+     {"Create restore point", "Wiederherstellungspunkt erstellen", "Создать точку восстановления",
+      "Crear punto de restauración", "Créer un point de restauration", "Herstelpunt maken"}},
     {"refresh", {"Refresh", "Aktualisieren", "Обновить", "Actualizar", "Actualiser", "Vernieuwen"}},
     {"language", {"Language", "Sprache", "Язык", "Idioma", "Langue", "Taal"}},
     {"language_hint",
@@ -486,6 +486,8 @@ QHash<QString, QHash<QString, QString>> buildStrings()
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
         for (const Row &row : detail::window_rows())
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+        for (const Row &row : detail::page_rows())
+            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
         for (const Row &row : detail::tweaks_rows())
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
     }
@@ -496,7 +498,8 @@ QHash<QString, QHash<QString, QString>> buildStrings()
 
 qsizetype detail::row_count()
 {
-    return qsizetype(std::size(ROWS)) + detail::window_rows().size() + detail::tweaks_rows().size();
+    return qsizetype(std::size(ROWS)) + detail::window_rows().size() + detail::page_rows().size()
+           + detail::tweaks_rows().size();
 }
 
 // Defined here, before STRINGS, so that building STRINGS can rely on it.

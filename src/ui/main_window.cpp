@@ -149,7 +149,7 @@ void MainWindow::_build_ui()
 
     // Kept for the state it tracks; the bottom bar is the visible navigation.
     m_sidebar = new Sidebar(central);
-    connect(m_sidebar, &Sidebar::page_changed, this, &MainWindow::_switch_page);
+    connect(m_sidebar, &Sidebar::page_changed, this, &MainWindow::switch_page);
     m_sidebar->hide();
     m_sidebar->setFixedWidth(0);
     centralLayout->addWidget(m_sidebar);
@@ -168,13 +168,13 @@ void MainWindow::_build_ui()
     topLayout->setContentsMargins(24, 8, 24, 8);
     topLayout->addStretch(1);
     KeyboardActivation::install();
-    admin_btn = new ModernButton(i18n::t(QStringLiteral("run_as_admin")), topBar, true);
-    connect(admin_btn, &QPushButton::clicked, this, [this] { _elevate(); });
+    m_admin_button = new ModernButton(i18n::t(QStringLiteral("run_as_admin")), topBar, true);
+    connect(m_admin_button, &QPushButton::clicked, this, [this] { _elevate(); });
     if (admin::is_admin()) {
-        admin_btn->setText(i18n::t(QStringLiteral("running_as_admin")));
-        admin_btn->setEnabled(false);
+        m_admin_button->setText(i18n::t(QStringLiteral("running_as_admin")));
+        m_admin_button->setEnabled(false);
     }
-    topLayout->addWidget(admin_btn);
+    topLayout->addWidget(m_admin_button);
     columnLayout->addWidget(topBar);
 
     stack = new QStackedWidget(column);
@@ -194,11 +194,11 @@ void MainWindow::_build_ui()
     m_bottom_nav = new BottomNav(this);
     m_profile_chip = new ProfileChip(this);
     m_profile_chip->show();
-    connect(m_bottom_nav, &BottomNav::page_changed, this, &MainWindow::_on_bottom_nav);
+    connect(m_bottom_nav, &BottomNav::page_changed, this, &MainWindow::on_bottom_nav);
     m_bottom_nav->show();
 
-    _current_page_id = QStringLiteral("dashboard");
-    QTimer::singleShot(0, this, [this] { _position_bottom_nav(false); });
+    m_current_page_id = QStringLiteral("dashboard");
+    QTimer::singleShot(0, this, [this] { position_bottom_nav(false); });
 
     m_sidebar->set_admin_status(admin::is_admin());
     ignore_failure("the accent is only a colour of the chrome", [&] {
@@ -213,7 +213,7 @@ void MainWindow::_build_pages()
     page(QStringLiteral("dashboard"));
     page(QStringLiteral("tweaks"));
     if (!m_engine->journal().is_open()) // the program runs on; nothing is applied until it can be written
-        QTimer::singleShot(0, this, [this] { _notify(m_engine->journal().error_text(), QStringLiteral("error")); });
+        QTimer::singleShot(0, this, [this] { notify(m_engine->journal().error_text(), QStringLiteral("error")); });
     _check_drift_at_start();
 }
 
@@ -239,19 +239,27 @@ QWidget *MainWindow::page(const QString &pageId)
 
 void MainWindow::_connect_factory()
 {
-    connect(m_factory, &PageFactory::notify, this, &MainWindow::_notify);
-    connect(m_factory, &PageFactory::notify_action, this, &MainWindow::_notify_action);
-    connect(m_factory, &PageFactory::page_wanted, this, &MainWindow::_switch_page);
-    connect(m_factory, &PageFactory::theme_changed, this, &MainWindow::_on_theme_changed);
+    connect(m_factory, &PageFactory::notify, this, &MainWindow::notify);
+    connect(m_factory, &PageFactory::notify_action, this, &MainWindow::notify_action);
+    connect(m_factory, &PageFactory::page_wanted, this, &MainWindow::switch_page);
+    connect(m_factory, &PageFactory::theme_changed, this, &MainWindow::on_theme_changed);
     connect(m_factory, &PageFactory::look_changed, this, [this] { m_theming->apply_look(); });
+    // Nobody is signed in from now on: the chrome, the profile and the journal's "who" say so.
     connect(m_factory, &PageFactory::signed_out, this, [this] {
+        if (m_session)
+            m_session->set_user({});
         m_engine->set_user(QString());
         m_profile_chip->set_user(QString());
+        m_sidebar->set_user(QString());
+        if (auto *profile = qobject_cast<ProfilePage *>(built_page(QStringLiteral("profile"))))
+            profile->refresh();
+        position_bottom_nav(false);
     });
     connect(m_factory, &PageFactory::drift_checked, this, &MainWindow::_warn_drift);
+    connect(m_factory, &PageFactory::restart_elevated, this, &MainWindow::restart_elevated);
     // The new language shows after a restart: the toast offers it.
     connect(m_factory, &PageFactory::language_chosen, this, [this] {
-        _notify_action(i18n::t(QStringLiteral("language_restart")), QStringLiteral("info"),
+        notify_action(i18n::t(QStringLiteral("language_restart")), QStringLiteral("info"),
                        i18n::t(QStringLiteral("restart_now")),
                        [] { program_restart::restart(resume_arguments::for_restart(QStringLiteral("settings"))); });
     });
@@ -285,10 +293,10 @@ void MainWindow::_check_drift_at_start()
             if (m_config)
                 m_config->set(QStringLiteral("keep_seen_run"), news.newest);
             if (news.values > 0)
-                _notify_action(
+                notify_action(
                     i18n::t(QStringLiteral("keep_toast")).replace(QStringLiteral("{count}"), QString::number(news.values)),
                     QStringLiteral("success"), i18n::t(QStringLiteral("hist_title")),
-                    [this] { _on_bottom_nav(QStringLiteral("history")); });
+                    [this] { on_bottom_nav(QStringLiteral("history")); });
         });
     ui::run_in_background<int>(
         &m_pool, this, [engine] { return int(engine->check_drift().size()); },
@@ -301,7 +309,7 @@ void MainWindow::_check_drift_at_start()
 void MainWindow::_warn_drift(int count)
 {
     if (count > 0)
-        _notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count), QStringLiteral("warning"));
+        notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count), QStringLiteral("warning"));
 }
 
 QList<QWidget *> MainWindow::_chrome_parts() const
@@ -353,9 +361,9 @@ void MainWindow::_check_admin()
         return;
     m_admin_offer_made = true; // one offer per start
     try {
-        show_admin_dialog(this, resume_arguments::for_restart(_current_page_id));
+        show_admin_dialog(this, resume_arguments::for_restart(m_current_page_id), m_theme->colors());
     } catch (...) {
-        _notify(i18n::t(QStringLiteral("running_as_user")),
+        notify(i18n::t(QStringLiteral("running_as_user")),
                 QStringLiteral("warning"));
     }
 }
@@ -364,12 +372,20 @@ void MainWindow::_elevate()
 {
     if (admin::is_admin())
         return;
-    const QStringList restart = resume_arguments::for_restart(_current_page_id);
+    const QStringList restart = resume_arguments::for_restart(m_current_page_id);
     try {
-        show_admin_dialog(this, restart);
+        show_admin_dialog(this, restart, m_theme->colors());
     } catch (...) {
         admin::request_admin(restart, true);
     }
+}
+
+void MainWindow::restart_elevated(const QString &page_id)
+{
+    if (admin::is_admin())
+        return;
+    if (!admin::request_admin(resume_arguments::for_restart(page_id), true))
+        notify(i18n::t(QStringLiteral("pages_elevation_declined")), QStringLiteral("warning"));
 }
 
 std::optional<QString> MainWindow::user_picture(const UserRecord &user)
@@ -410,14 +426,14 @@ void MainWindow::set_user_profile(const UserPtr &user)
             if (auto *profile = qobject_cast<ProfilePage *>(built_page(QStringLiteral("profile"))))
                 profile->refresh();
         });
-        _position_bottom_nav(false);
+        position_bottom_nav(false);
         logger().info("Profile set: %s (@%s)", name, username);
     } catch (const std::exception &e) {
         logger().warning("Could not set profile: %s", QString::fromUtf8(e.what()));
     }
 }
 
-void MainWindow::_switch_page(const QString &pageId)
+void MainWindow::switch_page(const QString &pageId)
 {
     QWidget *target = page(pageId);
     if (!target)
@@ -449,7 +465,7 @@ void MainWindow::_switch_page(const QString &pageId)
                 if (page && ended && page->graphicsEffect() == ended)
                     page->setGraphicsEffect(nullptr);
             });
-            _page_anim = anim;
+            m_page_anim = anim;
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         } catch (...) {
             stack->setCurrentWidget(target);
@@ -470,20 +486,20 @@ void MainWindow::_switch_page(const QString &pageId)
                 history->refresh();
         }
     });
-    _current_page_id = pageId;
+    m_current_page_id = pageId;
 
     m_chrome->set_lifted(pageId == QLatin1String("tweaks"));
 }
 
-void MainWindow::_on_bottom_nav(const QString &pageId)
+void MainWindow::on_bottom_nav(const QString &pageId)
 {
     ignore_failure("the side bar only marks the page; the switch goes on", [&] {
         m_sidebar->set_active(pageId);
     });
-    _switch_page(pageId);
+    switch_page(pageId);
 }
 
-void MainWindow::_position_bottom_nav(bool animate)
+void MainWindow::position_bottom_nav(bool animate)
 {
     m_chrome->place(animate);
 }
@@ -523,7 +539,7 @@ QPropertyAnimation *MainWindow::theme_fade_out() const
     return m_theming->fade_out();
 }
 
-void MainWindow::_on_theme_changed(const QString &themeId, const QString &accent)
+void MainWindow::on_theme_changed(const QString &themeId, const QString &accent)
 {
     m_theming->change_theme(themeId, accent);
 }
@@ -534,7 +550,7 @@ int MainWindow::toast_duration(const QString &level) const
     return level == QLatin1String("success") ? seconds * 1000 : seconds * 800;
 }
 
-void MainWindow::_notify(const QString &message, const QString &level)
+void MainWindow::notify(const QString &message, const QString &level)
 {
     ignore_failure("a toast that cannot show must not break the action it reports", [&] {
         m_chrome->place_toasts();
@@ -542,7 +558,7 @@ void MainWindow::_notify(const QString &message, const QString &level)
     });
 }
 
-void MainWindow::_notify_action(const QString &message, const QString &level, const QString &action_text,
+void MainWindow::notify_action(const QString &message, const QString &level, const QString &action_text,
                                 std::function<void()> action)
 {
     ignore_failure("a toast that cannot show must not break the action it reports", [&] {
@@ -554,10 +570,10 @@ void MainWindow::_notify_action(const QString &message, const QString &level, co
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    _position_bottom_nav(false);
+    position_bottom_nav(false);
     m_theming->fit_overlay();
     if (m_notifications)
-        m_notifications->_reposition();
+        m_notifications->reposition();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

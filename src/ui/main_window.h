@@ -55,7 +55,7 @@ public:
     Sidebar *sidebar() const { return m_sidebar; }
     BottomNav *bottom_nav() const { return m_bottom_nav; }
     ProfileChip *profile_chip() const { return m_profile_chip; }
-    ModernButton *admin_button() const { return admin_btn; }
+    ModernButton *admin_button() const { return m_admin_button; }
     QStackedWidget *page_stack() const { return stack; }
     /// The theme's sheet as the window's parts carry it: the chrome and the
     /// page on screen at once, a page out of sight when it is next shown.
@@ -66,10 +66,10 @@ public:
     QWidget *page(const QString &pageId);
     /// The page if it has been built, else null.
     QWidget *built_page(const QString &pageId) const { return m_pages.value(pageId); }
-    QString current_page_id() const { return _current_page_id; }
+    QString current_page_id() const { return m_current_page_id; }
     bool chrome_lifted() const;
     QWidget *theme_overlay() const;
-    QPropertyAnimation *page_animation() const { return _page_anim; }
+    QPropertyAnimation *page_animation() const { return m_page_anim; }
     QPropertyAnimation *theme_fade_in() const;
     QPropertyAnimation *theme_fade_out() const;
     const QList<QPointer<QPropertyAnimation>> &position_animations() const;
@@ -91,14 +91,17 @@ public:
 
 public slots:
     void set_user_profile(const UserPtr &user);
-    void _switch_page(const QString &pageId);
-    void _on_bottom_nav(const QString &pageId);
-    void _on_theme_changed(const QString &themeId, const QString &accent);
-    void _notify(const QString &message, const QString &level = QStringLiteral("info"));
+    void switch_page(const QString &pageId);
+    void on_bottom_nav(const QString &pageId);
+    void on_theme_changed(const QString &themeId, const QString &accent);
+    void notify(const QString &message, const QString &level = QStringLiteral("info"));
     /// A toast with a button that does action (and closes it).
-    void _notify_action(const QString &message, const QString &level, const QString &action_text,
+    void notify_action(const QString &message, const QString &level, const QString &action_text,
                         std::function<void()> action);
-    void _position_bottom_nav(bool animate = false);
+    void position_bottom_nav(bool animate = false);
+    /// Starts the program again with Administrator rights on that page (after
+    /// the UAC prompt); a declined prompt leaves this window running and says so.
+    void restart_elevated(const QString &page_id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -135,15 +138,15 @@ private:
     Sidebar *m_sidebar = nullptr;
     BottomNav *m_bottom_nav = nullptr;
     ProfileChip *m_profile_chip = nullptr;
-    ModernButton *admin_btn = nullptr;
+    ModernButton *m_admin_button = nullptr;
     QStackedWidget *stack = nullptr;
     QWidget *m_top_bar = nullptr;
     ContrastWatch *m_contrast_watch = nullptr;
     PageFactory *m_factory = nullptr;
     WindowTheming *m_theming = nullptr;
     ChromeLayout *m_chrome = nullptr;
-    QString _current_page_id = QStringLiteral("dashboard");
-    QPointer<QPropertyAnimation> _page_anim;
+    QString m_current_page_id = QStringLiteral("dashboard");
+    QPointer<QPropertyAnimation> m_page_anim;
     bool m_admin_offer_made = false;
     bool m_admin_check_due = true;
     bool m_complete = false; // built, styled and with its chrome

@@ -63,6 +63,8 @@ QWidget *PageFactory::make(const QString &id)
     if (id == QLatin1String("network")) {
         auto *network = new NetworkPage;
         connect(network, &NetworkPage::notify, this, &PageFactory::notify);
+        connect(network, &NetworkPage::restart_elevated, this,
+                [this] { emit restart_elevated(QStringLiteral("network")); });
         return network;
     }
     if (id == QLatin1String("history")) {

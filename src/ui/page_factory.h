@@ -54,6 +54,8 @@ signals:
     void machine_changed();
     /// A batch's summary line for the profile's history.
     void batch_summary(const QString &line);
+    /// A page asks for the program to start again with Administrator rights, on that page.
+    void restart_elevated(const QString &page_id);
 
 private:
     Parts m_parts;

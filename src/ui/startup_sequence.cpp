@@ -317,6 +317,8 @@ void StartupSequence::start()
 WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
 {
     auto *welcome = new WelcomePage(name, nullptr, returning());
+    if (m_theme)
+        welcome->follow_theme(m_theme->colors());
     connect(welcome, &WelcomePage::finished, this, &StartupSequence::on_welcome_finished);
     connect(welcome, &WelcomePage::admin_offered, this, [this] { m_admin_offered = true; });
     QPointer<WelcomePage> page(welcome);
@@ -325,7 +327,7 @@ WelcomePage *StartupSequence::buildWelcomePage(const QString &name)
             return;
         // The main window does not exist yet: the page itself says how it went.
         page->set_restore_busy(true);
-        page->show_message(QStringLiteral("Creating a System Restore point…"), true);
+        page->show_message(i18n::t(QStringLiteral("pages_creating_restore")), true);
         ui::run_in_background<std::pair<bool, QString>>(
             ui::machine_work_pool(), page,
             [] { return RestorePointManager().create_restore_point(); },
@@ -409,7 +411,7 @@ void StartupSequence::_open()
         if (const UserPtr user = sessionUser())
             m_main->set_user_profile(user);
         if (MainWindow::PAGE_IDS().contains(m_resume_page))
-            m_main->_on_bottom_nav(m_resume_page);
+            m_main->on_bottom_nav(m_resume_page);
         // Where the shell was, at the size it already had: the window does not jump.
         if (m_shell->isVisible())
             m_main->setGeometry(m_shell->geometry());

@@ -73,8 +73,9 @@ void TestI18n::tellingRows_data()
         QTest::newRow(key) << QString::fromLatin1(key) << list;
     };
     row("dashboard", {"Dashboard", "Dashboard", "Панель", "Panel", "Tableau de bord", "Dashboard"});
-    row("create_restore", {"Create restore point", "Wiederherstellungspunkt", "Точка восстановления",
-                           "Punto de restauración", "Point de restauration", "Herstelpunt maken"});
+    // A button's text keeps its verb in every language.
+    row("create_restore", {"Create restore point", "Wiederherstellungspunkt erstellen", "Создать точку восстановления",
+                           "Crear punto de restauración", "Créer un point de restauration", "Herstelpunt maken"});
     row("login_sign_in", {"Sign in  →", "Anmelden  →", "Войти  →", "Iniciar sesión  →", "Se connecter  →",
                           "Aanmelden  →"});
     row("login_discord", {"  Login with Discord", "  Mit Discord anmelden", "  Войти через Discord",

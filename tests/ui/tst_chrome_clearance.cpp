@@ -128,7 +128,7 @@ void TestChromeClearance::everyControlScrollsClear()
     QCOMPARE(w->size(), size);
     int checked = 0;
     for (const QString &id : MainWindow::PAGE_IDS()) {
-        w->_switch_page(id);
+        w->switch_page(id);
         QWidget *page = w->page(id);
         // Cards and lists arrive over a few turns of the event loop.
         QTest::qWait(id == QLatin1String("tweaks") ? 1500 : 200);
@@ -168,11 +168,11 @@ void TestChromeClearance::longNameKeepsTheChipBesideTheBar()
     const QString name = QStringLiteral("Maximilian Alexander von Hohenberg-Wittelsbach the Third");
     w->set_user_profile(std::make_shared<LocalUser>(name));
     for (const QString &id : {QStringLiteral("dashboard"), QStringLiteral("tweaks")}) {
-        w->_switch_page(id);
+        w->switch_page(id);
         QCoreApplication::processEvents();
         const QRect chip = w->profile_chip()->geometry();
         QVERIFY2(chip.right() + MainWindow::ChromeGap <= w->bottom_nav()->x(), qPrintable(id));
-        QVERIFY(w->profile_chip()->name->text().endsWith(QChar(0x2026)));
+        QVERIFY(w->profile_chip()->name_label()->text().endsWith(QChar(0x2026)));
         QCOMPARE(w->profile_chip()->toolTip(), name);
     }
 }
@@ -188,19 +188,19 @@ void TestChromeClearance::toastsStayOffTheControls()
     auto w = window(size);
     QVERIFY(w);
     for (const QString &id : MainWindow::PAGE_IDS()) {
-        w->_switch_page(id);
+        w->switch_page(id);
         QTest::qWait(id == QLatin1String("tweaks") ? 800 : 50);
         if (auto *tweaks = qobject_cast<TweaksPage *>(w->page(id))) {
             // A batch's results, with their button: one line first, then six
             // (the panel grows just before the toast, as after a real batch).
             tweaks->findChild<BatchDetails *>()->show_results({QString::fromUtf8("✓ Name — ok")}, 1, 0);
-            w->_notify(QStringLiteral("An earlier toast"), QStringLiteral("success"));
+            w->notify(QStringLiteral("An earlier toast"), QStringLiteral("success"));
             QTest::qWait(50);
             const QStringList six(6, QString::fromUtf8("✓ Name — ok"));
             tweaks->findChild<BatchDetails *>()->show_results(six, 6, 0);
         }
-        w->_notify(QStringLiteral("A toast on %1").arg(id), QStringLiteral("warning"));
-        w->_notify(QStringLiteral("A second, longer toast so that the stack grows on %1").arg(id), QStringLiteral("info"));
+        w->notify(QStringLiteral("A toast on %1").arg(id), QStringLiteral("warning"));
+        w->notify(QStringLiteral("A second, longer toast so that the stack grows on %1").arg(id), QStringLiteral("info"));
         QTest::qWait(30); // every panel at its final size before measuring
         w->notifications()->container()->layout()->activate();
         QList<QWidget *> keepClear = {w->bottom_nav(), w->profile_chip(), w->admin_button()};
@@ -220,7 +220,7 @@ void TestChromeClearance::toastsStayOffTheControls()
         }
         const QList<NotificationBanner *> shown = w->notifications()->banners();
         for (NotificationBanner *banner : shown)
-            w->notifications()->_drop(banner);
+            w->notifications()->drop(banner);
     }
 }
 

@@ -53,7 +53,7 @@ void TestMainWindow::pagesInStackOrder()
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(stack->widget(i), window.page(expected.at(i)));
     QCOMPARE(window.current_page_id(), QString("dashboard"));
-    window._switch_page("nowhere");
+    window.switch_page("nowhere");
     QCOMPARE(window.current_page_id(), QString("dashboard"));
 }
 

@@ -132,7 +132,7 @@ void TestMainWindowChrome::tweaksPageLiftsTheChrome()
 {
     auto w = window();
     BottomNav *bar = w->bottom_nav();
-    w->_switch_page("tweaks");
+    w->switch_page("tweaks");
     QVERIFY(w->chrome_lifted());
     QCOMPARE(w->position_animations().size(), 2);
     for (const auto &anim : w->position_animations()) {
@@ -142,13 +142,13 @@ void TestMainWindowChrome::tweaksPageLiftsTheChrome()
     QTRY_COMPARE(w->profile_chip()->pos(), QPoint(18, 8));
     QTRY_COMPARE(bar->pos(), QPoint((1280 - bar->width()) / 2, 8));
 
-    w->_switch_page("network"); // back down
+    w->switch_page("network"); // back down
     QVERIFY(!w->chrome_lifted());
     QTRY_COMPARE(bar->pos(), QPoint((1280 - bar->width()) / 2, 800 - 62 - 18));
     QTRY_COMPARE(w->profile_chip()->pos(), QPoint(18, 800 - 56 - 18));
 
     const int glides = w->position_animations().size();
-    w->_switch_page("settings"); // neither is the tweaks page: nothing glides
+    w->switch_page("settings"); // neither is the tweaks page: nothing glides
     QCOMPARE(w->position_animations().size(), glides);
     QCOMPARE(bar->pos(), QPoint((1280 - bar->width()) / 2, 800 - 62 - 18));
 }
@@ -157,14 +157,14 @@ void TestMainWindowChrome::withoutAnimationsEverythingJumps()
 {
     m_config->set("animations_enabled", false);
     auto w = window();
-    w->_switch_page("tweaks");
+    w->switch_page("tweaks");
     QCOMPARE(w->position_animations().size(), 0);
     QCOMPARE(w->bottom_nav()->y(), 8);
     QCOMPARE(w->profile_chip()->pos(), QPoint(18, 8));
     QVERIFY(!w->page_animation());
     QVERIFY(!w->page("tweaks")->graphicsEffect());
     QCOMPARE(w->page_stack()->currentWidget(), w->page("tweaks"));
-    w->_on_theme_changed("ocean", "#14B8A6");
+    w->on_theme_changed("ocean", "#14B8A6");
     QVERIFY(!w->theme_overlay());
     QCOMPARE(w->theme()->theme_id(), QString("ocean"));
     QVERIFY(w->theme_sheet().contains("#14B8A6"));
@@ -191,10 +191,10 @@ void TestMainWindowChrome::durationsFollowIntensity()
     QFETCH(int, fadeOut);
     m_config->set("animation_intensity", intensity);
     auto w = window();
-    w->_switch_page("profile");
+    w->switch_page("profile");
     QVERIFY(w->page_animation());
     QCOMPARE(w->page_animation()->duration(), page);
-    w->_on_theme_changed("nord", "#88C0D0");
+    w->on_theme_changed("nord", "#88C0D0");
     QVERIFY(w->theme_fade_in());
     QCOMPARE(w->theme_fade_in()->duration(), fadeIn);
     QTRY_VERIFY(w->theme_fade_out());
@@ -205,14 +205,14 @@ void TestMainWindowChrome::durationsFollowIntensity()
 void TestMainWindowChrome::pageFadeEndsWithoutEffect()
 {
     auto w = window();
-    w->_switch_page("information");
+    w->switch_page("information");
     QWidget *page = w->page("information");
     QCOMPARE(w->page_stack()->currentWidget(), page);
     QVERIFY(qobject_cast<QGraphicsOpacityEffect *>(page->graphicsEffect()));
     QTRY_VERIFY(!page->graphicsEffect());
     // A switch during a fade ends that fade's effect at once.
-    w->_switch_page("settings");
-    w->_switch_page("profile");
+    w->switch_page("settings");
+    w->switch_page("profile");
     QVERIFY(!w->page("settings")->graphicsEffect());
     QCOMPARE(w->current_page_id(), QString("profile"));
 }
@@ -221,10 +221,10 @@ void TestMainWindowChrome::twoThemeChangesEndInTheSecond()
 {
     auto w = window();
     QStringList seenThemes;
-    w->_on_theme_changed("crimson", "#F43F5E");
+    w->on_theme_changed("crimson", "#F43F5E");
     QCOMPARE(liveOverlays(*w), 1);
     QVERIFY(w->theme_overlay()->geometry() == w->rect());
-    w->_on_theme_changed("emerald", "#10B981");
+    w->on_theme_changed("emerald", "#10B981");
     QCOMPARE(liveOverlays(*w), 1);
     // Watch every step: the first change must never show on its own.
     QTimer watch;
@@ -245,7 +245,7 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     auto w = window();
     auto *settings = qobject_cast<SettingsPage *>(w->page("settings"));
     QVERIFY(settings);
-    settings->theme_combo->setCurrentIndex(settings->theme_combo->findData("light"));
+    settings->theme_combo()->setCurrentIndex(settings->theme_combo()->findData("light"));
     QCOMPARE(w->theme()->theme_id(), QString("light"));
     QCOMPARE(w->theme()->accent(), QString("#2563EB"));
     const QString sheet = w->theme()->build_stylesheet();
@@ -268,7 +268,7 @@ void TestMainWindowChrome::themeChangeFromTheSettingsPage()
     QTRY_VERIFY(!tweaks->made_cards().isEmpty());
     QTRY_COMPARE(tweaks->styleSheet(), sheet);
     QTRY_VERIFY(theme_contrast::is_mended(tweaks->made_cards().first()->description_label()));
-    w->_switch_page("tweaks");
+    w->switch_page("tweaks");
     QCOMPARE(w->page("tweaks")->styleSheet(), sheet);
     // It paints the theme's background itself, and its own dialogs take the sheet.
     QCOMPARE(w->grab().toImage().pixelColor(0, 0), QColor("#F8FAFC"));
@@ -340,17 +340,17 @@ void TestMainWindowChrome::userProfileFillsChromeAndPage()
 {
     auto w = window();
     w->set_user_profile({}); // nothing for no user
-    QCOMPARE(w->profile_chip()->name->text(), QString("Guest"));
+    QCOMPARE(w->profile_chip()->name_label()->text(), QString("Guest"));
     auto user = std::make_shared<LocalUser>("zoe@example.org");
     m_session->set_user(user);
     w->set_user_profile(user);
-    QCOMPARE(w->profile_chip()->name->text(), QString("zoe"));
-    QCOMPARE(w->profile_chip()->sub->text(), QString("@zoe"));
-    QCOMPARE(w->profile_chip()->avatar->text(), QString("Z"));
+    QCOMPARE(w->profile_chip()->name_label()->text(), QString("zoe"));
+    QCOMPARE(w->profile_chip()->sub_label()->text(), QString("@zoe"));
+    QCOMPARE(w->profile_chip()->avatar()->text(), QString("Z"));
     QCOMPARE(w->sidebar()->name_label()->text(), QString("zoe"));
     auto *profile = qobject_cast<ProfilePage *>(w->page("profile"));
-    QCOMPARE(profile->name_lbl->text(), QString("zoe"));
-    QCOMPARE(profile->provider_lbl->text(), QString("Signed in with Local"));
+    QCOMPARE(profile->name_label()->text(), QString("zoe"));
+    QCOMPARE(profile->provider_label()->text(), QString("Signed in with Local"));
     QCOMPARE(w->profile_chip()->pos(), QPoint(18, 800 - 56 - 18));
 
     // The tweaks page's batch summary reaches the profile page's history.
@@ -361,7 +361,7 @@ void TestMainWindowChrome::userProfileFillsChromeAndPage()
 
     // A window built with a signed-in session shows the user at once.
     MainWindow second(m_config.get(), m_session.get());
-    QCOMPARE(second.profile_chip()->name->text(), QString("zoe"));
+    QCOMPARE(second.profile_chip()->name_label()->text(), QString("zoe"));
 }
 
 void TestMainWindowChrome::bottomBarSwitchesPages()
@@ -377,7 +377,7 @@ void TestMainWindowChrome::bottomBarSwitchesPages()
     // The sidebar has no network entry: none of its buttons stays active.
     for (const auto &page : Sidebar::PAGES())
         QCOMPARE(w->sidebar()->button(page.first)->property("active").toString(), QString("false"));
-    w->_switch_page("information"); // from the window: the bar follows
+    w->switch_page("information"); // from the window: the bar follows
     QCOMPARE(w->bottom_nav()->button("information")->property("active").toString(), QString("true"));
 }
 
@@ -427,23 +427,23 @@ void TestMainWindowChrome::lookSettingsChangeTheSheetAndChrome()
     QCOMPARE(shadows(*w), 2);
     auto *settings = qobject_cast<SettingsPage *>(w->page("settings"));
 
-    settings->hover_check->click();
+    settings->check_box("hover_effects")->click();
     QVERIFY(!w->theme_sheet().contains(":hover"));
     QVERIFY(standard.contains("#GlassCard:hover"));
-    settings->corners_check->click();
+    settings->check_box("rounded_corners")->click();
     QVERIFY(!w->theme_sheet().contains("border-radius: 18px"));
     QVERIFY(w->theme_sheet().contains("#GlassCard { background: rgba(24, 24, 28, 0.88); border: 1px solid "
                                      "rgba(255, 255, 255, 0.07); border-radius: 0px; }"));
     QVERIFY(w->bottom_nav()->styleSheet().contains("border-radius: 0px"));
     QVERIFY(w->profile_chip()->styleSheet().contains("border-radius: 0px"));
-    settings->bg_check->click();
+    settings->check_box("background_effects")->click();
     QVERIFY(!w->theme_sheet().contains("qlineargradient(x1:0, y1:0, x2:1, y2:1"));
     QVERIFY(w->theme_sheet().contains("#WelcomeWindow { background: #08080A; }"));
-    settings->glow_check->click();
+    settings->check_box("glow_effects")->click();
     QCOMPARE(shadows(*w), 0);
 
     // All back on: exactly the standard sheet again.
-    for (QCheckBox *box : {settings->hover_check, settings->corners_check, settings->bg_check, settings->glow_check})
+    for (QCheckBox *box : {settings->check_box("hover_effects"), settings->check_box("rounded_corners"), settings->check_box("background_effects"), settings->check_box("glow_effects")})
         box->click();
     QCOMPARE(w->theme_sheet(), standard);
     QCOMPARE(shadows(*w), 2);

@@ -39,7 +39,7 @@ void TestMainWindowPages::pagesShareTheWindowsEngine()
     QVERIFY(tweaks);
     QVERIFY(information);
     QCOMPARE(tweaks->engine(), window.engine());
-    QCOMPARE(information->engine, window.engine());
+    QCOMPARE(information->engine(), window.engine());
 }
 
 void TestMainWindowPages::notifyBecomesToast()
@@ -107,7 +107,7 @@ void TestMainWindowPages::pagesAreBuiltWhenFirstNeeded()
         if (id == "dashboard" || id == "tweaks")
             continue;
         QVERIFY2(!window.built_page(id), qPrintable(id));
-        window._on_bottom_nav(id);
+        window.on_bottom_nav(id);
         QWidget *page = window.built_page(id);
         QVERIFY2(page, qPrintable(id));
         QCOMPARE(window.page_stack()->currentWidget(), page);

@@ -179,12 +179,12 @@ void TestStartupSequence::welcomeRouteMarksTutorialDone()
         sequence.start();
         auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
         QVERIFY(welcome); // route C although a session is stored
-        QCOMPARE(welcome->user_name, QString("ana"));
+        QCOMPARE(welcome->user_name(), QString("ana"));
         emit welcome->finished(true);
         QCOMPARE(ConfigManager().get("tutorial_done").toBool(), true);
         emit welcome->finished(true); // a second click changes nothing
         QTRY_VERIFY_WITH_TIMEOUT(sequence.main_window() && sequence.main_window()->isVisible(), 10000);
-        QCOMPARE(sequence.main_window()->profile_chip()->name->text(), QString("ana"));
+        QCOMPARE(sequence.main_window()->profile_chip()->name_label()->text(), QString("ana"));
     }
     // The next start goes straight on.
     ConfigManager config;
@@ -210,7 +210,7 @@ void TestStartupSequence::restoredSessionThenWelcome()
     QVERIFY(!qobject_cast<WelcomePage *>(sequence.shell()->currentWidget())); // the loading page first
     WelcomePage *welcome = nullptr;
     QTRY_VERIFY((welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget())));
-    QCOMPARE(welcome->user_name, QString("ana"));
+    QCOMPARE(welcome->user_name(), QString("ana"));
     QCOMPARE(sequence.shell()->count(), 1); // the loading page is gone
     emit welcome->finished(true);
     QTRY_VERIFY(sequence.opening());
@@ -231,7 +231,7 @@ void TestStartupSequence::guestThroughTheWelcomePage()
     emit login->skip_login();
     auto *welcome = qobject_cast<WelcomePage *>(sequence.shell()->currentWidget());
     QVERIFY(welcome);
-    QCOMPARE(welcome->user_name, QString()); // a guest: greeted by no name
+    QCOMPARE(welcome->user_name(), QString()); // a guest: greeted by no name
     QCOMPARE(sequence.shell()->count(), 1);
     QTRY_COMPARE(welcome->opacity_effect()->opacity(), 1.0);
     QTest::mouseClick(welcome->open_button(), Qt::LeftButton);

@@ -205,10 +205,10 @@ void TestThemeContrastPages::everyTextReadsInEveryTheme()
     };
     for (const auto &entry : THEMES()) {
         const QString theme = entry.first;
-        window._on_theme_changed(theme, entry.second.value("default_accent"));
+        window.on_theme_changed(theme, entry.second.value("default_accent"));
         QCOMPARE(window.theme()->theme_id(), theme);
         for (const QString &page : MainWindow::PAGE_IDS()) {
-            window._switch_page(page);
+            window.switch_page(page);
             wait_ms(60);
             const QList<QWidget *> chrome{window.bottom_nav(), window.profile_chip()};
             take(read_texts(&window, window.grab().toImage(), theme + "/" + page, chrome), 6, theme + "/" + page);

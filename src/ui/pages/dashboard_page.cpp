@@ -3,6 +3,7 @@
 #include "core/admin.h"
 #include "core/engine/tweak_engine.h"
 #include "core/i18n.h"
+#include "core/ignore_failure.h"
 #include "core/restore/restore_point_manager.h"
 #include "core/system/system_info.h"
 #include "ui/background_task.h"
@@ -56,8 +57,8 @@ struct Gathered
 
 DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidget *parent)
     : QWidget(parent)
-    , system_info(system_info)
-    , engine(engine)
+    , m_system_info(system_info)
+    , m_engine(engine)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(32, 28, 32, 28);
@@ -66,30 +67,30 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
     auto *head = new QHBoxLayout;
     auto *headText = new QVBoxLayout;
     headText->setSpacing(4);
-    title = label(t(QStringLiteral("dashboard")),
+    m_title = label(t(QStringLiteral("dashboard")),
                   QStringLiteral("font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px;"), this);
-    subtitle = label(t(QStringLiteral("dashboard_sub")), QStringLiteral("color: #A3A3A3; font-size: 13px;"), this);
-    headText->addWidget(title);
-    headText->addWidget(subtitle);
-    const bool simulated = system_info ? system_info->simulated() : SystemInfo().simulated();
+    m_subtitle = label(t(QStringLiteral("dashboard_sub")), QStringLiteral("color: #A3A3A3; font-size: 13px;"), this);
+    headText->addWidget(m_title);
+    headText->addWidget(m_subtitle);
+    const bool simulated = m_system_info ? m_system_info->simulated() : SystemInfo().simulated();
     if (simulated) {
         // Off Windows nothing real is changed; the badge says so where the facts are.
-        simulated_badge = label(t(QStringLiteral("simulated_badge")),
+        m_simulated_badge = label(t(QStringLiteral("simulated_badge")),
                                 QStringLiteral("color: #F59E0B; font-size: 11px; font-weight: 700; "
                                                "border: 1px solid rgba(245,158,11,0.45); border-radius: 8px; "
                                                "padding: 2px 8px;"),
                                 this);
-        simulated_badge->setObjectName(QStringLiteral("SimulatedBadge"));
-        simulated_badge->setToolTip(t(QStringLiteral("simulated_hint")));
+        m_simulated_badge->setObjectName(QStringLiteral("SimulatedBadge"));
+        m_simulated_badge->setToolTip(t(QStringLiteral("simulated_hint")));
         auto *badgeRow = new QHBoxLayout;
-        badgeRow->addWidget(simulated_badge);
+        badgeRow->addWidget(m_simulated_badge);
         badgeRow->addStretch(1);
         headText->addLayout(badgeRow);
     }
     head->addLayout(headText, 1);
-    refresh_btn = new ModernButton(t(QStringLiteral("refresh")), this, false);
-    refresh_btn->setFixedHeight(40);
-    head->addWidget(refresh_btn);
+    m_refresh = new ModernButton(t(QStringLiteral("refresh")), this, false);
+    m_refresh->setFixedHeight(40);
+    head->addWidget(m_refresh);
     root->addLayout(head);
 
     auto *scroll = new QScrollArea(this);
@@ -105,30 +106,30 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
     column->setSpacing(16);
     column->setContentsMargins(0, 0, 4, 8);
 
-    hero = new GlassCard(content);
+    m_hero = new GlassCard(content);
     auto *heroRow = new QHBoxLayout;
     heroRow->setSpacing(24);
     auto *heroText = new QVBoxLayout;
     heroText->setSpacing(6);
-    hero_os = label(Dash, QStringLiteral("font-size: 18px; font-weight: 700; color: #F5F5F5;"), hero);
-    hero_os->setWordWrap(true);
-    hero_admin = label(Dash, QStringLiteral("font-size: 13px; font-weight: 600;"), hero);
-    hero_tweaks = label(Dash, QStringLiteral("color: #A3A3A3; font-size: 13px;"), hero);
-    heroText->addWidget(hero_os);
-    heroText->addWidget(hero_admin);
-    heroText->addWidget(hero_tweaks);
+    m_hero_os = label(Dash, QStringLiteral("font-size: 18px; font-weight: 700; color: #F5F5F5;"), m_hero);
+    m_hero_os->setWordWrap(true);
+    m_hero_admin = label(Dash, QStringLiteral("font-size: 13px; font-weight: 600;"), m_hero);
+    m_hero_tweaks = label(Dash, QStringLiteral("color: #A3A3A3; font-size: 13px;"), m_hero);
+    heroText->addWidget(m_hero_os);
+    heroText->addWidget(m_hero_admin);
+    heroText->addWidget(m_hero_tweaks);
     heroRow->addLayout(heroText, 1);
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
-    btn_tweaks = new ModernButton(t(QStringLiteral("open_tweaks")), hero, true);
-    btn_tweaks->setFixedHeight(40);
-    btn_restore = new ModernButton(t(QStringLiteral("create_restore")), hero, false);
-    btn_restore->setFixedHeight(40);
-    actions->addWidget(btn_tweaks);
-    actions->addWidget(btn_restore);
+    m_open_tweaks = new ModernButton(t(QStringLiteral("open_tweaks")), m_hero, true);
+    m_open_tweaks->setFixedHeight(40);
+    m_restore = new ModernButton(t(QStringLiteral("create_restore")), m_hero, false);
+    m_restore->setFixedHeight(40);
+    actions->addWidget(m_open_tweaks);
+    actions->addWidget(m_restore);
     heroRow->addLayout(actions);
-    hero->add_layout(heroRow);
-    column->addWidget(hero);
+    m_hero->add_layout(heroRow);
+    column->addWidget(m_hero);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
@@ -143,9 +144,9 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
         const QString heading = host ? t(QStringLiteral("host_fact"), {{QStringLiteral("what"), t(key)}}) : t(key);
         const SpecCard card = _spec_card(heading, key == QLatin1String("ram"));
         card.card->setParent(content);
-        _values.insert(key, card.value);
+        m_values.insert(key, card.value);
         if (card.bar)
-            _bars.insert(key, card.bar);
+            m_bars.insert(key, card.bar);
         grid->addWidget(card.card, i / 3, i % 3);
     }
     for (int c = 0; c < 3; ++c)
@@ -155,9 +156,9 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
     scroll->setWidget(content);
     root->addWidget(scroll);
 
-    connect(refresh_btn, &QPushButton::clicked, this, &DashboardPage::refresh);
-    connect(btn_tweaks, &QPushButton::clicked, this, &DashboardPage::open_tweaks);
-    connect(btn_restore, &QPushButton::clicked, this, [this]() {
+    connect(m_refresh, &QPushButton::clicked, this, &DashboardPage::refresh);
+    connect(m_open_tweaks, &QPushButton::clicked, this, &DashboardPage::open_tweaks);
+    connect(m_restore, &QPushButton::clicked, this, [this]() {
         emit create_restore();
         _create_restore_point();
     });
@@ -170,6 +171,21 @@ DashboardPage::DashboardPage(SystemInfo *system_info, TweakEngine *engine, QWidg
 }
 
 DashboardPage::~DashboardPage() = default;
+
+QPushButton *DashboardPage::refresh_button() const
+{
+    return m_refresh;
+}
+
+QPushButton *DashboardPage::tweaks_button() const
+{
+    return m_open_tweaks;
+}
+
+QPushButton *DashboardPage::restore_button() const
+{
+    return m_restore;
+}
 
 DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, bool with_bar)
 {
@@ -203,11 +219,11 @@ DashboardPage::SpecCard DashboardPage::_spec_card(const QString &title_text, boo
 
 void DashboardPage::retranslate()
 {
-    title->setText(t(QStringLiteral("dashboard")));
-    subtitle->setText(t(QStringLiteral("dashboard_sub")));
-    refresh_btn->setText(t(QStringLiteral("refresh")));
-    btn_tweaks->setText(t(QStringLiteral("open_tweaks")));
-    btn_restore->setText(t(QStringLiteral("create_restore")));
+    m_title->setText(t(QStringLiteral("dashboard")));
+    m_subtitle->setText(t(QStringLiteral("dashboard_sub")));
+    m_refresh->setText(t(QStringLiteral("refresh")));
+    m_open_tweaks->setText(t(QStringLiteral("open_tweaks")));
+    m_restore->setText(t(QStringLiteral("create_restore")));
 }
 
 void DashboardPage::set_restore_point_action(RestorePointAction action)
@@ -224,24 +240,19 @@ void DashboardPage::refresh()
     m_refreshing = true;
     // The pool thread gathers into its own copy; the shared record is only
     // written here, on the interface thread, when the copy comes back.
-    const SystemInfo snapshot = system_info ? *system_info : SystemInfo();
+    const SystemInfo snapshot = m_system_info ? *m_system_info : SystemInfo();
     ui::run_in_background<Gathered>(
         ui::machine_work_pool(), this,
         [snapshot]() {
             Gathered gathered{snapshot};
-            try {
-                gathered.info.refresh();
-            } catch (...) {
-            }
-            try {
-                gathered.elevated = admin::is_admin();
-            } catch (...) {
-            }
+            ignore_failure("a fact that cannot be read keeps its last value", [&] { gathered.info.refresh(); });
+            ignore_failure("rights that cannot be read show as a standard user's",
+                           [&] { gathered.elevated = admin::is_admin(); });
             return gathered;
         },
         [this](Gathered gathered) {
-            if (system_info)
-                *system_info = gathered.info;
+            if (m_system_info)
+                *m_system_info = gathered.info;
             _show(gathered.elevated);
             m_refreshing = false;
             emit refreshed();
@@ -255,38 +266,38 @@ void DashboardPage::refresh()
 void DashboardPage::_show(bool elevated)
 {
     const SystemInfo empty;
-    const SystemInfo &info = system_info ? *system_info : empty;
+    const SystemInfo &info = m_system_info ? *m_system_info : empty;
 
     QString os = info.windows_version.isEmpty() ? QStringLiteral("Windows") : info.windows_version;
     if (!info.windows_build.isEmpty())
         os += QStringLiteral("  ·  Build ") + info.windows_build;
-    hero_os->setText(os);
-    _values.value(QStringLiteral("os"))->setText(os);
+    m_hero_os->setText(os);
+    m_values.value(QStringLiteral("os"))->setText(os);
 
     const QString weight = QStringLiteral("font-size: 13px; font-weight: 600;") + Transparent;
     if (elevated) {
-        hero_admin->setText(QStringLiteral("● ") + t(QStringLiteral("admin_yes")));
-        hero_admin->setStyleSheet(QStringLiteral("color: #4ADE80; ") + weight);
+        m_hero_admin->setText(QStringLiteral("● ") + t(QStringLiteral("admin_yes")));
+        m_hero_admin->setStyleSheet(QStringLiteral("color: #4ADE80; ") + weight);
     } else {
-        hero_admin->setText(QStringLiteral("○ ") + t(QStringLiteral("admin_no")));
-        hero_admin->setStyleSheet(QStringLiteral("color: #FBBF24; ") + weight);
+        m_hero_admin->setText(QStringLiteral("○ ") + t(QStringLiteral("admin_no")));
+        m_hero_admin->setStyleSheet(QStringLiteral("color: #FBBF24; ") + weight);
     }
 
-    const qsizetype loaded = engine ? engine->get_all().size() : 0;
-    hero_tweaks->setText(t(QStringLiteral("tweaks_loaded_count"), {{QStringLiteral("count"), loaded}}));
+    const qsizetype loaded = m_engine ? m_engine->get_all().size() : 0;
+    m_hero_tweaks->setText(t(QStringLiteral("tweaks_loaded_count"), {{QStringLiteral("count"), loaded}}));
 
-    _values.value(QStringLiteral("cpu"))->setText(info.cpu_name.isEmpty() ? Dash : info.cpu_name);
-    _values.value(QStringLiteral("gpu"))->setText(info.gpu_name.isEmpty() ? Dash : info.gpu_name);
+    m_values.value(QStringLiteral("cpu"))->setText(info.cpu_name.isEmpty() ? Dash : info.cpu_name);
+    m_values.value(QStringLiteral("gpu"))->setText(info.gpu_name.isEmpty() ? Dash : info.gpu_name);
 
     const double total = info.ram_total_gb;
     const double used = std::max(0.0, total - info.ram_available_gb);
     const int pct = int(info.ram_used_percent);
-    _values.value(QStringLiteral("ram"))
+    m_values.value(QStringLiteral("ram"))
         ->setText(total != 0.0 ? QStringLiteral("%1 / %2 GB  (%3%)")
                                      .arg(QString::number(used, 'f', 1), QString::number(total, 'f', 1))
                                      .arg(pct)
                                : Dash);
-    _bars.value(QStringLiteral("ram"))->setValue(std::clamp(pct, 0, 100));
+    m_bars.value(QStringLiteral("ram"))->setValue(std::clamp(pct, 0, 100));
 
     QStringList drives;
     for (const StorageEntry &entry : info.storage.mid(0, 3)) {
@@ -295,10 +306,10 @@ void DashboardPage::_show(bool elevated)
                                                            : QStringLiteral("?");
         drives << name + QLatin1Char(' ') + percent_text(entry.percent) + QLatin1Char('%');
     }
-    _values.value(QStringLiteral("storage"))->setText(drives.isEmpty() ? Dash : drives.join(QStringLiteral(" · ")));
+    m_values.value(QStringLiteral("storage"))->setText(drives.isEmpty() ? Dash : drives.join(QStringLiteral(" · ")));
 
     const QStringList adapters = info.network_adapters.mid(0, 2);
-    _values.value(QStringLiteral("net"))->setText(adapters.isEmpty() ? Dash : adapters.join(QStringLiteral(", ")));
+    m_values.value(QStringLiteral("net"))->setText(adapters.isEmpty() ? Dash : adapters.join(QStringLiteral(", ")));
 }
 
 void DashboardPage::_create_restore_point()
@@ -306,12 +317,12 @@ void DashboardPage::_create_restore_point()
     if (m_restoring || !m_restore_action)
         return;
     m_restoring = true;
-    btn_restore->setEnabled(false);
-    emit notify(QStringLiteral("Creating a System Restore point…"), QStringLiteral("info"));
+    m_restore->setEnabled(false);
+    emit notify(t(QStringLiteral("pages_creating_restore")), QStringLiteral("info"));
     ui::run_in_background<std::pair<bool, QString>>(
         ui::machine_work_pool(), this, m_restore_action, [this](std::pair<bool, QString> outcome) {
             m_restoring = false;
-            btn_restore->setEnabled(true);
+            m_restore->setEnabled(true);
             emit notify(outcome.second, outcome.first ? QStringLiteral("success") : QStringLiteral("error"));
         });
 }

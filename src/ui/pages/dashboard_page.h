@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 class GlassCard;
 class ModernButton;
+class QPushButton;
 class QLabel;
 class QProgressBar;
 class SystemInfo;
@@ -37,21 +39,23 @@ public:
     /// Restore point through the restore point manager.
     void set_restore_point_action(RestorePointAction action);
 
-    SystemInfo *system_info;
-    TweakEngine *engine;
-
-    QLabel *title = nullptr;
-    QLabel *subtitle = nullptr;
-    QLabel *hero_os = nullptr;
-    QLabel *hero_admin = nullptr;
-    QLabel *hero_tweaks = nullptr;
-    QLabel *simulated_badge = nullptr; // only off Windows
-    ModernButton *refresh_btn = nullptr;
-    ModernButton *btn_tweaks = nullptr;
-    ModernButton *btn_restore = nullptr;
-    GlassCard *hero = nullptr;
-    QHash<QString, QLabel *> _values;
-    QHash<QString, QProgressBar *> _bars;
+    SystemInfo *system_info() const { return m_system_info; }
+    TweakEngine *engine() const { return m_engine; }
+    QLabel *title() const { return m_title; }
+    QLabel *subtitle() const { return m_subtitle; }
+    QLabel *hero_os() const { return m_hero_os; }
+    QLabel *hero_admin() const { return m_hero_admin; }
+    QLabel *hero_tweaks() const { return m_hero_tweaks; }
+    /// Only off Windows; null otherwise.
+    QLabel *simulated_badge() const { return m_simulated_badge; }
+    QPushButton *refresh_button() const;
+    QPushButton *tweaks_button() const;
+    QPushButton *restore_button() const;
+    /// A fact card's value ("os", "cpu", "gpu", "ram", "storage", "net"), or null.
+    QLabel *value(const QString &key) const { return m_values.value(key); }
+    /// The bar under a card's value (only "ram" has one), or null.
+    QProgressBar *bar(const QString &key) const { return m_bars.value(key); }
+    QStringList bar_keys() const { return m_bars.keys(); }
 
 signals:
     void open_tweaks();
@@ -71,6 +75,20 @@ private:
     void _show(bool elevated);
     void _create_restore_point();
 
+    SystemInfo *m_system_info;
+    TweakEngine *m_engine;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QLabel *m_hero_os = nullptr;
+    QLabel *m_hero_admin = nullptr;
+    QLabel *m_hero_tweaks = nullptr;
+    QLabel *m_simulated_badge = nullptr;
+    ModernButton *m_refresh = nullptr;
+    ModernButton *m_open_tweaks = nullptr;
+    ModernButton *m_restore = nullptr;
+    GlassCard *m_hero = nullptr;
+    QHash<QString, QLabel *> m_values;
+    QHash<QString, QProgressBar *> m_bars;
     bool m_refreshing = false;
     bool m_refresh_again = false;
     bool m_restoring = false;

@@ -4,7 +4,6 @@
 #include "core/tweaks/preference_only.h"
 #include "core/i18n.h"
 #include "ui/widgets/glass_card.h"
-#include "ui/widgets/tweak_card.h"
 #include "ui/widgets/wrap_label.h"
 
 #include <QComboBox>
@@ -17,7 +16,7 @@
 #include <QVBoxLayout>
 
 InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
-    : QWidget(parent), engine(engine)
+    : QWidget(parent), m_engine(engine)
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(28, 24, 28, 24);
@@ -27,50 +26,50 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *title = new WrapLabel(i18n::t(QStringLiteral("information")), this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    auto *subtitle = new WrapLabel(QStringLiteral("Detailed explanation of every available optimization"), this);
+    auto *subtitle = new WrapLabel(i18n::t(QStringLiteral("info_sub")), this);
     subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
 
-    combo = new QComboBox(this);
-    combo->setObjectName(QStringLiteral("TweakPicker"));
-    const auto tweaks = engine->get_all();
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("TweakPicker"));
+    const auto tweaks = m_engine->get_all();
     for (const TweakPtr &tweak : tweaks)
-        combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name
+        m_combo->addItem(tweak->meta.category + QStringLiteral(" \u2014 ") + tweak->meta.name
                            + (tweak->meta.distinction.isEmpty()
                                   ? QString()
                                   : QStringLiteral(" (%1)").arg(tweak->meta.distinction.section(u':', 0, 0))),
                        tweak->meta.id);
     // Hundreds of entries: typed words find a tweak anywhere in its name or category.
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->lineEdit()->setPlaceholderText(QStringLiteral("Search a tweak\u2026"));
-    combo->lineEdit()->setAccessibleName(QStringLiteral("Search a tweak"));
-    combo->setAccessibleName(QStringLiteral("Tweak"));
-    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    combo->completer()->setFilterMode(Qt::MatchContains);
-    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    combo->setMaxVisibleItems(14);
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->lineEdit()->setPlaceholderText(i18n::t(QStringLiteral("info_search")));
+    m_combo->lineEdit()->setAccessibleName(i18n::t(QStringLiteral("info_search_name")));
+    m_combo->setAccessibleName(i18n::t(QStringLiteral("info_picker")));
+    m_combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    m_combo->completer()->setFilterMode(Qt::MatchContains);
+    m_combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_combo->setMaxVisibleItems(14);
     // Every entry is one line of the same font: one measured stands for all,
     // instead of hundreds measured again at every restyle.
-    for (QAbstractItemView *list : {combo->view(), combo->completer()->popup()}) {
+    for (QAbstractItemView *list : {m_combo->view(), m_combo->completer()->popup()}) {
         if (auto *listView = qobject_cast<QListView *>(list))
             listView->setUniformItemSizes(true);
     }
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(28);
-    combo->setMaximumWidth(520);
-    connect(combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(28);
+    m_combo->setMaximumWidth(520);
+    connect(m_combo->completer(), qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
                 const QVariant id = index.data(Qt::UserRole);
                 if (id.isValid())
-                    _show_tweak(id.toString());
+                    show_tweak(id.toString());
             });
     root->addLayout(header);
     // On a row of its own, below the titles: clear of the toasts at the top.
     auto *pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(combo, 1);
+    pickerRow->addWidget(m_combo, 1);
     pickerRow->addStretch(1);
     root->addLayout(pickerRow);
 
@@ -78,31 +77,31 @@ InformationPage::InformationPage(TweakEngine *engine, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("InformationContent"));
+    m_content = new QWidget(scroll);
+    m_content->setObjectName(QStringLiteral("InformationContent"));
     // A selector, so that the cards inside keep their own backgrounds.
-    content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
-    content_layout = new QVBoxLayout(content);
-    content_layout->setSpacing(12);
-    scroll->setWidget(content);
+    m_content->setStyleSheet(QStringLiteral("#InformationContent { background: transparent; }"));
+    m_content_layout = new QVBoxLayout(m_content);
+    m_content_layout->setSpacing(12);
+    scroll->setWidget(m_content);
     root->addWidget(scroll, 1);
 
     // Filled before connecting, so filling shows nothing; the first tweak is shown directly.
-    connect(combo, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, &InformationPage::_on_select);
     if (!tweaks.isEmpty())
-        _show_tweak(tweaks.first()->meta.id);
+        show_tweak(tweaks.first()->meta.id);
 }
 
 void InformationPage::_on_select()
 {
-    const QVariant id = combo->currentData();
+    const QVariant id = m_combo->currentData();
     if (id.isValid())
-        _show_tweak(id.toString());
+        show_tweak(id.toString());
 }
 
 GlassCard *InformationPage::section(const QString &title, const QString &body)
 {
-    auto *card = new GlassCard(content);
+    auto *card = new GlassCard(m_content);
     auto *title_lbl = new WrapLabel(title, card);
     title_lbl->setTextFormat(Qt::PlainText);
     title_lbl->setObjectName(QStringLiteral("CardTitle"));
@@ -115,47 +114,37 @@ GlassCard *InformationPage::section(const QString &title, const QString &body)
     return card;
 }
 
-void InformationPage::_show_tweak(const QString &id)
+void InformationPage::show_tweak(const QString &id)
 {
-    while (QLayoutItem *item = content_layout->takeAt(0)) {
+    while (QLayoutItem *item = m_content_layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    const TweakPtr tweak = engine->get(id);
+    const TweakPtr tweak = m_engine->get(id);
     if (!tweak)
         return;
     const TweakMeta &m = tweak->meta;
     if (is_preference_only(*tweak))
-        content_layout->addWidget(section(QString::fromLatin1(TweakCard::PreferenceBadge),
-                                          QString::fromLatin1(TweakCard::PreferenceDetail)));
+        m_content_layout->addWidget(section(i18n::t(QStringLiteral("tw_preference_badge")),
+                                            i18n::t(QStringLiteral("tw_preference_detail"))));
     const QList<QPair<QString, QString>> sections = {
-        {QStringLiteral("What does it do?"), m.description},
-        {QStringLiteral("Why use it?"), m.why_it_exists},
-        {QStringLiteral("Expected benefit"), m.expected_benefit},
-        {QStringLiteral("Potential downside"), m.potential_downside},
-        {QStringLiteral("What does it modify?"), m.what_it_changes},
-        {QStringLiteral("Administrator required?"),
-         m.requires_admin
-             ? QStringLiteral("Yes \u2014 This optimization requires administrator access because Windows restricts "
-                              "modifications to system settings, services, registry keys, or protected configuration areas.")
-             : QStringLiteral("No \u2014 this change only affects the current user and does not require elevation.")},
-        {QStringLiteral("Is it safe?"),
-         QStringLiteral("This tweak is designed to be non-destructive. It does not delete system files or disable critical "
-                        "security features. Always create a restore point if you are unsure.")},
-        {QStringLiteral("Can it be reverted?"),
-         m.reversible ? QStringLiteral("Yes \u2014 a backup of the original values is created automatically; turn the "
-                                       "tweak's switch off on the Tweaks page to restore them.")
-                      : QStringLiteral("This tweak is not marked as fully reversible.")},
-        {QStringLiteral("Does it require a restart?"),
-         m.restart_required
-             ? QStringLiteral("Yes \u2014 a restart is required for the change to take full effect.")
-             : QStringLiteral("No \u2014 the change takes effect without a restart (you may need to restart Explorer or "
-                              "the related app).")},
+        {i18n::t(QStringLiteral("info_what")), m.description},
+        {i18n::t(QStringLiteral("info_why")), m.why_it_exists},
+        {i18n::t(QStringLiteral("info_benefit")), m.expected_benefit},
+        {i18n::t(QStringLiteral("info_downside")), m.potential_downside},
+        {i18n::t(QStringLiteral("info_modifies")), m.what_it_changes},
+        {i18n::t(QStringLiteral("info_admin")),
+         i18n::t(m.requires_admin ? QStringLiteral("info_admin_yes") : QStringLiteral("info_admin_no"))},
+        {i18n::t(QStringLiteral("info_safe")), i18n::t(QStringLiteral("info_safe_text"))},
+        {i18n::t(QStringLiteral("info_revert")),
+         i18n::t(m.reversible ? QStringLiteral("info_revert_yes") : QStringLiteral("info_revert_no"))},
+        {i18n::t(QStringLiteral("info_restart")),
+         i18n::t(m.restart_required ? QStringLiteral("info_restart_yes") : QStringLiteral("info_restart_no"))},
     };
     for (const auto &s : sections)
-        content_layout->addWidget(section(s.first, s.second));
-    content_layout->addStretch();
+        m_content_layout->addWidget(section(s.first, s.second));
+    m_content_layout->addStretch();
 }

@@ -16,16 +16,25 @@ class InformationPage : public QWidget
 public:
     explicit InformationPage(TweakEngine *engine, QWidget *parent = nullptr);
 
-    TweakEngine *engine;
-    QComboBox *combo = nullptr;
-    QWidget *content = nullptr;
-    QVBoxLayout *content_layout = nullptr;
+    TweakEngine *engine() const { return m_engine; }
+    /// The chooser of every registered tweak.
+    QComboBox *picker() const { return m_combo; }
+    /// The column the cards of the shown tweak go into.
+    QWidget *content() const { return m_content; }
+    QVBoxLayout *content_layout() const { return m_content_layout; }
 
     /// Replaces the cards by those of the tweak; an unknown id leaves the area empty.
-    void _show_tweak(const QString &id);
-    /// A card with a title and a wrapped body.
-    GlassCard *section(const QString &title, const QString &body);
+    void show_tweak(const QString &id);
 
 private slots:
     void _on_select();
+
+private:
+    /// A card with a title and a wrapped body.
+    GlassCard *section(const QString &title, const QString &body);
+
+    TweakEngine *m_engine;
+    QComboBox *m_combo = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_content_layout = nullptr;
 };

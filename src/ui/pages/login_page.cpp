@@ -55,8 +55,6 @@ LoginPage::LoginPage(ConfigManager &config_, SessionManager &session_, QWidget *
     : QWidget(parent), config(config_), session(session_)
 {
     setObjectName(QStringLiteral("LoginWindow"));
-    connect(this, &LoginPage::_discord_done, this, &LoginPage::_on_discord_ok);
-    connect(this, &LoginPage::_discord_fail, this, &LoginPage::_on_discord_err);
 
     QString language = config.get_text(QStringLiteral("language"), QStringLiteral("en"));
     i18n::set_language(language.isEmpty() ? QStringLiteral("en") : language);
@@ -420,14 +418,14 @@ void LoginPage::_start_discord()
                 if (!self)
                     return;
                 self->_pending_user = std::make_shared<DiscordUser>(user);
-                emit self->_discord_done();
+                self->_on_discord_ok();
             },
             [self](const QString &message) {
                 if (self)
-                    emit self->_discord_fail(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
+                    self->_on_discord_err(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
             });
     } catch (const std::exception &e) {
-        emit _discord_fail(QString::fromUtf8(e.what()));
+        _on_discord_err(QString::fromUtf8(e.what()));
     }
 }
 

@@ -38,8 +38,6 @@ public:
 signals:
     void login_success(const UserPtr &user);
     void skip_login();
-    void _discord_done();
-    void _discord_fail(const QString &message);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

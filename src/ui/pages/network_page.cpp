@@ -11,6 +11,7 @@
 #include "ui/widgets/wrap_label.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -41,12 +42,24 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     QWidget *content = column->parentWidget();
 
     auto *info = new GlassCard(content);
-    admin_line = muted(m_elevated ? i18n::t(QStringLiteral("net_elevated"))
+    m_admin_line = muted(m_elevated ? i18n::t(QStringLiteral("net_elevated"))
                                   : i18n::t(QStringLiteral("net_not_elevated")),
                        info);
-    adapter_line = muted(i18n::t(QStringLiteral("net_adapters_detecting")), info);
-    info->add_widget(admin_line);
-    info->add_widget(adapter_line);
+    m_adapter_line = muted(i18n::t(QStringLiteral("net_adapters_detecting")), info);
+    if (m_elevated) {
+        info->add_widget(m_admin_line);
+    } else {
+        // The way to the rights the line asks for, beside it.
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(m_admin_line, 1);
+        m_restart = new ModernButton(i18n::t(QStringLiteral("admin_restart")), info, true);
+        m_restart->setObjectName(QStringLiteral("PrimaryButton"));
+        connect(m_restart, &QPushButton::clicked, this, &NetworkPage::restart_elevated);
+        row->addWidget(m_restart, 0, Qt::AlignVCenter);
+        info->add_layout(row);
+    }
+    info->add_widget(m_adapter_line);
     column->addWidget(info);
 
     auto *grid = new QGridLayout;
@@ -69,14 +82,14 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
         marker->setStyleSheet(QStringLiteral("color: #22C55E; font-size: 12px; font-weight: 700;") + Transparent);
         marker->hide();
         card->add_widget(marker);
-        markers.insert(preset.id, marker);
+        m_markers.insert(preset.id, marker);
         auto *apply = new ModernButton(i18n::t(QStringLiteral("apply")), card, true);
         apply->setEnabled(m_elevated);
         const QString id = preset.id;
-        connect(apply, &QPushButton::clicked, this, [this, id]() { _apply(id); });
+        connect(apply, &QPushButton::clicked, this, [this, id]() { apply_preset(id); });
         card->add_widget(apply);
-        _cards.insert(preset.id, card);
-        apply_buttons.insert(preset.id, apply);
+        m_cards.insert(preset.id, card);
+        m_apply_buttons.insert(preset.id, apply);
         grid->addWidget(card, index / 2, index % 2);
         ++index;
     }
@@ -84,8 +97,8 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    result = muted(QString(), content);
-    column->addWidget(result);
+    m_result = muted(QString(), content);
+    column->addWidget(m_result);
     column->addStretch();
 
     // netsh and possibly PowerShell: seconds on a slow machine, so off this thread.
@@ -93,21 +106,26 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     ui::run_in_background<QStringList>(
         ui::machine_work_pool(), this, [runner]() { return dns::list_adapters(runner); },
         [this](QStringList adapters) {
-            adapter_line->setText(i18n::t(QStringLiteral("net_adapters"))
+            m_adapter_line->setText(i18n::t(QStringLiteral("net_adapters"))
                                   + (adapters.isEmpty() ? i18n::t(QStringLiteral("net_none"))
                                                         : adapters.join(QStringLiteral(", "))));
             emit adapters_listed();
         });
 }
 
+QPushButton *NetworkPage::restart_button() const
+{
+    return m_restart;
+}
+
 void NetworkPage::_set_busy(bool busy)
 {
     m_busy = busy;
-    for (ModernButton *button : std::as_const(apply_buttons))
+    for (ModernButton *button : std::as_const(m_apply_buttons))
         button->setEnabled(m_elevated && !busy);
 }
 
-void NetworkPage::_apply(const QString &preset_id)
+void NetworkPage::apply_preset(const QString &preset_id)
 {
     // One change at a time: two netsh runs on the same adapters would race.
     if (m_busy)
@@ -115,7 +133,7 @@ void NetworkPage::_apply(const QString &preset_id)
     const dns::DnsPreset *preset = dns::find_preset(preset_id);
     const QString name = preset ? preset->name : preset_id;
     _set_busy(true);
-    result->setText(i18n::t(QStringLiteral("net_finding")).arg(name));
+    m_result->setText(i18n::t(QStringLiteral("net_finding")).arg(name));
     const ToolRunner runner = m_run_tool;
     ui::run_in_background<QStringList>(
         ui::machine_work_pool(), this, [runner]() { return dns::list_adapters(runner); },
@@ -141,7 +159,7 @@ void NetworkPage::_apply_next(const QString &preset_id, const QString &name, con
         return;
     }
     const QString adapter = adapters.at(done.size());
-    result->setText(i18n::t(QStringLiteral("net_setting"))
+    m_result->setText(i18n::t(QStringLiteral("net_setting"))
                         .arg(name, adapter)
                         .arg(done.size() + 1)
                         .arg(adapters.size()));
@@ -171,9 +189,9 @@ void NetworkPage::_finish(const QString &preset_id, const QString &name, const Q
     }
     const QString text = name + QStringLiteral(" \u2014 ") + parts.join(QStringLiteral("; "));
     if (some) {
-        for (auto it = markers.cbegin(); it != markers.cend(); ++it)
+        for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it)
             it.value()->setVisible(it.key() == preset_id);
     }
-    result->setText(text);
+    m_result->setText(text);
     emit notify(text, every ? QStringLiteral("success") : some ? QStringLiteral("warning") : QStringLiteral("error"));
 }

@@ -9,6 +9,7 @@
 class GlassCard;
 class ModernButton;
 class QLabel;
+class QPushButton;
 
 /// DNS presets as cards with an "Apply" button each; applying switches every
 /// active adapter. The commands run on a pool thread; the outcome arrives in
@@ -22,21 +23,25 @@ public:
     /// run_tool stands in for the Windows tools when given.
     explicit NetworkPage(QWidget *parent = nullptr, ToolRunner run_tool = {});
 
-    QHash<QString, GlassCard *> _cards;
-    QLabel *result = nullptr;
-    QLabel *admin_line = nullptr;
-    QLabel *adapter_line = nullptr;
-    QHash<QString, ModernButton *> apply_buttons;
-    /// "✓ Last applied" on the card of the preset this page last set.
-    QHash<QString, QLabel *> markers;
-
     /// Applies the preset to every active adapter, one after another; the
     /// result line names the adapter being changed, then the preset and the outcome.
-    void _apply(const QString &preset_id);
+    void apply_preset(const QString &preset_id);
+
+    GlassCard *card(const QString &preset_id) const { return m_cards.value(preset_id); }
+    const QHash<QString, ModernButton *> &apply_buttons() const { return m_apply_buttons; }
+    /// "✓ Last applied" on the card of the preset this page last set.
+    QLabel *marker(const QString &preset_id) const { return m_markers.value(preset_id); }
+    QLabel *result_label() const { return m_result; }
+    QLabel *admin_label() const { return m_admin_line; }
+    QLabel *adapter_label() const { return m_adapter_line; }
+    /// "Restart as Administrator" beside the rights line; null when elevated.
+    QPushButton *restart_button() const;
 
 signals:
     void notify(const QString &message, const QString &level);
     void adapters_listed();
+    /// The user asked to start this page again with Administrator rights.
+    void restart_elevated();
 
 private:
     void _set_busy(bool busy);
@@ -44,6 +49,13 @@ private:
                      const QList<dns::Outcome> &done);
     void _finish(const QString &preset_id, const QString &name, const QList<dns::Outcome> &outcomes);
 
+    QHash<QString, GlassCard *> m_cards;
+    QHash<QString, ModernButton *> m_apply_buttons;
+    QHash<QString, QLabel *> m_markers;
+    QLabel *m_result = nullptr;
+    QLabel *m_admin_line = nullptr;
+    QLabel *m_adapter_line = nullptr;
+    ModernButton *m_restart = nullptr;
     ToolRunner m_run_tool;
     bool m_elevated = false;
     bool m_busy = false;

@@ -1,70 +1,46 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QWidget>
 
 class ConfigManager;
+class GlassCard;
 class ModernButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 class QVBoxLayout;
 
-/// The stored settings as controls in five cards. Every change is written at
+/// The stored settings as controls in six cards. Every change is written at
 /// once; theme and accent changes are announced for the window to re-theme.
 class SettingsPage : public QWidget
 {
     Q_OBJECT
 
 public:
+    /// The widest the cards grow: lines stay readable on a wide screen.
+    static constexpr int MaxContentWidth = 960;
+
     explicit SettingsPage(ConfigManager *config, QWidget *parent = nullptr);
 
-    ConfigManager *config = nullptr;
-    QVBoxLayout *form = nullptr;
-
-    QComboBox *language_combo = nullptr;
-    QComboBox *theme_combo = nullptr;
-    QLabel *accent_preview = nullptr;
-    ModernButton *accent_btn = nullptr;
-    QCheckBox *use_theme_accent = nullptr;
-    QCheckBox *anim_check = nullptr;
-    QSlider *intensity_slider = nullptr;
-    QCheckBox *page_anim_check = nullptr;
-    QCheckBox *hover_check = nullptr;
-    QCheckBox *scroll_anim_check = nullptr;
-    QCheckBox *corners_check = nullptr;
-    QCheckBox *glow_check = nullptr;
-    QCheckBox *bg_check = nullptr;
-    QCheckBox *confirm_check = nullptr;
-    QCheckBox *backup_check = nullptr;
-    QCheckBox *restore_point_check = nullptr;
-    QCheckBox *detailed_check = nullptr;
-    QCheckBox *admin_check = nullptr;
-    QSpinBox *notify_duration = nullptr;
-    QSpinBox *keep_runs = nullptr;
-    QSpinBox *keep_backups = nullptr;
-    QSpinBox *keep_days = nullptr;
-    QCheckBox *min_check = nullptr;
-    QCheckBox *remember_check = nullptr;
-    QCheckBox *show_login_check = nullptr;
-    QCheckBox *show_welcome_check = nullptr;
-    QCheckBox *loading_msg_check = nullptr;
-    ModernButton *clear_logs_btn = nullptr;
-    ModernButton *reset_btn = nullptr;
-    ModernButton *logout_btn = nullptr;
-    QLabel *language_hint = nullptr;
-
-    QLabel *_heading(const QString &text);
-    void _load();
-    void _save();
-    void _on_theme();
-    void _choose_accent();
-    void _on_language();
-    void _clear_logs();
-    void _logout();
-    void _reset();
+    /// The check box storing this setting key (its object name), or null.
+    QCheckBox *check_box(const QString &key) const { return m_boxes.value(key); }
+    QComboBox *language_combo() const { return m_language; }
+    QComboBox *theme_combo() const { return m_theme; }
+    QSlider *intensity_slider() const { return m_intensity; }
+    /// The slider's value as the page shows it beside the slider ("80 %").
+    QLabel *intensity_label() const { return m_intensity_value; }
+    QSpinBox *notify_duration() const { return m_notify_duration; }
+    QLabel *accent_preview() const { return m_accent_preview; }
+    QLabel *language_hint() const { return m_language_hint; }
+    QPushButton *accent_button() const;
+    QPushButton *clear_logs_button() const;
+    QPushButton *reset_button() const;
+    QPushButton *sign_out_button() const;
 
 signals:
     void theme_changed(const QString &theme_id, const QString &accent);
@@ -75,5 +51,35 @@ signals:
     void language_chosen(const QString &code);
 
 private:
+    QLabel *_heading(const QString &text);
+    QCheckBox *add_box(GlassCard *card, const QString &key, const char *text_key, bool fallback);
+    void _load();
+    void _save();
+    void _on_theme();
+    void _choose_accent();
+    void _on_language();
+    void _clear_logs();
+    void _logout();
+    void _reset();
     void show_accent(const QString &accent, bool bordered);
+    void show_intensity(int value);
+
+    ConfigManager *m_config = nullptr;
+    QVBoxLayout *m_form = nullptr;
+    QMap<QString, QCheckBox *> m_boxes;  // by setting key
+    QMap<QString, bool> m_defaults;    // each box's value when the key is missing
+    QComboBox *m_language = nullptr;
+    QComboBox *m_theme = nullptr;
+    QLabel *m_accent_preview = nullptr;
+    ModernButton *m_accent = nullptr;
+    QSlider *m_intensity = nullptr;
+    QLabel *m_intensity_value = nullptr;
+    QSpinBox *m_notify_duration = nullptr;
+    QSpinBox *m_keep_runs = nullptr;
+    QSpinBox *m_keep_backups = nullptr;
+    QSpinBox *m_keep_days = nullptr;
+    ModernButton *m_clear_logs = nullptr;
+    ModernButton *m_reset = nullptr;
+    ModernButton *m_logout = nullptr;
+    QLabel *m_language_hint = nullptr;
 };

@@ -18,13 +18,13 @@
 #include <algorithm>
 
 WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
-    : QWidget(parent), user_name(name.trimmed())
+    : QWidget(parent), m_user_name(name.trimmed())
 {
     setObjectName(QStringLiteral("WelcomeWindow"));
     setAttribute(Qt::WA_StyledBackground, true);
 
-    bg = new DepthBG(this);
-    bg->lower();
+    m_background = new DepthBG(this);
+    m_background->lower();
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(72, 72, 72, 72);
@@ -32,24 +32,26 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
 
-    block = new QWidget(this);
-    auto *column = new QVBoxLayout(block);
+    m_block = new QWidget(this);
+    auto *column = new QVBoxLayout(m_block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto *back = new QLabel(greeting::heading(user_name, returning), block);
+    auto *back = new QLabel(greeting::heading(m_user_name, returning), m_block);
+    m_back = back;
     back->setObjectName(QStringLiteral("WelcomeBack"));
     back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; "
                                        "color: rgba(255,255,255,0.9); letter-spacing: -1.2px;"));
-    auto *nameLabel = new QLabel(user_name, block);
+    auto *nameLabel = new QLabel(m_user_name, m_block);
     m_name = nameLabel;
     nameLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setVisible(!user_name.isEmpty());
+    nameLabel->setVisible(!m_user_name.isEmpty());
     nameLabel->setMinimumWidth(1); // a long name is elided, never pushes the page wider
     nameLabel->setObjectName(QStringLiteral("WelcomeName"));
     nameLabel->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; "
                                             "color: #FFFFFF; letter-spacing: -1.5px;"));
-    auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), block);
+    auto *sub = new QLabel(i18n::t(QStringLiteral("welcome_sub")), m_block);
+    m_sub = sub;
     sub->setObjectName(QStringLiteral("WelcomeSub"));
     sub->setWordWrap(true);
     sub->setMaximumWidth(540);
@@ -61,7 +63,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_open = new QPushButton(i18n::t(QStringLiteral("welcome_open")), block);
+    m_open = new QPushButton(i18n::t(QStringLiteral("welcome_open")), m_block);
     m_open->setObjectName(QStringLiteral("WelcomeOpen"));
     m_open->setAccessibleName(m_open->text().remove(QChar(0x2192)).simplified()); // without the arrow
     m_open->setFixedHeight(50);
@@ -73,7 +75,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
         "QPushButton:hover { background: #FFFFFF; }"
         "QPushButton:pressed { background: #E4E4E7; }"
         "QPushButton:focus { border: 2px solid #8B93F8; }"));
-    m_restore = new QPushButton(i18n::t(QStringLiteral("welcome_restore")), block);
+    m_restore = new QPushButton(i18n::t(QStringLiteral("welcome_restore")), m_block);
     m_restore->setObjectName(QStringLiteral("WelcomeRestore"));
     m_restore->setFixedHeight(50);
     m_restore->setCursor(Qt::PointingHandCursor);
@@ -88,7 +90,7 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    m_message = new QLabel(block);
+    m_message = new QLabel(m_block);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("WelcomeMessage"));
     m_message->setWordWrap(true);
@@ -96,14 +98,14 @@ WelcomePage::WelcomePage(const QString &name, QWidget *parent, bool returning)
     m_message->hide();
     column->addWidget(m_message);
 
-    row->addWidget(block, 2);
+    row->addWidget(m_block, 2);
     row->addStretch(1);
     root->addLayout(row);
     root->addStretch(3);
 
-    m_effect = new QGraphicsOpacityEffect(block);
+    m_effect = new QGraphicsOpacityEffect(m_block);
     m_effect->setOpacity(0.0);
-    block->setGraphicsEffect(m_effect);
+    m_block->setGraphicsEffect(m_effect);
 
     connect(m_open, &QPushButton::clicked, this, [this] { emit finished(true); });
     connect(m_restore, &QPushButton::clicked, this, [this] { emit create_restore(); });
@@ -116,7 +118,7 @@ void WelcomePage::start()
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setEasingCurve(QEasingCurve::OutCubic);
-    _anim = anim;
+    m_anim = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
     QTimer::singleShot(500, this, [this] { _maybe_admin(); });
 }
@@ -124,9 +126,52 @@ void WelcomePage::start()
 void WelcomePage::show_message(const QString &text, bool ok)
 {
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; color: %1;")
-                                 .arg(ok ? QStringLiteral("#22C55E") : QStringLiteral("#F87171")));
+    m_message_ok = ok;
+    restyle();
     m_message->show();
+}
+
+void WelcomePage::follow_theme(const Palette &colors)
+{
+    m_colors = colors;
+    restyle();
+}
+
+void WelcomePage::restyle()
+{
+    if (m_colors.isEmpty()) {
+        m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; color: %1;")
+                                     .arg(m_message_ok ? QStringLiteral("#22C55E") : QStringLiteral("#F87171")));
+        return;
+    }
+    const auto c = [this](const char *key, const char *fallback) {
+        return m_colors.value(QLatin1String(key), QLatin1String(fallback));
+    };
+    // The window's sheet paints #WelcomeWindow in the theme; the dark backdrop would hide it.
+    m_background->hide();
+    m_back->setStyleSheet(QStringLiteral("background: transparent; font-size: 52px; font-weight: 300; color: %1; "
+                                         "letter-spacing: -1.2px;")
+                              .arg(c("text_secondary", "#A1A1AA")));
+    m_name->setStyleSheet(QStringLiteral("background: transparent; font-size: 56px; font-weight: 800; color: %1; "
+                                         "letter-spacing: -1.5px;")
+                              .arg(c("text_primary", "#FAFAFA")));
+    m_sub->setStyleSheet(QStringLiteral("background: transparent; font-size: 15px; color: %1;")
+                             .arg(c("text_secondary", "#A1A1AA")));
+    m_open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
+                                         "padding: 0 24px; font-weight: 700; font-size: 14px; }"
+                                         "QPushButton:hover { background: %3; }"
+                                         "QPushButton:focus { border: 2px solid %4; }")
+                              .arg(c("accent", "#3B82F6"), c("on_accent", "#FFFFFF"), c("accent_hover", "#2563EB"),
+                                   c("text_primary", "#FAFAFA")));
+    m_restore->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                            "border-radius: 14px; padding: 0 20px; font-weight: 600; font-size: 13px; }"
+                                            "QPushButton:hover { border-color: %4; }"
+                                            "QPushButton:disabled { color: %5; }"
+                                            "QPushButton:focus { border: 2px solid %4; }")
+                                 .arg(c("bg_tertiary", "#1C1C1F"), c("text_primary", "#FAFAFA"),
+                                      c("border_strong", "#3F3F46"), c("accent", "#3B82F6"), c("text_muted", "#71717A")));
+    m_message->setStyleSheet(QStringLiteral("background: transparent; font-size: 13px; font-weight: 600; color: %1;")
+                                 .arg(m_message_ok ? c("success", "#16A34A") : c("error", "#DC2626")));
 }
 
 void WelcomePage::set_restore_busy(bool busy)
@@ -137,7 +182,7 @@ void WelcomePage::set_restore_busy(bool busy)
 void WelcomePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    bg->setGeometry(rect());
+    m_background->setGeometry(rect());
     fit_name();
 }
 
@@ -151,7 +196,7 @@ void WelcomePage::_show_admin_dialog()
 {
     emit admin_offered();
     // After the restart the welcome has been seen: the new start opens the main window.
-    show_admin_dialog(this, resume_arguments::for_restart(QStringLiteral("dashboard")));
+    show_admin_dialog(this, resume_arguments::for_restart(QStringLiteral("dashboard")), m_colors);
 }
 
 void WelcomePage::showEvent(QShowEvent *event)
@@ -162,12 +207,12 @@ void WelcomePage::showEvent(QShowEvent *event)
 
 void WelcomePage::fit_name()
 {
-    if (!m_name || user_name.isEmpty())
+    if (!m_name || m_user_name.isEmpty())
         return;
     m_name->ensurePolished();
-    // The block gets two thirds of the row inside the page's 72 px margins.
+    // The m_block gets two thirds of the row inside the page's 72 px margins.
     const int room = std::max(120, (width() - 2 * 72) * 2 / 3);
-    const QString shown = m_name->fontMetrics().elidedText(user_name, Qt::ElideRight, room);
+    const QString shown = m_name->fontMetrics().elidedText(m_user_name, Qt::ElideRight, room);
     m_name->setText(shown);
-    m_name->setToolTip(shown == user_name ? QString() : user_name);
+    m_name->setToolTip(shown == m_user_name ? QString() : m_user_name);
 }

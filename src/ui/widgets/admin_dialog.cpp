@@ -45,8 +45,11 @@ void ShieldIcon::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(19, 20, 6, 6));
 }
 
-bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
+bool show_admin_dialog(QWidget *parent, const QStringList &restart_args, const Palette &colors)
 {
+    const auto c = [&colors](const char *key, const char *dark) {
+        return colors.value(QLatin1String(key), QLatin1String(dark));
+    };
     // Frameless and transparent outside its rounded border, so the corners are not filled square.
     ThemedDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AdminDialog"));
@@ -54,8 +57,9 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
     dialog.setFixedWidth(460);
     dialog.setWindowTitle(i18n::t(QStringLiteral("admin_title")));
     dialog.setStyleSheet(QStringLiteral(
-        "#AdminDialog { background-color: #121214; border: 1px solid #2A2A2E; border-radius: 20px; }"
-        "#AdminDialog QLabel, #AdminDialog QWidget { background: transparent; border: none; }"));
+        "#AdminDialog { background-color: %1; border: 1px solid %2; border-radius: 20px; }"
+        "#AdminDialog QLabel, #AdminDialog QWidget { background: transparent; border: none; }")
+                             .arg(c("bg_secondary", "#121214"), c("border_strong", "#2A2A2E")));
 
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(28, 24, 28, 24);
@@ -66,7 +70,8 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
     head->addWidget(new ShieldIcon(&dialog));
     auto *title = new QLabel(i18n::t(QStringLiteral("admin_title")), &dialog);
     title->setObjectName(QStringLiteral("AdminTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #FAFAFA;"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(c("text_primary", "#FAFAFA")));
+    title->setWordWrap(true); // a long title (German) takes a second line instead of being cut
     head->addWidget(title, 1);
     auto *close = new QPushButton(QStringLiteral("×"), &dialog);
     close->setObjectName(QStringLiteral("AdminClose"));
@@ -75,10 +80,11 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
     close->setToolTip(i18n::t(QStringLiteral("close")));
     close->setAccessibleName(close->toolTip());
     close->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #71717A; border: none; border-radius: 8px; font-size: 18px; }"
-        "QPushButton:hover { background: #1F1F23; color: #FAFAFA; }"
-        "QPushButton:focus { border: 2px solid #FAFAFA; }"));
-    head->addWidget(close);
+        "QPushButton { background: transparent; color: %1; border: none; border-radius: 8px; font-size: 18px; }"
+        "QPushButton:hover { background: %2; color: %3; }"
+        "QPushButton:focus { border: 2px solid %3; }")
+                             .arg(c("text_secondary", "#A1A1AA"), c("bg_tertiary", "#1F1F23"), c("text_primary", "#FAFAFA")));
+    head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
     layout->addSpacing(18);
 
@@ -86,14 +92,14 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
     body->setObjectName(QStringLiteral("AdminBody"));
     body->setWordWrap(true);
     // Qt's rich text has no line-height for plain labels; the sheet keeps colour and size.
-    body->setStyleSheet(QStringLiteral("color: #A1A1AA; font-size: 13.5px; line-height: 1.55;"));
+    body->setStyleSheet(QStringLiteral("color: %1; font-size: 13.5px; line-height: 1.55;").arg(c("text_secondary", "#A1A1AA")));
     layout->addWidget(body);
     layout->addSpacing(12);
 
     auto *hint = new QLabel(i18n::t(QStringLiteral("admin_hint")), &dialog);
     hint->setObjectName(QStringLiteral("AdminHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #8A8A93; font-size: 12px;"));
+    hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c("text_secondary", "#8A8A93")));
     layout->addWidget(hint);
     layout->addSpacing(22);
 
@@ -105,10 +111,12 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
     cont->setCursor(Qt::PointingHandCursor);
     cont->setFixedHeight(42);
     cont->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1C1C1F; color: #E4E4E7; border: 1px solid #2A2A2E; border-radius: 11px; "
+        "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 11px; "
         "padding: 0 18px; font-weight: 600; font-size: 13px; }"
-        "QPushButton:hover { background: #27272A; }"
-        "QPushButton:focus { border: 2px solid #FAFAFA; }"));
+        "QPushButton:hover { border-color: %4; }"
+        "QPushButton:focus { border: 2px solid %4; }")
+                            .arg(c("bg_tertiary", "#1C1C1F"), c("text_primary", "#E4E4E7"), c("border_strong", "#2A2A2E"),
+                                 c("text_primary", "#FAFAFA")));
     auto *restart = new QPushButton(i18n::t(QStringLiteral("admin_restart")), &dialog);
     restart->setObjectName(QStringLiteral("AdminRestart"));
     restart->setCursor(Qt::PointingHandCursor);
@@ -118,7 +126,7 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args)
         "padding: 0 20px; font-weight: 700; font-size: 13px; }"
         "QPushButton:hover { background: #C81E1E; }"
         "QPushButton:pressed { background: #B91C1C; }"
-        "QPushButton:focus { border: 2px solid #FAFAFA; }"));
+        "QPushButton:focus { border: 2px solid %1; }").arg(c("text_primary", "#FAFAFA")));
     foot->addWidget(cont);
     foot->addWidget(restart);
     layout->addLayout(foot);

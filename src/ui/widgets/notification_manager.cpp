@@ -33,7 +33,7 @@ NotificationManager::NotificationManager(QWidget *window)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(10);
     m_layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    _reposition();
+    reposition();
 }
 
 void NotificationManager::set_lane(int left, int right, int top)
@@ -41,10 +41,10 @@ void NotificationManager::set_lane(int left, int right, int top)
     m_left = std::max(0, left);
     m_right = std::max(m_left, right);
     m_top = std::max(0, top);
-    _reposition();
+    reposition();
 }
 
-void NotificationManager::_reposition()
+void NotificationManager::reposition()
 {
     const int w = m_window ? m_window->width() : 400;
     if (m_left < 0) {
@@ -79,14 +79,14 @@ void NotificationManager::leave(NotificationBanner *banner)
     QPointer<NotificationBanner> guard(banner);
     banner->fade_out([this, guard] {
         if (guard)
-            _drop(guard.data());
+            drop(guard.data());
     });
 }
 
 NotificationBanner *NotificationManager::show(const QString &message, const QString &level, int duration_ms,
                                               const QString &action_text, std::function<void()> action)
 {
-    _reposition();
+    reposition();
     const QString text = without_leading_icon(message, level);
     const QString icon = NotificationBanner::look_for(level).icon;
     for (NotificationBanner *shown : std::as_const(m_banners)) {
@@ -125,7 +125,7 @@ NotificationBanner *NotificationManager::show(const QString &message, const QStr
     return banner;
 }
 
-void NotificationManager::_drop(NotificationBanner *banner)
+void NotificationManager::drop(NotificationBanner *banner)
 {
     if (!banner)
         return;

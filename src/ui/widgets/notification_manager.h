@@ -32,11 +32,11 @@ public:
                              std::function<void()> action = {});
 
     /// Fits the box to the window's current width (the window calls it on resize).
-    void _reposition();
+    void reposition();
     /// The band the box keeps to, in window coordinates: centred between left
     /// and right, starting at top. Until set, centred in the window at Top.
     void set_lane(int left, int right, int top);
-    void _drop(NotificationBanner *banner);
+    void drop(NotificationBanner *banner);
 
     QWidget *container() const { return m_container; }
     const QList<NotificationBanner *> &banners() const { return m_banners; }

@@ -1,5 +1,6 @@
 #include "ui/widgets/sidebar.h"
 
+#include "core/i18n.h"
 #include "ui/widgets/avatar_label.h"
 #include "ui/widgets/logo.h"
 #include "ui/widgets/nav_buttons.h"
@@ -72,11 +73,11 @@ Sidebar::Sidebar(QWidget *parent)
     profileRow->addWidget(m_avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    m_name = new QLabel(QStringLiteral("Guest"), profile);
+    m_name = new QLabel(i18n::t(QStringLiteral("guest")), profile);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setObjectName(QStringLiteral("ProfileName"));
     m_name->setWordWrap(true);
-    m_sub = new QLabel(QStringLiteral("Not signed in"), profile);
+    m_sub = new QLabel(i18n::t(QStringLiteral("not_signed_in")), profile);
     m_sub->setTextFormat(Qt::PlainText);
     m_sub->setObjectName(QStringLiteral("MutedLabel"));
     names->addWidget(m_name);
@@ -120,12 +121,14 @@ void Sidebar::set_accent(const QString &accent)
 
 void Sidebar::set_user(const QString &display_name, const QString &username, const QString &avatar_url)
 {
-    QString name = display_name;
-    if (name.isEmpty())
-        name = username;
-    if (name.isEmpty())
-        name = QStringLiteral("User");
+    QString name = display_name.isEmpty() ? username : display_name;
+    if (name.isEmpty()) { // nobody: signed out, or a guest
+        m_name->setText(i18n::t(QStringLiteral("guest")));
+        m_sub->setText(i18n::t(QStringLiteral("not_signed_in")));
+        m_avatar->load_url(avatar_url, AvatarLabel::initial_of(QString()));
+        return;
+    }
     m_name->setText(name);
-    m_sub->setText(username.isEmpty() ? QStringLiteral("Signed in") : QStringLiteral("@") + username);
+    m_sub->setText(username.isEmpty() ? i18n::t(QStringLiteral("signed_in")) : QStringLiteral("@") + username);
     m_avatar->load_url(avatar_url, AvatarLabel::initial_of(name));
 }

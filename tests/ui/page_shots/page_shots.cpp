@@ -100,7 +100,7 @@ void shoot_modal(QWidget *window, const QDir &out, const QString &name, const st
 
 void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
 {
-    window->_switch_page("tweaks");
+    window->switch_page("tweaks");
     wait_ms(300);
     auto *tweaks = qobject_cast<TweaksPage *>(window->page("tweaks"));
     if (tweaks && !tweaks->made_cards().isEmpty()) {
@@ -119,17 +119,17 @@ void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
         save_over(base, window, &progress, out, "dialog_progress" + tag);
         progress.hide();
     }
-    window->_switch_page("settings");
+    window->switch_page("settings");
     wait_ms(400);
     if (auto *settings = qobject_cast<SettingsPage *>(window->page("settings"))) {
-        shoot_modal(window, out, "dialog_confirm" + tag, [&] { settings->reset_btn->click(); });
-        shoot_modal(window, out, "dialog_logs" + tag, [&] { settings->clear_logs_btn->click(); });
-        shoot_modal(window, out, "dialog_colour" + tag, [&] { settings->accent_btn->click(); });
+        shoot_modal(window, out, "dialog_confirm" + tag, [&] { settings->reset_button()->click(); });
+        shoot_modal(window, out, "dialog_logs" + tag, [&] { settings->clear_logs_button()->click(); });
+        shoot_modal(window, out, "dialog_colour" + tag, [&] { settings->accent_button()->click(); });
         const QPixmap base = window_shot(window);
-        settings->theme_combo->showPopup();
+        settings->theme_combo()->showPopup();
         wait_ms(400);
-        save_over(base, window, settings->theme_combo->view()->window(), out, "combo_popup" + tag);
-        settings->theme_combo->hidePopup();
+        save_over(base, window, settings->theme_combo()->view()->window(), out, "combo_popup" + tag);
+        settings->theme_combo()->hidePopup();
     }
     shoot_modal(window, out, "dialog_admin" + tag, [&] { show_admin_dialog(window); });
 }
@@ -146,7 +146,7 @@ const QStringList &PageIds()
 void shoot_pages(MainWindow *window, const QDir &out, const QString &suffix)
 {
     for (const QString &id : PageIds()) {
-        window->_switch_page(id);
+        window->switch_page(id);
         wait_ms(id == QLatin1String("tweaks") ? 3000 : 900);
         save_window_shot(window, out, id + suffix);
     }
@@ -216,8 +216,8 @@ void shoot_theme(const QString &themeId, const QDir &out, const QString &fontFam
         engine->restore_tweak(QStringLiteral("game_mode_enable"));
         wait_ms(2500); // the dashboard's facts and the cards' first states
         shoot_pages(window, out, tag);
-        window->_notify(QStringLiteral("Settings saved."), QStringLiteral("success"));
-        window->_notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
+        window->notify(QStringLiteral("Settings saved."), QStringLiteral("success"));
+        window->notify(QStringLiteral("Running as standard user — some tweaks need Administrator."),
                         QStringLiteral("warning"));
         wait_ms(400);
         save_window_shot(window, out, "toasts" + tag);

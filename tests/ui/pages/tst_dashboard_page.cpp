@@ -67,7 +67,7 @@ private:
             qFatal("the first refresh never ended");
         return p;
     }
-    QString value(DashboardPage &p, const char *key) { return p._values.value(key)->text(); }
+    QString value(DashboardPage &p, const char *key) { return p.value(key)->text(); }
 
     std::unique_ptr<TestRoot> m_root;
     FakeSystemFacts m_facts;
@@ -79,27 +79,27 @@ void TestDashboardPage::showsTheGatheredRecord()
     SystemInfo info(&m_facts, m_tools.runner());
     QCOMPARE(info.cpu_name, QString()); // nothing gathered before the page asks
     auto p = page(info);
-    QCOMPARE(p->title->text(), QString("Dashboard"));
-    QCOMPARE(p->subtitle->text(), QString("System overview and optimization status"));
-    QCOMPARE(p->refresh_btn->text(), QString("Refresh"));
-    QCOMPARE(p->btn_tweaks->text(), QString("Open tweaks"));
-    QCOMPARE(p->btn_restore->text(), QString("Create restore point"));
-    QCOMPARE(p->btn_tweaks->objectName(), QString("PrimaryButton"));
-    QCOMPARE(p->btn_restore->objectName(), QString("SecondaryButton"));
-    QCOMPARE(p->refresh_btn->objectName(), QString("SecondaryButton"));
+    QCOMPARE(p->title()->text(), QString("Dashboard"));
+    QCOMPARE(p->subtitle()->text(), QString("System overview and optimization status"));
+    QCOMPARE(p->refresh_button()->text(), QString("Refresh"));
+    QCOMPARE(p->tweaks_button()->text(), QString("Open tweaks"));
+    QCOMPARE(p->restore_button()->text(), QString("Create restore point"));
+    QCOMPARE(p->tweaks_button()->objectName(), QString("PrimaryButton"));
+    QCOMPARE(p->restore_button()->objectName(), QString("SecondaryButton"));
+    QCOMPARE(p->refresh_button()->objectName(), QString("SecondaryButton"));
 
     // The shared record holds what the pool thread gathered.
     QCOMPARE(info.cpu_name, QString("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"));
-    QCOMPARE(p->hero_os->text(), QString("Windows 11 Pro  ·  Build 22631"));
-    QCOMPARE(value(*p, "os"), p->hero_os->text());
+    QCOMPARE(p->hero_os()->text(), QString("Windows 11 Pro  ·  Build 22631"));
+    QCOMPARE(value(*p, "os"), p->hero_os()->text());
     QCOMPARE(value(*p, "cpu"), info.cpu_name);
     QCOMPARE(value(*p, "gpu"), QString("NVIDIA GeForce RTX 3060"));
     QCOMPARE(value(*p, "ram"), QString("8.0 / 16.0 GB  (50%)"));
-    QCOMPARE(p->_bars.value("ram")->value(), 50);
-    QCOMPARE(p->_bars.keys(), QStringList{"ram"});
+    QCOMPARE(p->bar("ram")->value(), 50);
+    QCOMPARE(p->bar_keys(), QStringList{"ram"});
     QCOMPARE(value(*p, "storage"), QString("C:\\ 40.0%"));
     QCOMPARE(value(*p, "net"), QString("Ethernet: 192.168.1.20"));
-    QCOMPARE(p->hero_tweaks->text(), QString("0 tweaks loaded"));
+    QCOMPARE(p->hero_tweaks()->text(), QString("0 tweaks loaded"));
 
     // Sections failing: what the record still holds stays on show.
     m_facts.machine.reset();
@@ -107,9 +107,9 @@ void TestDashboardPage::showsTheGatheredRecord()
     m_facts.ram.reset();
     m_facts.video.reset(); // and PowerShell cannot start
     QSignalSpy refreshed(p.get(), &DashboardPage::refreshed);
-    p->refresh_btn->click();
+    p->refresh_button()->click();
     QVERIFY(refreshed.wait(10000));
-    QCOMPARE(p->hero_os->text(), QString("Windows 11 Pro  ·  Build 22631"));
+    QCOMPARE(p->hero_os()->text(), QString("Windows 11 Pro  ·  Build 22631"));
     QCOMPARE(value(*p, "cpu"), QString("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"));
     QCOMPARE(value(*p, "ram"), QString("8.0 / 16.0 GB  (50%)"));
     QCOMPARE(value(*p, "gpu"), QString("Unknown GPU"));
@@ -135,7 +135,7 @@ void TestDashboardPage::osText()
     m_facts.version_values["CurrentBuild"] = build;
     SystemInfo info(&m_facts, m_tools.runner());
     auto p = page(info);
-    QCOMPARE(p->hero_os->text(), expected);
+    QCOMPARE(p->hero_os()->text(), expected);
     QCOMPARE(value(*p, "os"), expected);
 }
 
@@ -167,7 +167,7 @@ void TestDashboardPage::memoryCard()
     SystemInfo info(&m_facts, m_tools.runner());
     auto p = page(info);
     QCOMPARE(value(*p, "ram"), text);
-    QCOMPARE(p->_bars.value("ram")->value(), bar);
+    QCOMPARE(p->bar("ram")->value(), bar);
 }
 
 void TestDashboardPage::storageAndNetworkShowTheFirstEntries()
@@ -202,16 +202,16 @@ void TestDashboardPage::privilegeLineIsAskedAtEveryRefresh()
 {
     SystemInfo info(&m_facts, m_tools.runner());
     auto p = page(info);
-    QCOMPARE(p->hero_admin->text(), QString::fromUtf8("○ Standard user"));
-    QVERIFY(p->hero_admin->styleSheet().contains("#FBBF24"));
+    QCOMPARE(p->hero_admin()->text(), QString::fromUtf8("○ Standard user"));
+    QVERIFY(p->hero_admin()->styleSheet().contains("#FBBF24"));
 
     setElevated(true);
     QSignalSpy refreshed(p.get(), &DashboardPage::refreshed);
     p->refresh();
     QVERIFY(refreshed.wait(10000));
-    QCOMPARE(p->hero_admin->text(), QString::fromUtf8("● Administrator"));
-    QVERIFY(p->hero_admin->styleSheet().contains("#4ADE80"));
-    QVERIFY(p->hero_admin->styleSheet().contains("font-weight: 600"));
+    QCOMPARE(p->hero_admin()->text(), QString::fromUtf8("● Administrator"));
+    QVERIFY(p->hero_admin()->styleSheet().contains("#4ADE80"));
+    QVERIFY(p->hero_admin()->styleSheet().contains("font-weight: 600"));
     QVERIFY(info.is_admin);
 }
 
@@ -236,7 +236,7 @@ void TestDashboardPage::openTweaksAndRestorePoint()
     QSignalSpy create(p.get(), &DashboardPage::create_restore);
     QSignalSpy notify(p.get(), &DashboardPage::notify);
 
-    p->btn_tweaks->click();
+    p->tweaks_button()->click();
     QCOMPARE(open.count(), 1);
     QCOMPARE(create.count(), 0);
 
@@ -245,24 +245,24 @@ void TestDashboardPage::openTweaksAndRestorePoint()
         release.acquire();
         return std::pair<bool, QString>(true, "System Restore Point created successfully.");
     });
-    const QString before = p->hero_os->text();
-    p->btn_restore->click();
+    const QString before = p->hero_os()->text();
+    p->restore_button()->click();
     QCOMPARE(create.count(), 1);
-    QVERIFY(!p->btn_restore->isEnabled()); // one at a time while it runs
-    p->btn_restore->click();
+    QVERIFY(!p->restore_button()->isEnabled()); // one at a time while it runs
+    p->restore_button()->click();
     QCOMPARE(notify.count(), 1);
     QCOMPARE(notify.at(0).at(1).toString(), QString("info"));
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(notify.count(), 2, 10000);
     QCOMPARE(notify.at(1), QVariantList({"System Restore Point created successfully.", "success"}));
-    QVERIFY(p->btn_restore->isEnabled());
-    QCOMPARE(p->hero_os->text(), before);
+    QVERIFY(p->restore_button()->isEnabled());
+    QCOMPARE(p->hero_os()->text(), before);
     QCOMPARE(open.count(), 1);
 
     p->set_restore_point_action([]() {
         return std::pair<bool, QString>(false, "Administrator privileges are required to create a System Restore Point.");
     });
-    p->btn_restore->click();
+    p->restore_button()->click();
     QTRY_COMPARE_WITH_TIMEOUT(notify.count(), 4, 10000);
     QCOMPARE(notify.at(3),
              QVariantList({"Administrator privileges are required to create a System Restore Point.", "error"}));
@@ -278,7 +278,7 @@ void TestDashboardPage::countsLoadedNotAppliedTweaks()
     engine.register_many(tweaks);
     SystemInfo info(&m_facts, m_tools.runner());
     auto p = page(info, &engine);
-    QCOMPARE(p->hero_tweaks->text(), QString("230 tweaks loaded"));
+    QCOMPARE(p->hero_tweaks()->text(), QString("230 tweaks loaded"));
 }
 
 void TestDashboardPage::countInTheLanguageTable()
@@ -289,7 +289,7 @@ void TestDashboardPage::countInTheLanguageTable()
     i18n::set_language("de");
     auto p = page(info, &engine);
     i18n::set_language("en");
-    QCOMPARE(p->hero_tweaks->text(), QString("1 Tweaks geladen")); // the noun keeps its capital
+    QCOMPARE(p->hero_tweaks()->text(), QString("1 Tweaks geladen")); // the noun keeps its capital
 }
 
 void TestDashboardPage::simulatedMachineIsSaid_data()

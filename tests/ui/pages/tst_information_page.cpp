@@ -1,4 +1,5 @@
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "support/fake_tweak.h"
 #include "support/test_root.h"
 #include "ui/pages/information_page.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestInformationPage final : public QObject
@@ -26,6 +28,7 @@ private slots:
     void flagTexts();
     void choosingReplacesAllCards();
     void pickerFindsByAnyWord();
+    void textsFollowTheLanguage();
 
 private:
     // (title, body) of every card shown now; deleted cards are gone after the event loop ran.
@@ -33,7 +36,7 @@ private:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QList<QPair<QString, QString>> out;
-        for (GlassCard *card : page.content->findChildren<GlassCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (GlassCard *card : page.content()->findChildren<GlassCard *>(QString(), Qt::FindDirectChildrenOnly)) {
             const auto labels = card->findChildren<QLabel *>();
             out.append({labels.value(0)->text(), labels.value(1)->text()});
         }
@@ -47,7 +50,7 @@ void TestInformationPage::emptyEngineShowsNothing()
 {
     TweakEngine engine;
     InformationPage page(&engine);
-    QCOMPARE(page.combo->count(), 0);
+    QCOMPARE(page.picker()->count(), 0);
     QVERIFY(shown(page).isEmpty());
 }
 
@@ -59,9 +62,9 @@ void TestInformationPage::comboListsEveryTweak()
     engine.register_tweak(std::make_shared<FakeTweak>(meta));
     engine.register_tweak(make_fake("b", "Privacy"));
     InformationPage page(&engine);
-    QCOMPARE(page.combo->count(), 2);
-    QCOMPARE(page.combo->itemText(0), QString::fromUtf8("Gaming — Enable Windows Game Mode"));
-    QCOMPARE(page.combo->itemData(1).toString(), QStringLiteral("b"));
+    QCOMPARE(page.picker()->count(), 2);
+    QCOMPARE(page.picker()->itemText(0), QString::fromUtf8("Gaming — Enable Windows Game Mode"));
+    QCOMPARE(page.picker()->itemData(1).toString(), QStringLiteral("b"));
     const auto cards = shown(page);
     QCOMPARE(cards.size(), 9);
     QCOMPARE(cards[0], qMakePair(QStringLiteral("What does it do?"), QStringLiteral("Description of game_mode")));
@@ -120,13 +123,13 @@ void TestInformationPage::choosingReplacesAllCards()
     engine.register_tweak(make_fake("a"));
     engine.register_tweak(make_fake("b"));
     InformationPage page(&engine);
-    page.combo->setCurrentIndex(1);
+    page.picker()->setCurrentIndex(1);
     const auto cards = shown(page);
     QCOMPARE(cards.size(), 9);
     for (const auto &card : cards)
         QVERIFY2(!card.second.endsWith(" a"), qPrintable(card.second));
     QCOMPARE(cards[0].second, QStringLiteral("Description of b"));
-    QCOMPARE(page.content_layout->count(), 10); // nine cards and the stretch
+    QCOMPARE(page.content_layout()->count(), 10); // nine cards and the stretch
 }
 
 void TestInformationPage::pickerFindsByAnyWord()
@@ -138,10 +141,10 @@ void TestInformationPage::pickerFindsByAnyWord()
     page.resize(1000, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(page.combo->isEditable());
-    QVERIFY(page.combo->width() <= 520); // a list, not a wall
+    QVERIFY(page.picker()->isEditable());
+    QVERIFY(page.picker()->width() <= 520); // a list, not a wall
     // Typed words match anywhere in "category — name", whatever the case.
-    QCompleter *completer = page.combo->completer();
+    QCompleter *completer = page.picker()->completer();
     completer->setCompletionPrefix(QStringLiteral("of t22"));
     QCOMPARE(completer->completionCount(), 11); // t22, t220 ... t229
     completer->setCompletionPrefix(QStringLiteral("PRIVACY"));
@@ -151,6 +154,25 @@ void TestInformationPage::pickerFindsByAnyWord()
     const QModelIndex hit = completer->completionModel()->index(0, 0);
     emit completer->activated(hit);
     QCOMPARE(shown(page).value(0).second, QStringLiteral("Description of t7"));
+}
+
+// Every text of the page's own is in the chosen language; the tweak's own texts stay as the catalog has them.
+void TestInformationPage::textsFollowTheLanguage()
+{
+    i18n::set_language("de");
+    const auto english = qScopeGuard([] { i18n::set_language("en"); });
+    TweakEngine engine;
+    engine.register_tweak(make_fake("game_mode", "Gaming"));
+    InformationPage page(&engine);
+    const auto cards = shown(page);
+    QCOMPARE(cards.size(), 9);
+    QCOMPARE(cards[0].first, QString("Was bewirkt er?"));
+    QCOMPARE(cards[0].second, QString("Description of game_mode"));
+    QCOMPARE(cards[6].first, QString("Ist er sicher?"));
+    QVERIFY(cards[6].second.startsWith(QString::fromUtf8("Dieser Tweak ist so gebaut")));
+    QCOMPARE(page.picker()->accessibleName(), QString("Tweak"));
+    QCOMPARE(page.picker()->lineEdit()->placeholderText(), QString::fromUtf8("Tweak suchen …"));
+    QVERIFY(page.findChild<QLabel *>("SectionSubtitle")->text().startsWith(QString::fromUtf8("Ausführliche")));
 }
 
 QTEST_MAIN(TestInformationPage)

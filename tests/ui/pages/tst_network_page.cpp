@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -103,14 +104,15 @@ void TestNetworkPage::informationCardAndPresetCards()
     setElevated(true);
     listAdapters({"Ethernet", "Wi-Fi 2"});
     auto p = page();
-    QCOMPARE(p->admin_line->text(), QString::fromUtf8("Running as Administrator — DNS changes can be applied."));
-    QCOMPARE(p->adapter_line->text(), QString("Active adapters: Ethernet, Wi-Fi 2"));
-    QCOMPARE(p->admin_line->objectName(), QString("MutedLabel"));
-    QCOMPARE(p->result->text(), QString());
+    QCOMPARE(p->admin_label()->text(), QString::fromUtf8("Running as Administrator — DNS changes can be applied."));
+    QCOMPARE(p->adapter_label()->text(), QString("Active adapters: Ethernet, Wi-Fi 2"));
+    QCOMPARE(p->admin_label()->objectName(), QString("MutedLabel"));
+    QCOMPARE(p->result_label()->text(), QString());
+    QVERIFY(!p->restart_button()); // nothing to restart for
 
-    QCOMPARE(labelTexts(p->_cards.value("dhcp")),
+    QCOMPARE(labelTexts(p->card("dhcp")),
              QStringList({"Automatic (DHCP)", "Let your router / ISP assign DNS automatically.", "Automatic"}));
-    QCOMPARE(labelTexts(p->_cards.value("cloudflare")),
+    QCOMPARE(labelTexts(p->card("cloudflare")),
              QStringList({"Cloudflare", "Fast, privacy-focused DNS by Cloudflare.", QString::fromUtf8("1.1.1.1  ·  1.0.0.1")}));
 
     // Two columns, in table order.
@@ -118,8 +120,8 @@ void TestNetworkPage::informationCardAndPresetCards()
     QVERIFY(grid);
     const QStringList order = {"dhcp", "cloudflare", "google", "quad9", "adguard", "opendns"};
     for (int i = 0; i < order.size(); ++i)
-        QCOMPARE(grid->itemAtPosition(i / 2, i % 2)->widget(), p->_cards.value(order.at(i)));
-    for (ModernButton *b : std::as_const(p->apply_buttons)) {
+        QCOMPARE(grid->itemAtPosition(i / 2, i % 2)->widget(), p->card(order.at(i)));
+    for (ModernButton *b : std::as_const(p->apply_buttons())) {
         QVERIFY(b->isEnabled());
         QCOMPARE(b->text(), QString("Apply"));
         QCOMPARE(b->objectName(), QString("PrimaryButton"));
@@ -145,24 +147,33 @@ void TestNetworkPage::toolsRunOffThePoolPaintingUses()
     QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     toolMayAnswer.release(16);
     QVERIFY(listed.wait(10000));
-    QCOMPARE(p->adapter_line->text(), QString("Active adapters: Ethernet"));
+    QCOMPARE(p->adapter_label()->text(), QString("Active adapters: Ethernet"));
 }
 
 void TestNetworkPage::withoutRightsEveryApplyIsDisabled()
 {
     listAdapters({"Ethernet"});
     auto p = page();
-    QCOMPARE(p->admin_line->text(), QString::fromUtf8("Not elevated — restart as Administrator to apply DNS."));
-    QCOMPARE(p->apply_buttons.size(), 6);
-    for (ModernButton *b : std::as_const(p->apply_buttons))
+    QCOMPARE(p->admin_label()->text(), QString::fromUtf8("Not elevated — restart as Administrator to apply DNS."));
+    QCOMPARE(p->apply_buttons().size(), 6);
+    for (ModernButton *b : std::as_const(p->apply_buttons()))
         QVERIFY(!b->isEnabled());
+    // The line that asks for the restart has the button that does it.
+    QPushButton *restart = p->restart_button();
+    QVERIFY(restart);
+    QCOMPARE(restart->text(), QString("Restart as Administrator"));
+    QVERIFY(restart->isEnabled());
+    QCOMPARE(restart->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QSignalSpy restarts(p.get(), &NetworkPage::restart_elevated);
+    restart->click();
+    QCOMPARE(restarts.size(), 1);
 
     // Rights gained later change nothing on the page.
     setElevated(true);
     QSignalSpy notify(p.get(), &NetworkPage::notify);
-    p->_apply("google");
+    p->apply_preset("google");
     QVERIFY(notify.wait(10000));
-    for (ModernButton *b : std::as_const(p->apply_buttons))
+    for (ModernButton *b : std::as_const(p->apply_buttons()))
         QVERIFY(!b->isEnabled());
 }
 
@@ -171,13 +182,13 @@ void TestNetworkPage::noActiveAdapter()
     setElevated(true);
     listAdapters({});
     auto p = page();
-    QCOMPARE(p->adapter_line->text(), QString("Active adapters: none detected"));
+    QCOMPARE(p->adapter_label()->text(), QString("Active adapters: none detected"));
     QSignalSpy notify(p.get(), &NetworkPage::notify);
-    p->_apply("cloudflare");
+    p->apply_preset("cloudflare");
     QVERIFY(notify.wait(10000));
     QCOMPARE(notify.at(0), QVariantList({QString::fromUtf8("Cloudflare — No active network adapters found."), "error"}));
-    QCOMPARE(p->result->text(), QString::fromUtf8("Cloudflare — No active network adapters found."));
-    QVERIFY(!p->markers.value("cloudflare")->isVisibleTo(p.get()));
+    QCOMPARE(p->result_label()->text(), QString::fromUtf8("Cloudflare — No active network adapters found."));
+    QVERIFY(!p->marker("cloudflare")->isVisibleTo(p.get()));
 }
 
 void TestNetworkPage::applyOutcomeLevels_data()
@@ -202,20 +213,20 @@ void TestNetworkPage::applyOutcomeLevels()
     listAdapters({"A", "B"}, failing);
     auto p = page();
     QSignalSpy notify(p.get(), &NetworkPage::notify);
-    p->apply_buttons.value("cloudflare")->click();
-    for (ModernButton *b : std::as_const(p->apply_buttons))
+    p->apply_buttons().value("cloudflare")->click();
+    for (ModernButton *b : std::as_const(p->apply_buttons()))
         QVERIFY(!b->isEnabled()); // no second change while this one runs
     // Which adapter is being changed shows while the change runs.
-    QTRY_VERIFY(p->result->text().contains("setting A (1 of 2)") || notify.count() > 0);
+    QTRY_VERIFY(p->result_label()->text().contains("setting A (1 of 2)") || notify.count() > 0);
     QVERIFY(notify.count() > 0 || notify.wait(10000));
     QCOMPARE(notify.count(), 1);
     QCOMPARE(notify.at(0), QVariantList({message, level}));
-    QCOMPARE(p->result->text(), message);
-    for (ModernButton *b : std::as_const(p->apply_buttons))
+    QCOMPARE(p->result_label()->text(), message);
+    for (ModernButton *b : std::as_const(p->apply_buttons()))
         QVERIFY(b->isEnabled());
     QCOMPARE(m_tools.commands().last(), QStringList({"ipconfig", "/flushdns"}));
-    QCOMPARE(p->markers.value("cloudflare")->isVisibleTo(p.get()), level != "error");
-    QVERIFY(!p->markers.value("google")->isVisibleTo(p.get()));
+    QCOMPARE(p->marker("cloudflare")->isVisibleTo(p.get()), level != "error");
+    QVERIFY(!p->marker("google")->isVisibleTo(p.get()));
 }
 
 void TestNetworkPage::adapterNamesAreShownAsTheirCharacters()
@@ -224,14 +235,14 @@ void TestNetworkPage::adapterNamesAreShownAsTheirCharacters()
     const QString name = "<b>x</b>";
     listAdapters({name});
     auto p = page();
-    QCOMPARE(p->adapter_line->text(), "Active adapters: " + name);
-    QVERIFY(Qt::mightBeRichText(p->adapter_line->text())); // as automatic text it would turn bold
-    QCOMPARE(p->adapter_line->textFormat(), Qt::PlainText);
+    QCOMPARE(p->adapter_label()->text(), "Active adapters: " + name);
+    QVERIFY(Qt::mightBeRichText(p->adapter_label()->text())); // as automatic text it would turn bold
+    QCOMPARE(p->adapter_label()->textFormat(), Qt::PlainText);
     QSignalSpy notify(p.get(), &NetworkPage::notify);
-    p->_apply("cloudflare");
+    p->apply_preset("cloudflare");
     QVERIFY(notify.wait(10000));
-    QCOMPARE(p->result->text(), QString::fromUtf8("Cloudflare — ") + name + ": 1.1.1.1 / 1.0.0.1");
-    QCOMPARE(p->result->textFormat(), Qt::PlainText);
+    QCOMPARE(p->result_label()->text(), QString::fromUtf8("Cloudflare — ") + name + ": 1.1.1.1 / 1.0.0.1");
+    QCOMPARE(p->result_label()->textFormat(), Qt::PlainText);
 }
 
 void TestNetworkPage::screenshot()
@@ -240,7 +251,7 @@ void TestNetworkPage::screenshot()
     listAdapters({"Ethernet", "Wi-Fi 2"});
     auto p = page();
     QSignalSpy notify(p.get(), &NetworkPage::notify);
-    p->_apply("cloudflare");
+    p->apply_preset("cloudflare");
     QVERIFY(notify.wait(10000));
     const QImage image = grab_page(p.get(), "network");
     QVERIFY(!image.isNull());

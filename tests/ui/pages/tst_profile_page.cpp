@@ -60,6 +60,8 @@ private slots:
     void historyKeepsTheNewest30();
     void detailsSayWhoAndWhat();
     void recentActionsComeFromTheJournal();
+    void aGuestSeesNoneOfThePreviousUser_data();
+    void aGuestSeesNoneOfThePreviousUser();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -70,14 +72,14 @@ void TestProfilePage::guestWithoutUser()
 {
     for (SessionManager *session : {static_cast<SessionManager *>(nullptr), m_session.get()}) {
         ProfilePage page(session);
-        QCOMPARE(page.name_lbl->text(), QString("Guest"));
-        QCOMPARE(page.handle_lbl->text(), QString("Not signed in"));
-        QCOMPARE(page.provider_lbl->text(), QString("Sign in from the login screen to link an account."));
-        QCOMPARE(page.big_avatar->text(), QString("?"));
-        QCOMPARE(page.big_avatar->avatar_size(), 72);
-        QCOMPARE(page.stats_lbl->text(), QString("No tweaks applied this session yet."));
-        QCOMPARE(page.hist_lbl->text(), QString("—"));
-        QCOMPARE(page.detail_lbl->text(), QString("—"));
+        QCOMPARE(page.name_label()->text(), QString("Guest"));
+        QCOMPARE(page.handle_label()->text(), QString("Not signed in"));
+        QCOMPARE(page.provider_label()->text(), QString("Sign in from the login screen to link an account."));
+        QCOMPARE(page.avatar()->text(), QString("?"));
+        QCOMPARE(page.avatar()->avatar_size(), 72);
+        QCOMPARE(page.stats_label()->text(), QString("No tweaks applied this session yet."));
+        QCOMPARE(page.history_label()->text(), QString("—"));
+        QCOMPARE(page.details_label()->text(), QString("—"));
     }
 }
 
@@ -109,14 +111,14 @@ void TestProfilePage::identityFromTheUser()
     ProfilePage page(m_session.get());
     m_session->set_user(user);
     page.refresh();
-    QCOMPARE(page.name_lbl->text(), name);
-    QCOMPARE(page.handle_lbl->text(), handle);
-    QCOMPARE(page.provider_lbl->text(), provider);
-    QCOMPARE(page.big_avatar->text(), letter);
-    QVERIFY(!page.big_avatar->downloading());
+    QCOMPARE(page.name_label()->text(), name);
+    QCOMPARE(page.handle_label()->text(), handle);
+    QCOMPARE(page.provider_label()->text(), provider);
+    QCOMPARE(page.avatar()->text(), letter);
+    QVERIFY(!page.avatar()->downloading());
     m_session->set_user({});
     page.refresh();
-    QCOMPARE(page.name_lbl->text(), QString("Guest"));
+    QCOMPARE(page.name_label()->text(), QString("Guest"));
 }
 
 void TestProfilePage::historyKeepsTheNewest30()
@@ -125,13 +127,13 @@ void TestProfilePage::historyKeepsTheNewest30()
     for (int i = 1; i <= 31; ++i)
         page.add_history(QString("Applied %1 tweak(s)").arg(i));
     QCOMPARE(page.history().size(), 30);
-    const QStringList lines = page.hist_lbl->text().split('\n');
+    const QStringList lines = page.history_label()->text().split('\n');
     QCOMPARE(lines.size(), 30);
     QVERIFY(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] Applied 31 tweak\(s\)$)").match(lines.first()).hasMatch());
     QVERIFY(lines.last().endsWith("] Applied 2 tweak(s)"));
-    QVERIFY(!page.hist_lbl->text().contains("Applied 1 tweak(s)"));
-    QCOMPARE(page.stats_lbl->text(), QString("30 action(s) recorded this session."));
-    QVERIFY(page.detail_lbl->text().endsWith("Actions this session: 30"));
+    QVERIFY(!page.history_label()->text().contains("Applied 1 tweak(s)"));
+    QCOMPARE(page.stats_label()->text(), QString("30 action(s) recorded this session."));
+    QVERIFY(page.details_label()->text().endsWith("Actions this session: 30"));
 }
 
 void TestProfilePage::detailsSayWhoAndWhat()
@@ -139,7 +141,7 @@ void TestProfilePage::detailsSayWhoAndWhat()
     qputenv("TOVIK_SIM_ELEVATED", "1");
     ProfilePage page(m_session.get());
     page.add_history("Applied 3 tweak(s), 1 failed");
-    QStringList lines = page.detail_lbl->text().split('\n');
+    QStringList lines = page.details_label()->text().split('\n');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), QString("Signed in: No (guest)"));
     QCOMPARE(lines.at(1), QString("Privileges: Administrator"));
@@ -152,10 +154,10 @@ void TestProfilePage::detailsSayWhoAndWhat()
     qunsetenv("TOVIK_SIM_ELEVATED");
     m_session->set_user(google("Ann", "ann"));
     page.add_history("Applied 1 tweak(s)");
-    lines = page.detail_lbl->text().split('\n');
+    lines = page.details_label()->text().split('\n');
     QCOMPARE(lines.at(0), QString("Signed in: Yes"));
     QCOMPARE(lines.at(1), QString("Privileges: Standard user"));
-    QCOMPARE(page.stats_lbl->text(), QString("2 action(s) recorded this session."));
+    QCOMPARE(page.stats_label()->text(), QString("1 action(s) recorded this session.")); // Ann's own, not the guest's
 }
 
 void TestProfilePage::recentActionsComeFromTheJournal()
@@ -164,13 +166,44 @@ void TestProfilePage::recentActionsComeFromTheJournal()
     const qint64 run = *journal.begin_run(RunKind::Quick, "Ann", {"a", "b", "c"});
     journal.finish_run(run, "3 applied, 0 failed");
     journal.begin_run(RunKind::Switch, "Ann", {"d"}); // still running
+    journal.begin_run(RunKind::Batch, "guest", {"e"});
+    m_session->set_user(google("Ann", "ann"));
     ProfilePage page(m_session.get());
     page.add_history("Applied 1 tweak(s)");
     page.set_journal(&journal);
-    const QStringList lines = page.hist_lbl->text().split('\n');
-    QCOMPARE(lines.size(), 2);
+    const QStringList lines = page.history_label()->text().split('\n');
+    QCOMPARE(lines.size(), 2); // Ann's runs, not the guest's
     QVERIFY2(lines.at(0).endsWith("] switch of 1 tweak(s): unfinished"), qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).endsWith("] quick of 3 tweak(s): 3 applied, 0 failed"), qPrintable(lines.at(1)));
+}
+
+// After a sign-out the guest's profile lists nothing of the user before.
+void TestProfilePage::aGuestSeesNoneOfThePreviousUser_data()
+{
+    QTest::addColumn<bool>("withJournal");
+    QTest::newRow("lines of this run") << false;
+    QTest::newRow("runs in the journal") << true;
+}
+
+void TestProfilePage::aGuestSeesNoneOfThePreviousUser()
+{
+    QFETCH(bool, withJournal);
+    ChangeJournal journal(m_root->file("journal/journal.db"));
+    journal.begin_run(RunKind::Batch, "Ann", {"a"});
+    m_session->set_user(google("Ann", "ann"));
+    ProfilePage page(m_session.get());
+    if (withJournal)
+        page.set_journal(&journal);
+    page.add_history("Applied 1 tweak(s)");
+    QVERIFY(page.history_label()->text() != QString::fromUtf8("—"));
+    m_session->set_user({});
+    page.refresh();
+    QCOMPARE(page.who(), QString("guest"));
+    QCOMPARE(page.history_label()->text(), QString::fromUtf8("—"));
+    QVERIFY(page.history().isEmpty());
+    QCOMPARE(page.stats_label()->text(), QString("No tweaks applied this session yet."));
+    page.add_history("Applied 2 tweak(s)"); // the guest's own count starts at one
+    QCOMPARE(page.stats_label()->text(), QString("1 action(s) recorded this session."));
 }
 
 QTEST_MAIN(TestProfilePage)

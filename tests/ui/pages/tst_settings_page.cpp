@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -36,6 +37,23 @@ void answerBox(QDialogButtonBox::StandardButton button, QString *text = nullptr)
         QVERIFY(box);
         if (text)
             *text = box->title() + "|" + box->text();
+        box->button(button) ? box->button(button)->click() : box->reject();
+    });
+}
+
+// Answers the sign-out question with button (keeping its text and whether No
+// was the default), then the box that follows it with OK.
+void answerSignOut(QDialogButtonBox::StandardButton button, QString *question, bool *noIsDefault, QString *after)
+{
+    when_modal([=](QWidget *w) {
+        auto *box = qobject_cast<ThemedMessageBox *>(w);
+        QVERIFY(box);
+        *question = box->text();
+        auto *no = qobject_cast<QPushButton *>(box->button(QDialogButtonBox::No));
+        auto *yes = qobject_cast<QPushButton *>(box->button(QDialogButtonBox::Yes));
+        *noIsDefault = no && yes && no->isDefault() && !yes->isDefault();
+        if (button == QDialogButtonBox::Yes)
+            answerBox(QDialogButtonBox::Ok, after);
         box->button(button) ? box->button(button)->click() : box->reject();
     });
 }
@@ -77,6 +95,10 @@ private slots:
     void resetBringsDefaults();
     void clearLogsReportsTheCount();
     void signOutForgetsTheSession();
+    void signOutAsksFirst_data();
+    void signOutAsksFirst();
+    void sliderShowsItsValue();
+    void cardsKeepAReadableWidth();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -92,14 +114,14 @@ void TestSettingsPage::loadingWritesNothing()
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
     QSignalSpy changes(&page, &SettingsPage::settings_changed);
     QCOMPARE(fileBytes(m_config->path()), before);
-    QCOMPARE(page.theme_combo->currentData().toString(), QString("ocean"));
-    QCOMPARE(page.language_combo->currentData().toString(), QString("fr"));
-    QCOMPARE(page.language_combo->currentText(), i18n::LANG_NAMES.value("fr"));
-    QVERIFY(!page.hover_check->isChecked());
-    QVERIFY(page.accent_preview->styleSheet().contains("#123456"));
-    QVERIFY(page.accent_preview->styleSheet().contains("border: 1px solid rgba(255,255,255,0.2)"));
-    QCOMPARE(page.theme_combo->count(), 12);
-    QCOMPARE(page.language_combo->count(), 6);
+    QCOMPARE(page.theme_combo()->currentData().toString(), QString("ocean"));
+    QCOMPARE(page.language_combo()->currentData().toString(), QString("fr"));
+    QCOMPARE(page.language_combo()->currentText(), i18n::LANG_NAMES.value("fr"));
+    QVERIFY(!page.check_box("hover_effects")->isChecked());
+    QVERIFY(page.accent_preview()->styleSheet().contains("#123456"));
+    QVERIFY(page.accent_preview()->styleSheet().contains("border: 1px solid rgba(255,255,255,0.2)"));
+    QCOMPARE(page.theme_combo()->count(), 12);
+    QCOMPARE(page.language_combo()->count(), 6);
     QCOMPARE(themes.count() + changes.count(), 0);
 }
 
@@ -123,8 +145,8 @@ void TestSettingsPage::sliderAndSpinBoxBounds()
     QFETCH(int, spin);
     m_config->update({{"animation_intensity", intensity}, {"notification_duration_sec", seconds}});
     SettingsPage page(m_config.get());
-    QCOMPARE(page.intensity_slider->value(), slider);
-    QCOMPARE(page.notify_duration->value(), spin);
+    QCOMPARE(page.intensity_slider()->value(), slider);
+    QCOMPARE(page.notify_duration()->value(), spin);
     QCOMPARE(m_config->get("animation_intensity"), intensity); // shown, not stored
 }
 
@@ -181,9 +203,9 @@ void TestSettingsPage::eachCheckBoxStoresItsKey()
 void TestSettingsPage::sliderAndSpinBoxStore()
 {
     SettingsPage page(m_config.get());
-    page.intensity_slider->setValue(30);
+    page.intensity_slider()->setValue(30);
     QCOMPARE(m_config->get("animation_intensity").toDouble(), 0.3);
-    page.notify_duration->setValue(9);
+    page.notify_duration()->setValue(9);
     QCOMPARE(m_config->get("notification_duration_sec").toInt(), 9);
     QVERIFY(fileBytes(m_config->path()).contains("\"notification_duration_sec\": 9,")); // an integer
 }
@@ -203,13 +225,13 @@ void TestSettingsPage::pickingATheme()
     m_config->update({{"use_theme_accent", useThemeAccent}, {"accent_color", "#123456"}});
     SettingsPage page(m_config.get());
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
-    page.theme_combo->setCurrentIndex(page.theme_combo->findData("midnight"));
+    page.theme_combo()->setCurrentIndex(page.theme_combo()->findData("midnight"));
     QCOMPARE(themes.count(), 1);
     QCOMPARE(themes.first().at(0).toString(), QString("midnight"));
     QCOMPARE(themes.first().at(1).toString(), accent);
     QCOMPARE(m_config->get("theme").toString(), QString("midnight"));
     QCOMPARE(m_config->get("accent_color").toString(), accent);
-    QVERIFY(page.accent_preview->styleSheet().contains(accent));
+    QVERIFY(page.accent_preview()->styleSheet().contains(accent));
 }
 
 void TestSettingsPage::accentDialog_data()
@@ -236,7 +258,7 @@ void TestSettingsPage::accentDialog()
         dialog->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
         accept ? dialog->accept() : dialog->reject();
     });
-    page.accent_btn->click();
+    page.accent_button()->click();
     QCOMPARE(title, QString("Accent color"));
     QCOMPARE(start, QColor("#3B82F6"));
     if (!accept) {
@@ -255,14 +277,14 @@ void TestSettingsPage::languageSwitch()
     SettingsPage page(m_config.get());
     QSignalSpy changes(&page, &SettingsPage::settings_changed);
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
-    page.language_combo->setCurrentIndex(page.language_combo->findData("de"));
+    page.language_combo()->setCurrentIndex(page.language_combo()->findData("de"));
     QCOMPARE(m_config->get("language").toString(), QString("de"));
     QCOMPARE(ConfigManager().get("language").toString(), QString("de"));
     QCOMPARE(i18n::get_language(), QString("de"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(themes.count(), 0);
     // The change says when it shows, in the language chosen.
-    QCOMPARE(page.language_hint->text(), i18n::STRINGS.value("de").value("language_restart"));
+    QCOMPARE(page.language_hint()->text(), i18n::STRINGS.value("de").value("language_restart"));
 
     // A page built in German has its labels from the table, nouns intact.
     SettingsPage german(m_config.get());
@@ -294,23 +316,23 @@ void TestSettingsPage::resetBringsDefaults()
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
     QString text;
     answerBox(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No, &text);
-    page.reset_btn->click();
+    page.reset_button()->click();
     // In the language the program runs in, like every text of its own.
     QCOMPARE(text, QString::fromUtf8("Restablecer ajustes|¿Restablecer todos los ajustes a sus valores predeterminados?"));
     if (!yes) {
         QCOMPARE(themes.count(), 0);
         QCOMPARE(m_config->get("theme").toString(), QString("cyber"));
-        QVERIFY(!page.hover_check->isChecked());
+        QVERIFY(!page.check_box("hover_effects")->isChecked());
         return;
     }
     QCOMPARE(themes.count(), 1);
     QCOMPARE(themes.first().at(0).toString(), QString("dark"));
     QCOMPARE(themes.first().at(1).toString(), QString("#3B82F6"));
     QCOMPARE(m_config->get("window_width").toInt(), 1280); // keys the page does not show, too
-    QCOMPARE(page.theme_combo->currentData().toString(), QString("dark"));
-    QCOMPARE(page.language_combo->currentData().toString(), QString("en"));
-    QCOMPARE(page.intensity_slider->value(), 100);
-    QVERIFY(page.hover_check->isChecked());
+    QCOMPARE(page.theme_combo()->currentData().toString(), QString("dark"));
+    QCOMPARE(page.language_combo()->currentData().toString(), QString("en"));
+    QCOMPARE(page.intensity_slider()->value(), 100);
+    QVERIFY(page.check_box("hover_effects")->isChecked());
     QCOMPARE(i18n::get_language(), QString("es")); // the running language stays
 }
 
@@ -326,7 +348,7 @@ void TestSettingsPage::clearLogsReportsTheCount()
     SettingsPage page(m_config.get());
     QString text;
     answerBox(QDialogButtonBox::Ok, &text);
-    page.clear_logs_btn->click();
+    page.clear_logs_button()->click();
     QCOMPARE(text, QString("Logs|Cleared %1 log file(s).").arg(files));
 }
 
@@ -340,9 +362,10 @@ void TestSettingsPage::signOutForgetsTheSession()
     }
     QVERIFY(QFile::exists(SessionManager::SESSION_PATH()));
     SettingsPage page(m_config.get());
-    QString text;
-    answerBox(QDialogButtonBox::Ok, &text);
-    page.logout_btn->click();
+    QString question, text;
+    bool noIsDefault = false;
+    answerSignOut(QDialogButtonBox::Yes, &question, &noIsDefault, &text);
+    page.sign_out_button()->click();
     QCOMPARE(text, QString("Signed out|Signed out of Discord. The login screen shows at the next start."));
     QVERIFY(!QFile::exists(SessionManager::SESSION_PATH()));
     QVERIFY(!SessionManager().user());
@@ -352,14 +375,65 @@ void TestSettingsPage::localSignOutNeverMentionsDiscord()
 {
     SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ann")));
     SettingsPage page(m_config.get());
-    QCOMPARE(page.logout_btn->text(), QString("Sign out"));
+    QCOMPARE(page.sign_out_button()->text(), QString("Sign out"));
     QSignalSpy signedOut(&page, &SettingsPage::signed_out); // the window then records changes as a guest's
-    QString text;
-    answerBox(QDialogButtonBox::Ok, &text);
-    page.logout_btn->click();
+    QString question, text;
+    bool noIsDefault = false;
+    answerSignOut(QDialogButtonBox::Yes, &question, &noIsDefault, &text);
+    page.sign_out_button()->click();
     QCOMPARE(signedOut.size(), 1);
     QCOMPARE(text, QString("Signed out|Signed out. The login screen shows at the next start."));
     QVERIFY(!SessionManager().user());
+}
+
+void TestSettingsPage::signOutAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("signedOut");
+    QTest::newRow("yes signs out") << int(QDialogButtonBox::Yes) << true;
+    QTest::newRow("no keeps the session") << int(QDialogButtonBox::No) << false;
+    QTest::newRow("escape keeps the session") << int(QDialogButtonBox::NoButton) << false;
+}
+
+void TestSettingsPage::signOutAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, signedOut);
+    i18n::set_language("de");
+    SessionManager().save(std::make_shared<LocalUser>(QStringLiteral("ann")));
+    SettingsPage page(m_config.get());
+    QSignalSpy signals_(&page, &SettingsPage::signed_out);
+    QString question, after;
+    bool noIsDefault = false;
+    answerSignOut(QDialogButtonBox::StandardButton(answer), &question, &noIsDefault, &after);
+    page.sign_out_button()->click();
+    QVERIFY(noIsDefault); // Enter on the question keeps the session
+    QVERIFY2(question.startsWith(QString::fromUtf8("ann abmelden?")), qPrintable(question));
+    QCOMPARE(signals_.size(), signedOut ? 1 : 0);
+    QCOMPARE(bool(SessionManager().user()), !signedOut);
+}
+
+void TestSettingsPage::sliderShowsItsValue()
+{
+    m_config->set("animation_intensity", 0.55);
+    SettingsPage page(m_config.get());
+    QCOMPARE(page.intensity_label()->text(), QString("55 %"));
+    page.intensity_slider()->setValue(80);
+    QCOMPARE(page.intensity_label()->text(), QString("80 %"));
+    QCOMPARE(page.intensity_slider()->accessibleDescription(), QString("80 %")); // a screen reader hears it too
+}
+
+void TestSettingsPage::cardsKeepAReadableWidth()
+{
+    SettingsPage page(m_config.get());
+    page.resize(1920, 1080);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *content = page.findChild<QWidget *>("SettingsContent");
+    QVERIFY(content);
+    QTRY_COMPARE(content->width(), int(SettingsPage::MaxContentWidth));
+    page.resize(700, 600); // a narrow window still uses all it has
+    QTRY_VERIFY(content->width() < 700);
 }
 
 QTEST_MAIN(TestSettingsPage)

@@ -3,6 +3,7 @@
 #include "support/test_root.h"
 #include "ui/pages/depth_bg.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/theme_manager.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -36,6 +37,8 @@ private slots:
     void buttonsSignal();
     void longNameIsElided();
     void backgroundIsDarkAtTheEdges();
+    void followsTheTheme_data();
+    void followsTheTheme();
 
 private:
     std::unique_ptr<TestRoot> m_root;
@@ -65,7 +68,7 @@ void TestWelcomePage::greeting()
     i18n::set_language(language);
     WelcomePage page(name, nullptr, returning);
     QCOMPARE(page.objectName(), QString("WelcomeWindow"));
-    QCOMPARE(page.user_name, name.trimmed());
+    QCOMPARE(page.user_name(), name.trimmed());
     auto *nameLabel = page.findChild<QLabel *>("WelcomeName");
     QCOMPARE(nameLabel->isVisibleTo(&page), !name.trimmed().isEmpty());
     if (!name.trimmed().isEmpty())
@@ -91,7 +94,7 @@ void TestWelcomePage::fadesInAfterStart()
     QCOMPARE(page.animation()->duration(), 800);
     QCOMPARE(page.animation()->easingCurve().type(), QEasingCurve::OutCubic);
     QTRY_COMPARE(page.opacity_effect()->opacity(), 1.0);
-    QCOMPARE(page.bg->geometry(), page.rect());
+    QCOMPARE(page.findChild<DepthBG *>()->geometry(), page.rect());
 }
 
 void TestWelcomePage::rightsCheckAfterStart_data()
@@ -169,6 +172,41 @@ void TestWelcomePage::longNameIsElided()
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= page.width() - 2 * 72);
     page.resize(3000, 600); // room enough: the whole name again
     QCOMPARE(label->text(), name);
+}
+
+void TestWelcomePage::followsTheTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("lightGround");
+    QTest::newRow("light") << "light" << true;
+    QTest::newRow("sunset") << "sunset" << false;
+}
+
+// Given the theme (as the start-up does), the page is drawn in it: the
+// window's sheet paints the ground, the texts and buttons take its colours.
+void TestWelcomePage::followsTheTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, lightGround);
+    qputenv("TOVIK_SIM_ELEVATED", "1");
+    const ThemeManager manager(theme);
+    WelcomePage page(QStringLiteral("Ann"));
+    page.setStyleSheet(manager.build_stylesheet());
+    page.follow_theme(manager.colors());
+    QVERIFY(page.follows_theme());
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.start();
+    QTRY_COMPARE(page.opacity_effect()->opacity(), 1.0);
+    QVERIFY(!page.findChild<DepthBG *>()->isVisible());
+    const QImage shot = page.grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2).lightness() > 160, lightGround);
+    auto *name = page.findChild<QLabel *>("WelcomeName");
+    QCOMPARE(name->palette().color(QPalette::WindowText), QColor(manager.colors().value("text_primary")));
+    QCOMPARE(page.open_button()->palette().color(QPalette::Button), QColor(manager.colors().value("accent")));
+    page.show_message(QStringLiteral("Restore point created"), true);
+    QCOMPARE(page.message_label()->palette().color(QPalette::WindowText), QColor(manager.colors().value("success")));
 }
 
 QTEST_MAIN(TestWelcomePage)

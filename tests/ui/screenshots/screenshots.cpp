@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
     window.resize(1280, 800);
     window.show();
     auto *tweaks = qobject_cast<TweaksPage *>(window.page("tweaks"));
-    window._switch_page("tweaks");
+    window.switch_page("tweaks");
 
     const auto checking = [tweaks] {
         bool any = !tweaks->is_populated();
@@ -94,13 +94,13 @@ int main(int argc, char *argv[])
     save_window_shot(&dialog, out, "progress_dialog");
     dialog.hide();
 
-    window._switch_page("information");
+    window.switch_page("information");
     wait_ms(500);
     save_window_shot(&window, out, "information");
 
-    window._switch_page("tweaks");
-    window._notify(QString::fromUtf8("✓  3 tweak(s) applied successfully."), "success");
-    window._notify("Restart recommended for some tweaks.", "warning");
+    window.switch_page("tweaks");
+    window.notify(QString::fromUtf8("✓  3 tweak(s) applied successfully."), "success");
+    window.notify("Restart recommended for some tweaks.", "warning");
     wait_ms(400);
     save_window_shot(&window, out, "toast");
 

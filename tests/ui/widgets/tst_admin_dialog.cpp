@@ -3,6 +3,7 @@
 #include "platform/simulated/simulated_machine.h"
 #include "support/modal.h"
 #include "support/test_root.h"
+#include "ui/theme_manager.h"
 #include "ui/widgets/admin_dialog.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ private slots:
     void restartRunsAfterTheDialogCloses_data();
     void restartRunsAfterTheDialogCloses();
     void centredOnTheParentWindow();
+    void followsTheTheme_data();
+    void followsTheTheme();
     void shieldPaints();
 
 private:
@@ -68,6 +71,11 @@ void TestAdminDialog::textsFollowTheLanguage()
         for (const char *name : {"AdminClose", "AdminContinue", "AdminRestart"})
             seen[name] = dialog->findChild<QPushButton *>(name)->text();
         seen["width"] = QString::number(dialog->width());
+        // The title is shown whole: it wraps where a language makes it long.
+        auto *title = dialog->findChild<QLabel *>("AdminTitle");
+        const bool whole = title->heightForWidth(title->width()) <= title->height()
+                           && title->fontMetrics().horizontalAdvance(title->text()) <= title->width() * 2;
+        seen["whole"] = whole ? "yes" : "no";
         static_cast<QDialog *>(dialog)->reject();
     });
     QVERIFY(!show_admin_dialog());
@@ -78,6 +86,7 @@ void TestAdminDialog::textsFollowTheLanguage()
     QCOMPARE(seen["AdminRestart"], text("admin_restart"));
     QCOMPARE(seen["AdminClose"], QString("×"));
     QCOMPARE(seen["width"], QString("460"));
+    QCOMPARE(seen["whole"], QString("yes"));
     if (language != "en")
         QVERIFY(seen["AdminTitle"] != i18n::STRINGS.value("en").value("admin_title"));
 }
@@ -153,6 +162,36 @@ void TestAdminDialog::shieldPaints()
     QCOMPARE(image.pixelColor(32, 18), QColor("#EF4444")); // the right edge of the outline
     const QColor ground = image.pixelColor(4, 22);         // the faint rounded square
     QCOMPARE(ground.alpha(), 28);
+}
+
+void TestAdminDialog::followsTheTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << "light";
+    QTest::newRow("ocean") << "ocean";
+}
+
+void TestAdminDialog::followsTheTheme()
+{
+    QFETCH(QString, theme);
+    const ThemeManager manager(theme);
+    const Palette colors = manager.colors();
+    QImage shot;
+    QColor title;
+    when_modal([&](QWidget *dialog) {
+        shot = dialog->grab().toImage();
+        title = dialog->findChild<QLabel *>("AdminTitle")->palette().color(QPalette::WindowText);
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    QVERIFY(!show_admin_dialog(nullptr, {}, colors));
+    QVERIFY(!shot.isNull());
+    // The card's ground (a spot in the left margin, halfway down) and the title's colour are the theme's.
+    const QColor ground = shot.pixelColor(14, shot.height() / 2);
+    const QColor expected(colors.value("bg_secondary"));
+    QVERIFY2(std::abs(ground.red() - expected.red()) + std::abs(ground.green() - expected.green())
+                     + std::abs(ground.blue() - expected.blue()) <= 12,
+             qPrintable(ground.name() + " for " + expected.name()));
+    QCOMPARE(title, QColor(colors.value("text_primary")));
 }
 
 QTEST_MAIN(TestAdminDialog)

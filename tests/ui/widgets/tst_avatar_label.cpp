@@ -266,7 +266,7 @@ void TestAvatarLabel::chipShowsTheUser_data()
     QTest::addColumn<QString>("shownName");
     QTest::addColumn<QString>("shownSub");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("all empty") << "" << "" << "Guest" << "Signed in" << "?";
+    QTest::newRow("all empty is nobody") << "" << "" << "Guest" << "Not signed in" << "?";
     QTest::newRow("with handle") << "Ann Lee" << "ann" << "Ann Lee" << "@ann" << "A";
     QTest::newRow("punctuation before the name") << "!!bob" << "" << "!!bob" << "Signed in" << "B";
 }
@@ -280,15 +280,20 @@ void TestAvatarLabel::chipShowsTheUser()
     QFETCH(QString, letter);
     ProfileChip chip;
     QCOMPARE(chip.objectName(), QString("ProfileChip"));
-    QCOMPARE(chip.name->text(), QString("Guest"));
-    QCOMPARE(chip.sub->text(), QString("Not signed in"));
+    QCOMPARE(chip.name_label()->text(), QString("Guest"));
+    QCOMPARE(chip.sub_label()->text(), QString("Not signed in"));
     chip.set_user(name, username);
-    QCOMPARE(chip.name->text(), shownName);
-    QCOMPARE(chip.sub->text(), shownSub);
-    QCOMPARE(chip.avatar->text(), letter);
-    QVERIFY(!chip.avatar->downloading());
+    QCOMPARE(chip.name_label()->text(), shownName);
+    QCOMPARE(chip.sub_label()->text(), shownSub);
+    QCOMPARE(chip.avatar()->text(), letter);
+    QVERIFY(!chip.avatar()->downloading());
     QCOMPARE(chip.height(), 56);
     QVERIFY(chip.width() >= 180);
+    // Signing out leaves nobody, never a guest who is "signed in".
+    chip.set_user(QString());
+    QCOMPARE(chip.name_label()->text(), QString("Guest"));
+    QCOMPARE(chip.sub_label()->text(), QString("Not signed in"));
+    QCOMPARE(chip.avatar()->text(), QString("?"));
 }
 
 QTEST_MAIN(TestAvatarLabel)

@@ -170,7 +170,7 @@ void TestNavigation::sidebarUser_data()
     QTest::addColumn<QString>("letter");
     QTest::newRow("display name and handle") << "Ann" << "ann_l" << "Ann" << "@ann_l" << "A";
     QTest::newRow("only a user name") << "" << "zed" << "zed" << "@zed" << "Z";
-    QTest::newRow("nothing") << "" << "" << "User" << "Signed in" << "U";
+    QTest::newRow("nothing is nobody") << "" << "" << "Guest" << "Not signed in" << "?";
     QTest::newRow("no letter in the name") << "***" << "" << "***" << "Signed in" << "?";
 }
 

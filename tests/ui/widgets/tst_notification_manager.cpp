@@ -98,7 +98,7 @@ void TestNotificationManager::laneKeepsTheBox()
     manager.set_lane(left, right, top);
     QCOMPARE(manager.container()->geometry(), box);
     window.resize(1000, 700); // the lane stays until the window sets another
-    manager._reposition();
+    manager.reposition();
     QCOMPARE(manager.container()->geometry(), box);
 }
 
@@ -144,7 +144,7 @@ void TestNotificationManager::placement()
     QWidget window;
     window.resize(windowWidth, 700);
     NotificationManager manager(&window);
-    manager._reposition();
+    manager.reposition();
     QCOMPARE(manager.container()->geometry(), box);
 }
 
