@@ -146,6 +146,33 @@ const QList<Row> &page_rows()
           "l'application concernée).",
           "Nee — de wijziging werkt zonder herstart (mogelijk moet je Verkenner of de betreffende app opnieuw "
           "starten)."}},
+        // The window's own messages.
+        {"pages_drift",
+         {"{count} applied tweak(s) no longer hold.",
+          "{count} angewendete(r) Tweak(s) gilt/gelten nicht mehr.",
+          "Применённых твиков, которые больше не действуют: {count}.",
+          "{count} ajuste(s) aplicado(s) ya no se mantiene(n).",
+          "{count} réglage(s) appliqué(s) ne tien(nen)t plus.",
+          "{count} toegepaste tweak(s) geldt/gelden niet meer."}},
+        // The login page's Discord messages.
+        {"pages_login_error",
+         {"Login error: ", "Anmeldefehler: ", "Ошибка входа: ", "Error de inicio de sesión: ", "Erreur de connexion : ",
+          "Aanmeldfout: "}},
+        {"pages_discord_no_id",
+         {"Discord Client ID missing. Add it in Settings (or config/settings.json).",
+          "Discord-Client-ID fehlt. Trage sie in den Einstellungen (oder in config/settings.json) ein.",
+          "Не задан Client ID Discord. Укажите его в настройках (или в config/settings.json).",
+          "Falta el Client ID de Discord. Añádalo en Ajustes (o en config/settings.json).",
+          "L'identifiant client Discord manque. Ajoutez-le dans les paramètres (ou dans config/settings.json).",
+          "Discord-client-ID ontbreekt. Voeg die toe in Instellingen (of in config/settings.json)."}},
+        {"pages_discord_failed",
+         {"Discord login failed.", "Anmeldung mit Discord fehlgeschlagen.", "Не удалось войти через Discord.",
+          "Falló el inicio de sesión con Discord.", "La connexion avec Discord a échoué.",
+          "Aanmelden met Discord mislukt."}},
+        {"pages_discord_no_user",
+         {"No user returned from Discord.", "Discord hat keinen Benutzer geliefert.",
+          "Discord не вернул пользователя.", "Discord no devolvió ningún usuario.",
+          "Discord n'a renvoyé aucun utilisateur.", "Discord gaf geen gebruiker terug."}},
     };
     return rows;
 }

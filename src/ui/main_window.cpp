@@ -309,7 +309,9 @@ void MainWindow::_check_drift_at_start()
 void MainWindow::_warn_drift(int count)
 {
     if (count > 0)
-        notify(QStringLiteral("%1 applied tweak(s) no longer hold. See History.").arg(count), QStringLiteral("warning"));
+        notify_action(i18n::t(QStringLiteral("pages_drift")).replace(QStringLiteral("{count}"), QString::number(count)),
+                      QStringLiteral("warning"), i18n::t(QStringLiteral("hist_title")),
+                      [this] { on_bottom_nav(QStringLiteral("history")); });
 }
 
 QList<QWidget *> MainWindow::_chrome_parts() const

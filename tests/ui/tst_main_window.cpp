@@ -8,6 +8,7 @@
 #include "ui/widgets/notification_manager.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
@@ -71,7 +72,9 @@ void TestMainWindow::driftAtStartIsToldBeforeHistoryIsOpened()
     MainWindow window(m_config.get());
     const auto told = [&window] {
         for (NotificationBanner *banner : window.notifications()->banners()) {
-            if (banner->message() == QLatin1String("1 applied tweak(s) no longer hold. See History."))
+            // The toast's own button leads to the History page that lists them.
+            if (banner->message() == QLatin1String("1 applied tweak(s) no longer hold.") && banner->action_button()
+                && banner->action_button()->text() == QLatin1String("History"))
                 return true;
         }
         return false;

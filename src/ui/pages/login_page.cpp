@@ -362,7 +362,7 @@ void LoginPage::_emit_login(const UserPtr &user)
     try {
         emit login_success(user);
     } catch (const std::exception &e) {
-        _show_status(QStringLiteral("Login error: ") + QString::fromUtf8(e.what()), Tone::Error);
+        _show_status(i18n::t(QStringLiteral("pages_login_error")) + QString::fromUtf8(e.what()), Tone::Error);
     }
 }
 
@@ -399,7 +399,7 @@ void LoginPage::_start_discord()
     const QString clientId = config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed();
     const QString clientSecret = config.get_text(QStringLiteral("discord_client_secret"), QString()).trimmed();
     if (clientId.isEmpty()) {
-        _on_discord_err(QStringLiteral("Discord Client ID missing. Add it in Settings (or config/settings.json)."));
+        _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_id")));
         return;
     }
 
@@ -422,7 +422,7 @@ void LoginPage::_start_discord()
             },
             [self](const QString &message) {
                 if (self)
-                    self->_on_discord_err(message.isEmpty() ? QStringLiteral("Discord login failed") : message);
+                    self->_on_discord_err(message.isEmpty() ? i18n::t(QStringLiteral("pages_discord_failed")) : message);
             });
     } catch (const std::exception &e) {
         _on_discord_err(QString::fromUtf8(e.what()));
@@ -436,7 +436,7 @@ void LoginPage::_on_discord_ok()
     const UserPtr user = std::move(_pending_user);
     _pending_user.reset();
     if (!user) {
-        _on_discord_err(QStringLiteral("No user returned from Discord."));
+        _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_user")));
         return;
     }
     session.save(user);
@@ -449,7 +449,7 @@ void LoginPage::_on_discord_err(const QString &message)
 {
     m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
-    _show_status(message.isEmpty() ? QStringLiteral("Discord login failed.") : first_line(message), Tone::Error);
+    _show_status(message.isEmpty() ? i18n::t(QStringLiteral("pages_discord_failed")) : first_line(message), Tone::Error);
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event)
