@@ -235,7 +235,8 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
         const QString path = write_whole(dir, stem, serialize(tweak_id, isoTimestamp(at), description,
                                                               original_values, value_types), sync);
         m_index->added(path);
-        log().info("Backup created for '%s' → %s", tweak_id, QFileInfo(path).fileName());
+        if (sync) // a batch's backups are logged together once they are on the disk (sync_written)
+            log().info("Backup created for '%s' → %s", tweak_id, QFileInfo(path).fileName());
         return path;
     } catch (const std::exception &e) {
         log().error("Failed to create backup for '%s': %s", tweak_id, QString::fromUtf8(e.what()));
@@ -245,8 +246,11 @@ std::optional<QString> BackupManager::create_backup(const QString &tweak_id, con
 
 bool BackupManager::sync_written(const QStringList &paths) const
 {
-    if (platform::sync_files(paths))
+    if (platform::sync_files(paths)) {
+        if (!paths.isEmpty())
+            log().info("%d backup(s) created and put on the disk in %s", int(paths.size()), backup_dir);
         return true;
+    }
     log().error("The backups of this batch could not be put on the disk (%d file(s)).", int(paths.size()));
     return false;
 }

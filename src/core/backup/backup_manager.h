@@ -34,7 +34,7 @@ public:
     /// beside "original_values", so that a restore writes each type back.
     /// Without sync the file is whole (written under a name of its own, then
     /// named) but not yet on the disk: sync_written() puts a batch's files
-    /// there in one go.
+    /// there in one go (and logs them in one line).
     std::optional<QString> create_backup(const QString &tweak_id, const RawValues &original_values,
                                          const QString &description = QString(),
                                          const QHash<QString, quint32> &value_types = {}, bool sync = true) const;

@@ -115,11 +115,16 @@ void TweakEngine::set_progress_callback(ProgressCallback callback)
 
 void TweakEngine::_report(const QString &message, int current, int total)
 {
+    _progress(message, current, total);
+    log().info("[%d/%d] %s", current, total, message);
+}
+
+void TweakEngine::_progress(const QString &message, int current, int total)
+{
     if (_progress_callback) {
         ignore_failure("a failing observer must not stop the batch",
                        [&] { _progress_callback(message, current, total); });
     }
-    log().info("[%d/%d] %s", current, total, message);
 }
 
 QList<TweakResult> TweakEngine::apply_tweaks(const QStringList &tweak_ids, bool create_restore_point,
@@ -261,9 +266,12 @@ QList<TweakResult> TweakEngine::_apply_batch(const QList<TweakPtr> &tweaks, qint
     QList<std::optional<TweakResult>> outcomes;
     QList<const BaseTweak *> batch;
     QList<qsizetype> places;
+    // One line in the log for the batch, and one for each tweak's outcome.
+    log().info("[%d-%d/%d] Applying %d tweaks together", first + 1, first + int(tweaks.size()), total,
+               int(tweaks.size()));
     for (qsizetype i = 0; i < tweaks.size(); ++i) {
         const TweakMeta &meta = tweaks.at(i)->meta;
-        _report(QStringLiteral("Preparing: ") + meta.name, first + int(i) + 1, total);
+        _progress(QStringLiteral("Preparing: ") + meta.name, first + int(i) + 1, total);
         if (meta.requires_admin && !m_is_admin()) {
             outcomes.append(TweakResult(false, QStringLiteral("'") + meta.name + QStringLiteral("' requires Administrator privileges."),
                                      QStringLiteral("Please restart the application as Administrator.")));
@@ -275,7 +283,7 @@ QList<TweakResult> TweakEngine::_apply_batch(const QList<TweakPtr> &tweaks, qint
     }
     const QList<TweakResult> done = TweakBatch(*m_journal, m_backup, m_steps->owners()).apply(
         batch, run_id, create_value_backup,
-        [&](const QString &message, qsizetype index) { _report(message, first + int(places.at(index)) + 1, total); });
+        [&](const QString &message, qsizetype index) { _progress(message, first + int(places.at(index)) + 1, total); });
     for (qsizetype b = 0; b < done.size(); ++b) {
         outcomes[places.at(b)] = done.at(b);
         if (done.at(b).success) {

@@ -123,6 +123,8 @@ public:
 
 private:
     void _report(const QString &message, int current, int total);
+    /// The progress callback alone: a batch's steps of each tweak are not logged one by one.
+    void _progress(const QString &message, int current, int total);
     TweakResult _apply_one(const BaseTweak &tweak, qint64 run_id, bool create_value_backup, int idx, int total);
     /// Where the batch step that starts at from ends (past its last tweak): a
     /// row of registry and service tweaks that share no value.

@@ -30,6 +30,24 @@ QList<ValueHold> holds_from(QSqlQuery &q)
     return list;
 }
 
+// The key itself and every key above it, folded: the rows of created_keys a
+// key lies in are those whose path_fold is one of these. Asked as an IN list,
+// so that the lookup goes through the table's key instead of over every row.
+QStringList folds_up_to(const QString &fold)
+{
+    QStringList folds;
+    for (qsizetype at = fold.indexOf(u'\\'); at >= 0; at = fold.indexOf(u'\\', at + 1))
+        folds.append(fold.left(at));
+    folds.append(fold);
+    return folds;
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks(count, QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 ValueHolds::ValueHolds(Statement statement)
@@ -160,33 +178,33 @@ bool ValueHolds::record_created_keys(const QList<KeyHold> &keys)
 bool ValueHolds::hold_created_keys_above(const QString &hive, const QString &path, const QString &tweak_id,
                                          qint64 run_id)
 {
-    const QString fold = platform::registry_fold(path);
+    const QStringList folds = folds_up_to(JournalRows::text(platform::registry_fold(path)));
     QSqlQuery *statement = m_statement(QStringLiteral("INSERT OR IGNORE INTO created_keys (hive, path_fold, path, tweak_id, run_id)"
                              " SELECT DISTINCT hive, path_fold, path, ?, ? FROM created_keys WHERE hive = ?"
-                             " AND (path_fold = ? OR substr(?, 1, length(path_fold) + 1) = path_fold || '\\')"));
+                             " AND path_fold IN (%1)").arg(placeholders(folds.size())));
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
     q.addBindValue(tweak_id);
     q.addBindValue(run_id);
     q.addBindValue(stored_hive(hive));
-    q.addBindValue(fold);
-    q.addBindValue(fold);
+    for (const QString &fold : folds)
+        q.addBindValue(fold);
     return JournalConnections::execute(q);
 }
 
 QStringList ValueHolds::created_above(const QString &hive, const QString &path) const
 {
-    const QString fold = JournalRows::text(platform::registry_fold(path));
+    const QStringList folds = folds_up_to(JournalRows::text(platform::registry_fold(path)));
     QSqlQuery *statement = m_statement(QStringLiteral(
-        "SELECT path FROM created_keys WHERE hive = ? AND (path_fold = ? OR substr(?, 1, length(path_fold) + 1) = path_fold || '\\')"
-        " GROUP BY path_fold ORDER BY length(path_fold)"));
+        "SELECT path FROM created_keys WHERE hive = ? AND path_fold IN (%1)"
+        " GROUP BY path_fold ORDER BY length(path_fold)").arg(placeholders(folds.size())));
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
     q.addBindValue(stored_hive(hive));
-    q.addBindValue(fold);
-    q.addBindValue(fold);
+    for (const QString &fold : folds)
+        q.addBindValue(fold);
     QStringList paths;
     if (JournalConnections::execute(q))
         while (q.next())
