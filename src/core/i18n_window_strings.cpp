@@ -927,7 +927,7 @@ const QList<Row> &window_rows()
           "Selectie wissen"}},
         {"batch_heading",
          {"Last batch: {applied} applied, {failed} failed",
-          "Letzter Durchlauf: {applied} angewendet, {failed} fehlgeschlagen",
+          "Zuletzt: {applied} angewendet, {failed} fehlgeschlagen",
           "Последний пакет: применено {applied}, ошибок {failed}",
           "Último lote: {applied} aplicados, {failed} fallidos",
           "Dernier lot : {applied} appliqué(s), {failed} en échec",

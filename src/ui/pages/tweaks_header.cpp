@@ -4,6 +4,7 @@
 #include "ui/widgets/modern_button.h"
 #include "ui/widgets/wrap_label.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
         "color: #737373; font-size: 12px; font-weight: 600; letter-spacing: 0.4px; background: transparent;"));
     m_title = new WrapLabel(i18n::t(QStringLiteral("tw_title_all")), this);
     m_title->setObjectName(QStringLiteral("TweaksTitle"));
+    m_title->setWordWrap(true); // a long title in another language wraps rather than widen the window
     m_title->setStyleSheet(QStringLiteral(
         "font-size: 28px; font-weight: 800; color: #F5F5F5; letter-spacing: -0.6px; background: transparent;"));
     m_subtitle = new WrapLabel(i18n::t(QStringLiteral("tw_subtitle_start")), this);
@@ -35,6 +37,13 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
+    auto *controls = new QVBoxLayout;
+    controls->setSpacing(8);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    controls->addLayout(actions);
+    controls->addStretch();
+    row->addLayout(controls);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("TweakSearch"));
@@ -50,19 +59,40 @@ TweaksHeader::TweaksHeader(QWidget *parent) : QWidget(parent)
         if (!m_search->isClearButtonEnabled() && !m_search->text().isEmpty())
             m_search->setClearButtonEnabled(true);
     });
-    row->addWidget(m_search);
+    actions->addWidget(m_search);
 
     m_apply_selected = new ModernButton(i18n::t(QStringLiteral("tw_apply_selected")), this, true);
     m_apply_selected->setFixedHeight(40);
-    row->addWidget(m_apply_selected);
+    actions->addWidget(m_apply_selected);
 
     m_quick = new ModernButton(i18n::t(QStringLiteral("tw_quick")), this, false);
     m_quick->setFixedHeight(40);
     m_quick->setToolTip(i18n::t(QStringLiteral("quick_optimize_tip")));
-    row->addWidget(m_quick);
+    actions->addWidget(m_quick);
 
     m_presets = new ModernButton(i18n::t(QStringLiteral("tw_presets")), this, false);
     m_presets->setFixedHeight(40);
     m_presets->setToolTip(i18n::t(QStringLiteral("tw_presets_tip")));
-    row->addWidget(m_presets);
+    actions->addWidget(m_presets);
+
+    m_hide_no_effect = new QCheckBox(i18n::t(QStringLiteral("hide_no_effect")), this);
+    m_hide_no_effect->setObjectName(QStringLiteral("HideNoEffect"));
+    m_hide_no_effect->setToolTip(i18n::t(QStringLiteral("hide_no_effect_tip")));
+    m_hide_no_effect->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;")); // the theme colours it
+    connect(m_hide_no_effect, &QCheckBox::toggled, this, &TweaksHeader::filters_changed);
+    m_hide_preferences = new QCheckBox(i18n::t(QStringLiteral("tw_hide_preferences")), this);
+    m_hide_preferences->setObjectName(QStringLiteral("HidePreferences"));
+    m_hide_preferences->setToolTip(i18n::t(QStringLiteral("tw_preference_detail")));
+    m_hide_preferences->setStyleSheet(m_hide_no_effect->styleSheet());
+    connect(m_hide_preferences, &QCheckBox::toggled, this, &TweaksHeader::filters_changed);
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(16);
+    filters->addStretch();
+    filters->addWidget(m_hide_no_effect);
+    filters->addWidget(m_hide_preferences);
+    controls->insertLayout(1, filters);
 }
+
+bool TweaksHeader::hides_preferences() const { return m_hide_preferences->isChecked(); }
+
+bool TweaksHeader::hides_no_effect() const { return m_hide_no_effect->isChecked(); }

@@ -121,13 +121,13 @@ TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *pare
     auto *right = new QVBoxLayout;
     right->setContentsMargins(20, 8, 24, 16);
     right->setSpacing(12);
-    m_status_row = new TweaksStatusRow(this);
-    connect(m_status_row, &TweaksStatusRow::filters_changed, this, [this] {
-        m_filter->set_hide_preferences(m_status_row->hides_preferences());
-        m_filter->set_hide_no_effect(m_status_row->hides_no_effect());
+    connect(m_header, &TweaksHeader::filters_changed, this, [this] {
+        m_filter->set_hide_preferences(m_header->hides_preferences());
+        m_filter->set_hide_no_effect(m_header->hides_no_effect());
         m_relist = true; // the grid must be laid out again
         select_category(m_active_category);
     });
+    m_status_row = new TweaksStatusRow(this);
     connect(m_status_row, &TweaksStatusRow::clear_selection_requested, this, &TweaksPage::clear_selection);
     m_batch_details = m_status_row->batch_details();
     right->addLayout(m_status_row->row());

@@ -4,7 +4,7 @@
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/link_button.h"
 
-#include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -13,11 +13,6 @@ TweaksStatusRow::TweaksStatusRow(QWidget *page) : QObject(page)
     m_shown = new QLabel(page);
     m_shown->setObjectName(QStringLiteral("TweaksStats"));
     m_shown->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
-    m_hide_preferences = new QCheckBox(i18n::t(QStringLiteral("tw_hide_preferences")), page);
-    m_hide_preferences->setObjectName(QStringLiteral("HidePreferences"));
-    m_hide_preferences->setToolTip(i18n::t(QStringLiteral("tw_preference_detail")));
-    m_hide_preferences->setStyleSheet(QStringLiteral("font-size: 12px; background: transparent;")); // the theme colours it
-    connect(m_hide_preferences, &QCheckBox::toggled, this, &TweaksStatusRow::filters_changed);
     // What is marked for "Apply selected" and presets, and a way to clear it;
     // in the row of the counts, so that it never moves the grid.
     m_selection = new QLabel(page);
@@ -27,12 +22,6 @@ TweaksStatusRow::TweaksStatusRow(QWidget *page) : QObject(page)
     m_clear->setObjectName(QStringLiteral("ClearSelection"));
     m_clear->setAccessibleName(i18n::t(QStringLiteral("clear_selection_name")));
     connect(m_clear, &QPushButton::clicked, this, &TweaksStatusRow::clear_selection_requested);
-    m_hide_no_effect = new QCheckBox(i18n::t(QStringLiteral("hide_no_effect")), page);
-    m_hide_no_effect->setObjectName(QStringLiteral("HideNoEffect"));
-    m_hide_no_effect->setToolTip(i18n::t(QStringLiteral("hide_no_effect_tip")));
-    m_hide_no_effect->setStyleSheet(m_hide_preferences->styleSheet());
-    connect(m_hide_no_effect, &QCheckBox::toggled, this, &TweaksStatusRow::filters_changed);
-
     m_row = new QHBoxLayout;
     m_row->addWidget(m_shown);
     m_row->addSpacing(12);
@@ -43,14 +32,18 @@ TweaksStatusRow::TweaksStatusRow(QWidget *page) : QObject(page)
     m_row->addSpacing(12);
     m_row->addWidget(m_batch_details);
     m_shown->setMinimumHeight(BatchDetails::StripHeight);
+    // Its width never widens the window: it gives way to the strip (see eventFilter).
+    m_shown->setMinimumWidth(1);
     m_row->addStretch();
-    m_row->addWidget(m_hide_no_effect);
-    m_row->addWidget(m_hide_preferences);
+    m_batch_details->installEventFilter(this);
 }
 
-bool TweaksStatusRow::hides_preferences() const { return m_hide_preferences->isChecked(); }
-
-bool TweaksStatusRow::hides_no_effect() const { return m_hide_no_effect->isChecked(); }
+bool TweaksStatusRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_batch_details && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        m_shown->setVisible(event->type() == QEvent::Hide);
+    return QObject::eventFilter(watched, event);
+}
 
 void TweaksStatusRow::set_shown_text(const QString &text) { m_shown->setText(text); }
 

@@ -159,6 +159,8 @@ private slots:
     void adminQuestionDefaultsToCancel_data();
     void adminQuestionDefaultsToCancel();
     void pageSpeaksGerman();
+    void fitsANarrowWindowInEveryLanguage_data();
+    void fitsANarrowWindowInEveryLanguage();
 
 private:
     void build(const QList<FakePtr> &tweaks, bool admin = false);
@@ -1353,12 +1355,12 @@ void TestTweaksPage::namesakesSayWhoSetsTheSameValue()
     TweakCard *first = m_page->made_card("first");
     QCOMPARE(first->namesakes(), QStringList({"Name of twin", "Name of third"}));
     QVERIFY(first->namesakes_label());
-    QCOMPARE(first->namesakes_label()->text(), QStringLiteral("Same setting as Name of twin, Name of third"));
+    QCOMPARE(first->namesakes_label()->text(), QStringLiteral("Shares a setting with Name of twin, Name of third"));
     QVERIFY(first->namesakes_label()->toolTip().contains("Name of twin, Name of third"));
     QVERIFY(!m_page->made_card("apart")->namesakes_label());
     QVERIFY(m_page->made_card("apart")->namesakes().isEmpty());
     m_page->show_info("twin");
-    QVERIFY2(m_page->info.contains(QString::fromUtf8("sets the same Windows value as “Name of first”, “Name of third”")),
+    QVERIFY2(m_page->info.contains(QString::fromUtf8("<b>Shared setting:</b> one of its Windows values is also set by: “Name of first”, “Name of third”")),
              qPrintable(m_page->info));
 }
 
@@ -1490,7 +1492,7 @@ void TestTweaksPage::pageSpeaksGerman()
     QCOMPARE(header->search()->placeholderText(), QString::fromUtf8("Tweaks suchen…"));
     QCOMPARE(m_page->categories()->button("All")->text(), QStringLiteral("  Alle    2"));
     QCOMPARE(m_page->findChild<QLabel *>("TweaksStats")->text(), QStringLiteral("2 Tweaks angezeigt"));
-    QCOMPARE(m_page->findChild<QCheckBox *>("HidePreferences")->text(), QStringLiteral("Reine Einstellungs-Tweaks ausblenden"));
+    QCOMPARE(m_page->findChild<QCheckBox *>("HidePreferences")->text(), QStringLiteral("Reine Präferenz-Tweaks ausblenden"));
     QCOMPARE(header->subtitle()->text(), QString::fromUtf8("2 Tweaks in allen Kategorien, 0 aktiv. Jede Änderung lässt sich "
                                                            "aus dem Sicherungsverlauf rückgängig machen."));
     TweakCard *card = m_page->made_card("a");
@@ -1530,6 +1532,30 @@ void TestTweaksPage::pageSpeaksGerman()
     QVERIFY(buttons.contains("Als Administrator neu starten"));
     QVERIFY(buttons.contains("Die 2 ohne Bedarf anwenden"));
     QVERIFY(buttons.contains("Abbrechen"));
+}
+
+void TestTweaksPage::fitsANarrowWindowInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : i18n::SUPPORTED)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TestTweaksPage::fitsANarrowWindowInEveryLanguage()
+{
+    // The longest row the page shows: marks, the batch's strip and both hide boxes.
+    QFETCH(QString, language);
+    i18n::set_language(language);
+    build({make_fake("a"), make_fake("b", "Power")});
+    m_page->set_mark("a", true);
+    m_page->set_mark("b", true);
+    m_page->show_result({{{"a", "Name of a", true, "ok"}, {"b", "Name of b", false, "no"}}});
+    m_page->resize(900, 600);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(m_page->findChild<BatchDetails *>()->isVisible());
+    QVERIFY2(m_page->minimumSizeHint().width() <= 900, qPrintable(QStringLiteral("%1 wide; the header %2").arg(m_page->minimumSizeHint().width()).arg(m_page->header()->minimumSizeHint().width())));
+    QCOMPARE(m_page->width(), 900);
 }
 
 QTEST_MAIN(TestTweaksPage)
