@@ -263,6 +263,9 @@ void MainWindow::_connect_factory()
                        i18n::t(QStringLiteral("restart_now")),
                        [] { program_restart::restart(resume_arguments::for_restart(QStringLiteral("settings"))); });
     });
+    connect(m_factory, &PageFactory::restart_wanted, this, [](const QString &page_id) {
+        program_restart::restart(resume_arguments::for_restart(page_id));
+    });
     connect(m_factory, &PageFactory::machine_changed, this, [this] {
         if (auto *tweaks = qobject_cast<TweaksPage *>(built_page(QStringLiteral("tweaks"))))
             tweaks->refresh_cards();

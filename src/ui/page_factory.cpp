@@ -53,6 +53,8 @@ QWidget *PageFactory::make(const QString &id)
         connect(settings, &SettingsPage::settings_changed, this, &PageFactory::look_changed);
         connect(settings, &SettingsPage::signed_out, this, &PageFactory::signed_out);
         connect(settings, &SettingsPage::language_chosen, this, &PageFactory::language_chosen);
+        connect(settings, &SettingsPage::restart_requested, this,
+                [this] { emit restart_wanted(QStringLiteral("settings")); });
         return settings;
     }
     if (id == QLatin1String("profile")) {

@@ -49,6 +49,8 @@ signals:
     void signed_out();
     /// Another language was chosen in Settings: it shows after a restart.
     void language_chosen();
+    /// A page asks for the program to start again (as it is), on that page.
+    void restart_wanted(const QString &page_id);
     void drift_checked(int count);
     /// The machine was changed outside the tweaks page (an undo, say).
     void machine_changed();

@@ -28,6 +28,19 @@ QLabel *muted(const QString &text, QWidget *parent)
     return l;
 }
 
+// A preset's name and description in the running language; a preset the
+// language table does not know keeps the words it was made with.
+QString shown(const QString &key, const QString &fallback)
+{
+    const QString text = i18n::t(key);
+    return text == key ? fallback : text;
+}
+
+QString shown_name(const dns::DnsPreset &preset)
+{
+    return shown(QStringLiteral("dns_%1_name").arg(preset.id), preset.name);
+}
+
 } // namespace
 
 NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
@@ -68,10 +81,10 @@ NetworkPage::NetworkPage(QWidget *parent, ToolRunner run_tool)
     int index = 0;
     for (const dns::DnsPreset &preset : dns::DNS_PRESETS) {
         auto *card = new GlassCard(content);
-        auto *name = new WrapLabel(preset.name, card);
+        auto *name = new WrapLabel(shown_name(preset), card);
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #F5F5F5;") + Transparent);
         card->add_widget(name);
-        card->add_widget(muted(preset.description, card));
+        card->add_widget(muted(shown(QStringLiteral("dns_%1_desc").arg(preset.id), preset.description), card));
         const QString addresses = preset.primary ? *preset.primary + QStringLiteral("  ·  ") + preset.secondary.value_or(QString())
                                                  : i18n::t(QStringLiteral("net_automatic"));
         auto *addressLine = new WrapLabel(addresses, card);
@@ -131,7 +144,7 @@ void NetworkPage::apply_preset(const QString &preset_id)
     if (m_busy)
         return;
     const dns::DnsPreset *preset = dns::find_preset(preset_id);
-    const QString name = preset ? preset->name : preset_id;
+    const QString name = preset ? shown_name(*preset) : preset_id;
     _set_busy(true);
     m_result->setText(i18n::t(QStringLiteral("net_finding")).arg(name));
     const ToolRunner runner = m_run_tool;

@@ -74,6 +74,13 @@ SettingsPage::SettingsPage(ConfigManager *configManager, QWidget *parent)
     hint->setWordWrap(true);
     m_language_hint = hint;
     language->add_widget(hint);
+    m_restart = new ModernButton(i18n::t(QStringLiteral("restart_now")), language, true);
+    m_restart->hide();
+    connect(m_restart, &QPushButton::clicked, this, &SettingsPage::restart_requested);
+    auto *restartRow = new QHBoxLayout;
+    restartRow->addWidget(m_restart);
+    restartRow->addStretch(1);
+    language->add_layout(restartRow);
     m_form->addWidget(language);
 
     // Appearance
@@ -240,6 +247,11 @@ QPushButton *SettingsPage::sign_out_button() const
     return m_logout;
 }
 
+QPushButton *SettingsPage::restart_button() const
+{
+    return m_restart;
+}
+
 void SettingsPage::show_intensity(int value)
 {
     const QString text = i18n::t(QStringLiteral("pages_percent")).arg(value);
@@ -356,6 +368,8 @@ void SettingsPage::_on_language()
                    [&] { m_config->save(); });
     // Pages built already keep their texts: say when the change shows (in the new language).
     m_language_hint->setText(i18n::t(QStringLiteral("language_restart")));
+    m_restart->setText(i18n::t(QStringLiteral("restart_now")));
+    m_restart->show();
     emit settings_changed();
     emit language_chosen(code);
 }

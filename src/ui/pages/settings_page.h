@@ -41,6 +41,8 @@ public:
     QPushButton *clear_logs_button() const;
     QPushButton *reset_button() const;
     QPushButton *sign_out_button() const;
+    /// "Restart now" under the language hint, shown once another language is chosen.
+    QPushButton *restart_button() const;
 
 signals:
     void theme_changed(const QString &theme_id, const QString &accent);
@@ -49,6 +51,8 @@ signals:
     void signed_out();
     /// Another language was chosen: it shows after a restart.
     void language_chosen(const QString &code);
+    /// "Restart now" was pressed: the new language shows after a restart.
+    void restart_requested();
 
 private:
     QLabel *_heading(const QString &text);
@@ -82,4 +86,5 @@ private:
     ModernButton *m_reset = nullptr;
     ModernButton *m_logout = nullptr;
     QLabel *m_language_hint = nullptr;
+    ModernButton *m_restart = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "core/i18n.h"
 #include "platform/simulated/simulated_machine.h"
 #include "support/fake_netsh_dns.h"
 #include "support/fake_tool_runner.h"
@@ -50,6 +51,7 @@ private slots:
     void informationCardAndPresetCards();
     void withoutRightsEveryApplyIsDisabled();
     void noActiveAdapter();
+    void textsFollowTheLanguage();
     void applyOutcomeLevels_data();
     void applyOutcomeLevels();
     void adapterNamesAreShownAsTheirCharacters();
@@ -175,6 +177,22 @@ void TestNetworkPage::withoutRightsEveryApplyIsDisabled()
     QVERIFY(notify.wait(10000));
     for (ModernButton *b : std::as_const(p->apply_buttons()))
         QVERIFY(!b->isEnabled());
+}
+
+// The page's own words are in the chosen language; the services' names and addresses stay.
+void TestNetworkPage::textsFollowTheLanguage()
+{
+    i18n::set_language("de");
+    const auto english = qScopeGuard([] { i18n::set_language("en"); });
+    listAdapters({"Ethernet"});
+    auto p = page();
+    const QHash<QString, QString> german = i18n::STRINGS.value("de");
+    QCOMPARE(p->admin_label()->text(), german.value("net_not_elevated"));
+    QCOMPARE(p->restart_button()->text(), QString("Als Administrator neu starten"));
+    QCOMPARE(labelTexts(p->card("dhcp")).mid(0, 2),
+             QStringList({"Automatisch (DHCP)", "Router bzw. Anbieter weist den DNS automatisch zu."}));
+    QCOMPARE(labelTexts(p->card("cloudflare")).first(), QString("Cloudflare"));
+    QCOMPARE(p->apply_buttons().value("google")->text(), german.value("apply"));
 }
 
 void TestNetworkPage::noActiveAdapter()

@@ -275,6 +275,7 @@ void TestSettingsPage::accentDialog()
 void TestSettingsPage::languageSwitch()
 {
     SettingsPage page(m_config.get());
+    QVERIFY(!page.restart_button()->isVisibleTo(&page)); // nothing to restart for yet
     QSignalSpy changes(&page, &SettingsPage::settings_changed);
     QSignalSpy themes(&page, &SettingsPage::theme_changed);
     page.language_combo()->setCurrentIndex(page.language_combo()->findData("de"));
@@ -285,6 +286,12 @@ void TestSettingsPage::languageSwitch()
     QCOMPARE(themes.count(), 0);
     // The change says when it shows, in the language chosen.
     QCOMPARE(page.language_hint()->text(), i18n::STRINGS.value("de").value("language_restart"));
+    // ... with the button that restarts at once, in that language too.
+    QVERIFY(page.restart_button()->isVisibleTo(&page));
+    QCOMPARE(page.restart_button()->text(), i18n::STRINGS.value("de").value("restart_now"));
+    QSignalSpy restarts(&page, &SettingsPage::restart_requested);
+    page.restart_button()->click();
+    QCOMPARE(restarts.size(), 1);
 
     // A page built in German has its labels from the table, nouns intact.
     SettingsPage german(m_config.get());
