@@ -85,6 +85,38 @@ struct Listed
     qlonglong sequence = 1;
 };
 
+// Every backup file of the folder with the time it was last written, newest first.
+std::vector<Listed> listed(const QString &backup_dir)
+{
+    const fs::path dir = toPath(backup_dir);
+    std::error_code missing;
+    if (!fs::exists(dir, missing))
+        return {};
+
+    std::vector<Listed> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+        const QString name = fromPath(entry.path().filename());
+        if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
+            continue;
+        Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
+        if (const auto parts = BackupIndex::parse_name(name)) {
+            item.stamp = parts->stamp;
+            item.sequence = parts->sequence;
+        }
+        files.push_back(std::move(item));
+    }
+    // Newest first; among files written at the same moment, the later name
+    // (timestamp, then sequence) wins.
+    std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return a.sequence > b.sequence;
+    });
+    return files;
+}
+
 } // namespace
 
 QString BackupManager::default_directory()
@@ -272,34 +304,8 @@ QStringList BackupManager::list_backups(const QString &tweak_id) const
 {
     if (!tweak_id.isEmpty())
         return m_index->files_of(sanitize_id(tweak_id));
-    const fs::path dir = toPath(backup_dir);
-    std::error_code missing;
-    if (!fs::exists(dir, missing))
-        return {};
-
-    std::vector<Listed> files;
-    for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
-        const QString name = fromPath(entry.path().filename());
-        if (!name.endsWith(QLatin1String(".json")) || !entry.is_regular_file())
-            continue;
-        Listed item{QDir(backup_dir).filePath(name), entry.last_write_time(), {}, 1};
-        if (const auto parts = BackupIndex::parse_name(name)) {
-            item.stamp = parts->stamp;
-            item.sequence = parts->sequence;
-        }
-        files.push_back(std::move(item));
-    }
-    // Newest first; among files written at the same moment, the later name
-    // (timestamp, then sequence) wins.
-    std::stable_sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) {
-        if (a.modified != b.modified)
-            return a.modified > b.modified;
-        if (a.stamp != b.stamp)
-            return a.stamp > b.stamp;
-        return a.sequence > b.sequence;
-    });
     QStringList paths;
-    for (const Listed &item : files)
+    for (const Listed &item : listed(backup_dir))
         paths.append(item.path);
     return paths;
 }
@@ -343,19 +349,23 @@ int BackupManager::prune(const Retention &limits) const
     try {
         // Newest first, so each tweak's files come in its own order.
         QHash<QString, int> seen;
-        const QDateTime cutoff = limits.days > 0 ? QDateTime::currentDateTime().addDays(-limits.days) : QDateTime();
+        // The listing's own times: no second look at each file.
+        const std::optional<fs::file_time_type> cutoff =
+            limits.days > 0 ? std::optional<fs::file_time_type>(fs::file_time_type::clock::now()
+                                                                - std::chrono::hours(24) * limits.days)
+                            : std::nullopt;
         int deleted = 0;
-        for (const QString &path : list_backups()) {
-            const std::optional<BackupIndex::NameParts> parts = BackupIndex::parse_name(QFileInfo(path).fileName());
+        for (const Listed &item : listed(backup_dir)) {
+            const std::optional<BackupIndex::NameParts> parts = BackupIndex::parse_name(QFileInfo(item.path).fileName());
             if (!parts)
                 continue;
             const int place = seen[parts->id]++;
             if (place == 0)
                 continue;
             const bool beyond = place >= qMax(1, limits.backups_per_tweak);
-            if (!beyond && (!cutoff.isValid() || QFileInfo(path).lastModified() >= cutoff))
+            if (!beyond && (!cutoff || item.modified >= *cutoff))
                 continue;
-            if (QFile::remove(path))
+            if (QFile::remove(item.path))
                 ++deleted;
         }
         if (deleted > 0)

@@ -258,11 +258,15 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
     for (const qsizetype i : std::as_const(applied)) {
         Item &item = items[i];
         item.tweak->after_values_written();
-        log().info("Applied successfully: %s", item.tweak->meta.id);
         item.result = TweakResult(true, item.tweak->applied_message(), {}, item.tweak->meta.restart_required,
                                   item.original);
     }
 
+    QStringList applied_ids;
+    for (const qsizetype i : std::as_const(applied))
+        applied_ids.append(items[i].tweak->meta.id);
+    if (!applied_ids.isEmpty()) // one line for the batch
+        log().info("Applied successfully: %s", applied_ids.join(QStringLiteral(", ")));
     QList<TweakResult> results;
     for (const Item &item : std::as_const(items))
         results.append(item.result.value_or(TweakResult(false, QStringLiteral("Not applied."))));

@@ -196,13 +196,15 @@ QList<PowerShellTweak::CheckRun> PowerShellTweak::run_checks(const QStringList &
         for (qsizetype place = stopped + 1; place < round.size(); ++place)
             if (!answered[place])
                 rest.append(pending[place]);
-        if (r.outcome == platform::ProcessResult::Outcome::Finished) {
-            alone(pending[stopped]); // it ended the process: its own exit code and output are its answer
-        } else if (!any) {
-            // Stopped before any check answered: which one hung cannot be told, so each is asked alone.
+        if (!any) {
+            // No check answered (a PowerShell that prints nothing, or one stopped before
+            // the first answer): which one is to blame cannot be told, so each is asked alone.
             for (qsizetype place = stopped; place < round.size(); ++place)
                 alone(pending[place]);
             break;
+        }
+        if (r.outcome == platform::ProcessResult::Outcome::Finished) {
+            alone(pending[stopped]); // it ended the process: its own exit code and output are its answer
         } else {
             runs[pending[stopped]] = {false, false,
                                       QStringLiteral("The check did not finish within %1 s and was stopped.")
