@@ -86,15 +86,21 @@ void TestMainWindowAccount::signingOutLeavesNobody()
 void TestMainWindowAccount::pageEndsStayClearOfTheChrome_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char *id : {"dashboard", "settings", "profile", "network", "information", "history"})
-        QTest::newRow(id) << QString(id);
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : {QSize(900, 600), QSize(1280, 800)}) {
+        for (const char *id : {"dashboard", "settings", "profile", "network", "information", "history"}) {
+            const QString row = QStringLiteral("%1 at %2x%3").arg(id).arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(row)) << QString(id) << size;
+        }
+    }
 }
 
 // Scrolled to its end, a page's last card shows above the floating bar and chip.
 void TestMainWindowAccount::pageEndsStayClearOfTheChrome()
 {
     QFETCH(QString, page);
-    m_config->update({{"window_width", 900}, {"window_height", 600}});
+    QFETCH(QSize, size);
+    m_config->update({{"window_width", size.width()}, {"window_height", size.height()}});
     MainWindow w(m_config.get(), m_session.get());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

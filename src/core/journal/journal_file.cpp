@@ -50,6 +50,8 @@ const char *const Statements[] = {
     "CREATE INDEX IF NOT EXISTS holders_by_tweak ON holders (tweak_id)",
     "CREATE TABLE IF NOT EXISTS applied (tweak_id TEXT PRIMARY KEY, run_id INTEGER NOT NULL,"
     " applied_at TEXT NOT NULL)",
+    // Whose HKEY_CURRENT_USER a run wrote: the account (SID) it ran as.
+    "CREATE TABLE IF NOT EXISTS run_accounts (run_id INTEGER PRIMARY KEY, account TEXT NOT NULL)",
 };
 
 bool create_tables(QSqlDatabase &db, QString *why)
@@ -151,7 +153,7 @@ QString shape_problem(QSqlDatabase &db, bool marked)
     for (const QString &table : std::as_const(names)) {
         if (!found.contains(table)) {
             // Tables added since the journal was first made are made on opening.
-            if (marked && !ValueHolds::tables().contains(table))
+            if (marked && !ValueHolds::tables().contains(table) && table != QLatin1String("run_accounts"))
                 return QStringLiteral("its table %1 is missing").arg(table);
             continue;
         }
@@ -193,9 +195,12 @@ QString JournalFile::check_header(const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!info.exists()) {
-        if (QDir().mkpath(info.absolutePath()))
-            return {};
-        return QStringLiteral("The folder of the change journal %1 cannot be created. %2").arg(shown, NotApplied);
+        if (!QDir().mkpath(info.absolutePath()))
+            return QStringLiteral("The folder of the change journal %1 cannot be created. %2").arg(shown, NotApplied);
+        // A folder on a read-only volume (or one this user may not write) cannot take a new journal.
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            return read_only(shown);
+        return {};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

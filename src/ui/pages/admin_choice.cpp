@@ -8,8 +8,8 @@
 AdminChoice ask_admin_choice(QWidget *parent, int need, int total, int others)
 {
     const QString text = others > 0 ? i18n::t(QStringLiteral("tw_admin_mixed"), {{QStringLiteral("admin"), need},
-                                                                                  {QStringLiteral("total"), total},
-                                                                                  {QStringLiteral("others"), others}})
+                                                                                 {QStringLiteral("total"), total},
+                                                                                 {QStringLiteral("others"), others}})
                                     : i18n::t(QStringLiteral("tw_admin_all"));
     QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Yes | QDialogButtonBox::Cancel;
     if (others > 0)

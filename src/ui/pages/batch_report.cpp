@@ -10,21 +10,36 @@
 
 namespace {
 
-QString t(const char *key, const QVariantHash &values = {})
-{
-    return i18n::t(QString::fromLatin1(key), values);
-}
+QString t(const char *key, const QVariantHash &values = {}) { return i18n::t(QString::fromLatin1(key), values); }
 
 } // namespace
 
 BatchReport::BatchReport(const TweakEngine *engine, const SharedValues *shared, QObject *parent)
-    : QObject(parent), m_engine(engine), m_shared(shared)
-{
-}
+    : QObject(parent)
+    , m_engine(engine)
+    , m_shared(shared)
+{ }
 
 QString BatchReport::tweak_count(int count)
 {
     return count == 1 ? t("tw_count_one") : t("tw_count_many", {{QStringLiteral("count"), count}});
+}
+
+QStringList BatchReport::lines_of(const ChangeResult &result)
+{
+    QStringList lines;
+    for (int i = 0; i < result.outcomes.size(); ++i) {
+        const ChangeOutcome &outcome = result.outcomes.at(i);
+        const QString name = outcome.name.isEmpty() ? t("tw_tweak_n", {{QStringLiteral("n"), i + 1}}) : outcome.name;
+        const QString mark = outcome.applied ? QStringLiteral("\u2713") : QStringLiteral("\u2715");
+        if (outcome.message.isEmpty())
+            lines << mark + QLatin1Char(' ') + name;
+        else if (outcome.message.contains(name, Qt::CaseInsensitive))
+            lines << mark + QLatin1Char(' ') + outcome.message;
+        else
+            lines << QStringLiteral("%1 %2 \u2014 %3").arg(mark, name, outcome.message);
+    }
+    return lines;
 }
 
 QStringList BatchReport::holders_of(const QString &id) const
@@ -66,9 +81,9 @@ void BatchReport::batch_ended(const ChangeResult &result, const QStringList &nee
         toast_with(t("tw_applied_ok", {{QStringLiteral("tweaks"), tweak_count(success)}}), QStringLiteral("success"),
                    t("undo"), [applied](BatchReport *self) { emit self->restore_wanted(applied); });
     } else {
-        const QString text = success > 0 ? t("tw_applied_some", {{QStringLiteral("applied"), success},
-                                                                   {QStringLiteral("failed"), fail}})
-                                         : t("tw_applied_none");
+        const QString text =
+            success > 0 ? t("tw_applied_some", {{QStringLiteral("applied"), success}, {QStringLiteral("failed"), fail}})
+                        : t("tw_applied_none");
         const QString level = success > 0 ? QStringLiteral("warning") : QStringLiteral("error");
         // A tweak that failed for want of rights: the restart is one click away.
         if (failed_for_rights)
@@ -78,8 +93,8 @@ void BatchReport::batch_ended(const ChangeResult &result, const QStringList &nee
     }
     if (result.restart_required())
         emit notify(t("tw_restart_recommended"), QStringLiteral("warning"));
-    emit summary(fail > 0 ? t("tw_summary_failed", {{QStringLiteral("tweaks"), tweak_count(success)},
-                                                   {QStringLiteral("failed"), fail}})
+    emit summary(fail > 0 ? t("tw_summary_failed",
+                              {{QStringLiteral("tweaks"), tweak_count(success)}, {QStringLiteral("failed"), fail}})
                           : t("tw_summary", {{QStringLiteral("tweaks"), tweak_count(success)}}));
 }
 

@@ -38,6 +38,9 @@ public:
     /// The other tweaks this program holds applied that set one of the tweak's values.
     QStringList holders_of(const QString &id) const;
 
+    /// Each tweak's line of a batch, in its order: a mark, and the outcome's
+    /// message when it names the tweak already, else the name and the message.
+    static QStringList lines_of(const ChangeResult &result);
     /// "1 tweak", "3 tweaks", in the current language.
     static QString tweak_count(int count);
 

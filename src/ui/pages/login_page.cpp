@@ -52,11 +52,11 @@ QString first_line(const QString &message)
 } // namespace
 
 LoginPage::LoginPage(ConfigManager &config_, SessionManager &session_, QWidget *parent)
-    : QWidget(parent), config(config_), session(session_)
+    : QWidget(parent), m_config(config_), m_session(session_)
 {
     setObjectName(QStringLiteral("LoginWindow"));
 
-    QString language = config.get_text(QStringLiteral("language"), QStringLiteral("en"));
+    QString language = m_config.get_text(QStringLiteral("language"), QStringLiteral("en"));
     i18n::set_language(language.isEmpty() ? QStringLiteral("en") : language);
 
     m_discord_options.open_browser = [](const QUrl &url) { QDesktopServices::openUrl(url); };
@@ -65,7 +65,7 @@ LoginPage::LoginPage(ConfigManager &config_, SessionManager &session_, QWidget *
     _prefill();
 }
 
-// _auth goes with the page: a running sign-in is stopped and calls nothing.
+// m_auth goes with the page: a running sign-in is stopped and calls nothing.
 LoginPage::~LoginPage() = default;
 
 void LoginPage::set_discord_options(const OAuthOptions &options, quint16 port)
@@ -112,7 +112,7 @@ void LoginPage::_build()
         " border-radius: 8px; }"));
     for (const QString &code : i18n::SUPPORTED)
         m_language->addItem(i18n::LANG_NAMES.value(code, code), code);
-    const QString current = config.get_text(QStringLiteral("language"), QStringLiteral("en"));
+    const QString current = m_config.get_text(QStringLiteral("language"), QStringLiteral("en"));
     const int index = m_language->findData(i18n::SUPPORTED.contains(current) ? current : QStringLiteral("en"));
     m_language->setCurrentIndex(std::max(index, 0));
     connect(m_language, qOverload<int>(&QComboBox::currentIndexChanged), this, &LoginPage::_on_lang);
@@ -288,7 +288,7 @@ void LoginPage::_build()
 
 void LoginPage::_prefill()
 {
-    const UserPtr previous = session.user();
+    const UserPtr previous = m_session.user();
     if (!previous)
         return;
     const QString name = previous->display_name().isEmpty() ? previous->username : previous->display_name();
@@ -331,7 +331,7 @@ void LoginPage::_on_lang(int index)
     QString code = m_language->itemData(index).toString();
     if (code.isEmpty())
         code = QStringLiteral("en");
-    config.set(QStringLiteral("language"), code); // written at once; a failure is logged there
+    m_config.set(QStringLiteral("language"), code); // written at once; a failure is logged there
     i18n::set_language(code);
     _refresh_texts();
     _show_status(t(QStringLiteral("login_lang_saved")), Tone::Info);
@@ -351,7 +351,7 @@ void LoginPage::_local_login()
     m_sign_in->setEnabled(false);
     // The password field is decorative: nothing is compared or stored.
     const UserPtr user = std::make_shared<LocalUser>(typed);
-    session.save(user);
+    m_session.save(user);
     _show_status(t(QStringLiteral("login_welcome"), {{QStringLiteral("name"), user->display_name()}}), Tone::Success);
     QTimer::singleShot(120, this, [this, user] { _emit_login(user); });
 }
@@ -368,8 +368,8 @@ void LoginPage::_emit_login(const UserPtr &user)
 
 void LoginPage::_continue_as_guest()
 {
-    _auth.reset(); // a sign-in still running is dropped
-    _pending_user.reset();
+    m_auth.reset(); // a sign-in still running is dropped
+    m_pending_user.reset();
     m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
     emit skip_login();
@@ -387,7 +387,7 @@ void LoginPage::showEvent(QShowEvent *event)
 
 bool LoginPage::discord_ready() const
 {
-    return !config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed().isEmpty();
+    return !m_config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed().isEmpty();
 }
 
 void LoginPage::_start_discord()
@@ -396,8 +396,8 @@ void LoginPage::_start_discord()
     m_sign_in->setEnabled(false);
     _show_status(t(QStringLiteral("login_opening_discord")), Tone::Info);
 
-    const QString clientId = config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed();
-    const QString clientSecret = config.get_text(QStringLiteral("discord_client_secret"), QString()).trimmed();
+    const QString clientId = m_config.get_text(QStringLiteral("discord_client_id"), QString()).trimmed();
+    const QString clientSecret = m_config.get_text(QStringLiteral("discord_client_secret"), QString()).trimmed();
     if (clientId.isEmpty()) {
         _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_id")));
         return;
@@ -410,14 +410,14 @@ void LoginPage::_start_discord()
         if (self)
             self->_show_status(message, Tone::Info);
     };
-    _auth = std::make_unique<DiscordAuth>(clientId, clientSecret, m_discord_port, options);
-    _pending_user.reset();
+    m_auth = std::make_unique<DiscordAuth>(clientId, clientSecret, m_discord_port, options);
+    m_pending_user.reset();
     try {
-        _auth->login(
+        m_auth->login(
             [self](const DiscordUser &user) {
                 if (!self)
                     return;
-                self->_pending_user = std::make_shared<DiscordUser>(user);
+                self->m_pending_user = std::make_shared<DiscordUser>(user);
                 self->_on_discord_ok();
             },
             [self](const QString &message) {
@@ -433,13 +433,13 @@ void LoginPage::_on_discord_ok()
 {
     m_discord->setEnabled(discord_ready());
     m_sign_in->setEnabled(true);
-    const UserPtr user = std::move(_pending_user);
-    _pending_user.reset();
+    const UserPtr user = std::move(m_pending_user);
+    m_pending_user.reset();
     if (!user) {
         _on_discord_err(i18n::t(QStringLiteral("pages_discord_no_user")));
         return;
     }
-    session.save(user);
+    m_session.save(user);
     const QString name = user->display_name().isEmpty() ? user->username : user->display_name();
     _show_status(t(QStringLiteral("login_welcome"), {{QStringLiteral("name"), name}}), Tone::Success);
     QTimer::singleShot(100, this, [this, user] { _emit_login(user); });

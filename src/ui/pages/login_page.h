@@ -61,10 +61,10 @@ private:
     static QString _field_qss();
     void _show_status(const QString &text, Tone tone);
 
-    ConfigManager &config;
-    SessionManager &session;
-    std::unique_ptr<DiscordAuth> _auth;
-    UserPtr _pending_user;
+    ConfigManager &m_config;
+    SessionManager &m_session;
+    std::unique_ptr<DiscordAuth> m_auth;
+    UserPtr m_pending_user;
     OAuthOptions m_discord_options;
     quint16 m_discord_port = DiscordAuth::DEFAULT_PORT;
 

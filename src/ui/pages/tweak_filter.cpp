@@ -11,7 +11,7 @@ const QString &TweakFilter::all()
     return key;
 }
 
-TweakFilter::TweakFilter(QSet<QString> preference_ids) : m_preference_ids(std::move(preference_ids)) {}
+TweakFilter::TweakFilter(QSet<QString> preference_ids) : m_preference_ids(std::move(preference_ids)) { }
 
 bool TweakFilter::matches_search(const TweakMeta &meta) const
 {

@@ -50,18 +50,6 @@ QString t(const char *key, const QVariantHash &values = {})
     return i18n::t(QString::fromLatin1(key), values);
 }
 
-// One tweak's line of a batch: the result's own message when it names the
-// tweak already, else the name and the message.
-QString batch_line(const ChangeOutcome &outcome, const QString &name)
-{
-    const QString mark = outcome.applied ? QStringLiteral("\u2713") : QStringLiteral("\u2715");
-    if (outcome.message.isEmpty())
-        return mark + QLatin1Char(' ') + name;
-    if (!name.isEmpty() && outcome.message.contains(name, Qt::CaseInsensitive))
-        return mark + QLatin1Char(' ') + outcome.message;
-    return QStringLiteral("%1 %2 \u2014 %3").arg(mark, name, outcome.message);
-}
-
 } // namespace
 
 TweaksPage::TweaksPage(TweakEngine *engine, ConfigManager *config, QWidget *parent)
@@ -484,15 +472,10 @@ void TweaksPage::show_result(const ChangeResult &result)
 
     // Each tweak's own result line, when the user asked for detailed output.
     if (m_config && m_config->get_bool(setting_keys::ShowDetailedOutput, true)) {
-        QStringList lines;
         QList<bool> succeeded;
-        for (int i = 0; i < result.outcomes.size(); ++i) {
-            const ChangeOutcome &outcome = result.outcomes.at(i);
-            lines << batch_line(outcome, outcome.name.isEmpty() ? t("tw_tweak_n", {{QStringLiteral("n"), i + 1}})
-                                                                : outcome.name);
+        for (const ChangeOutcome &outcome : result.outcomes)
             succeeded << outcome.applied;
-        }
-        m_batch_details->show_results(ids, lines, succeeded);
+        m_batch_details->show_results(ids, BatchReport::lines_of(result), succeeded);
     } else {
         m_batch_details->clear();
     }
@@ -588,7 +571,8 @@ void TweaksPage::restart_as_admin()
 bool TweaksPage::preview_plan(const ChangePlan &plan, const QString &title)
 {
     PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
-    dialog.extra_actions()->addWidget(new PlanExportButton(plan, &dialog));
+    dialog.add_export(new PlanExportButton(plan, &dialog));
+    connect(&dialog, &PreviewDialog::notify, this, &TweaksPage::notify);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -12,7 +12,8 @@ TweaksStatusRow::TweaksStatusRow(QWidget *page) : QObject(page)
 {
     m_shown = new QLabel(page);
     m_shown->setObjectName(QStringLiteral("TweaksStats"));
-    m_shown->setStyleSheet(QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
+    m_shown->setStyleSheet(
+        QStringLiteral("color: #737373; font-size: 12px; padding-left: 2px; background: transparent;"));
     // What is marked for "Apply selected" and presets, and a way to clear it;
     // in the row of the counts, so that it never moves the grid.
     m_selection = new QLabel(page);

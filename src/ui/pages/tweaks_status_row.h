@@ -39,7 +39,7 @@ protected:
 private:
     QHBoxLayout *m_row = nullptr;
     QLabel *m_shown = nullptr;
-    QLabel *m_selection = nullptr;      // "N selected"
-    QPushButton *m_clear = nullptr;     // clears it
+    QLabel *m_selection = nullptr; // "N selected"
+    QPushButton *m_clear = nullptr; // clears it
     BatchDetails *m_batch_details = nullptr; // each tweak's result after a batch
 };

@@ -36,12 +36,12 @@ BottomNav::BottomNav(QWidget *parent)
             emit page_changed(id);
         });
         layout->addWidget(button);
-        _buttons.insert(id, button);
+        m_buttons.insert(id, button);
     }
     set_active(QStringLiteral("dashboard"));
 }
 
 void BottomNav::set_active(const QString &page_id)
 {
-    mark_active_button(_buttons, page_id);
+    mark_active_button(m_buttons, page_id);
 }

@@ -27,11 +27,11 @@ public:
     void set_active(const QString &page_id);
 
 
-    QAbstractButton *button(const QString &page_id) const { return _buttons.value(page_id); }
+    QAbstractButton *button(const QString &page_id) const { return m_buttons.value(page_id); }
 
 signals:
     void page_changed(const QString &page_id);
 
 private:
-    QMap<QString, QAbstractButton *> _buttons;
+    QMap<QString, QAbstractButton *> m_buttons;
 };

@@ -60,7 +60,7 @@ Sidebar::Sidebar(QWidget *parent)
             emit page_changed(id);
         });
         layout->addWidget(button);
-        _buttons.insert(id, button);
+        m_buttons.insert(id, button);
     }
     layout->addStretch(1);
 
@@ -95,7 +95,7 @@ Sidebar::Sidebar(QWidget *parent)
 
 void Sidebar::set_active(const QString &page_id)
 {
-    mark_active_button(_buttons, page_id);
+    mark_active_button(m_buttons, page_id);
 }
 
 void Sidebar::set_admin_status(bool is_admin)

@@ -29,7 +29,7 @@ public:
     void set_user(const QString &display_name, const QString &username = QString(),
                   const QString &avatar_url = QString());
 
-    QAbstractButton *button(const QString &page_id) const { return _buttons.value(page_id); }
+    QAbstractButton *button(const QString &page_id) const { return m_buttons.value(page_id); }
     QLabel *logo_label() const { return m_logo; }
     QLabel *name_label() const { return m_name; }
     QLabel *sub_label() const { return m_sub; }
@@ -41,7 +41,7 @@ signals:
     void page_changed(const QString &page_id);
 
 private:
-    QMap<QString, QAbstractButton *> _buttons;
+    QMap<QString, QAbstractButton *> m_buttons;
     QLabel *m_logo = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_sub = nullptr;

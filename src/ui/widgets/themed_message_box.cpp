@@ -1,5 +1,6 @@
 #include "ui/widgets/themed_message_box.h"
 
+#include "core/i18n.h"
 #include "core/shown_text.h"
 
 #include <QDesktopServices>
@@ -96,6 +97,8 @@ ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QStrin
     m_text->setObjectName(QStringLiteral("DialogText"));
     m_text->setTextFormat(format);
     m_text->setWordWrap(true);
+    // A view taller than the text keeps the text at its top, not floating in the middle.
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (format == Qt::RichText) {
         // Links (a tweak's source) open in the browser, by mouse or by Tab and Enter.
@@ -122,6 +125,10 @@ ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QStrin
         b->setObjectName(accepts(which) ? QStringLiteral("PrimaryButton") : QStringLiteral("SecondaryButton"));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(38);
+        if (which == QDialogButtonBox::Yes)
+            b->setText(i18n::t(QStringLiteral("dlg_yes")));
+        else if (which == QDialogButtonBox::No)
+            b->setText(i18n::t(QStringLiteral("dlg_no")));
         if (auto *push = qobject_cast<QPushButton *>(b))
             push->setDefault(accepts(which));
         // Created under a styled parent, the button was polished before it had its name.
@@ -154,13 +161,21 @@ void ThemedMessageBox::fit_text()
 {
     adjustSize();
     // The text's own height at the width it gets, plus a line for fonts that
-    // measure a little short (Wine's), up to most of the screen; beyond that it scrolls.
-    const int width = std::max(1, m_scroll->viewport()->width() - 2);
-    const int wanted = m_text->heightForWidth(width) + m_text->fontMetrics().lineSpacing();
+    // measure a little short (Wine's), up to most of the screen; beyond that it
+    // scrolls. Measured again once the box has taken its width, as a text
+    // measured narrower comes out taller than it is.
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
     const int cap = where ? where->availableGeometry().height() * 6 / 10 : 600;
-    m_scroll->setMinimumHeight(std::min(wanted, cap));
-    adjustSize();
+    for (int pass = 0; pass < 2; ++pass) {
+        // From the box's own width: before the box is first shown its
+        // children still have the sizes they were made with.
+        const QMargins margins = layout()->contentsMargins();
+        const int width = std::max(1, this->width() - margins.left() - margins.right() - 2);
+        const int wanted = m_text->heightForWidth(width) + m_text->fontMetrics().lineSpacing();
+        // Exactly that high: a view taller than its text leaves an empty box below it.
+        m_scroll->setFixedHeight(std::min(wanted, cap));
+        adjustSize();
+    }
 }
 
 QDialogButtonBox::StandardButton ThemedMessageBox::run()
@@ -187,4 +202,31 @@ bool ThemedMessageBox::ask(QWidget *parent, const QString &title, const QString 
 {
     ThemedMessageBox box(Kind::Question, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
     return box.run() == QDialogButtonBox::Yes;
+}
+
+bool ThemedMessageBox::ask_destructive(QWidget *parent, const QString &title, const QString &text)
+{
+    ThemedMessageBox box(Kind::Warning, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
+    box.set_default_button(QDialogButtonBox::No);
+    return box.run() == QDialogButtonBox::Yes;
+}
+
+void ThemedMessageBox::set_default_button(QDialogButtonBox::StandardButton which)
+{
+    for (QAbstractButton *b : m_buttons->buttons()) {
+        const bool chosen = m_buttons->standardButton(b) == which;
+        if (auto *push = qobject_cast<QPushButton *>(b)) {
+            push->setDefault(chosen);
+            push->setAutoDefault(chosen);
+        }
+        // The accent marks the default: a Yes that deletes is drawn as a danger, not as the way on.
+        if (accepts(m_buttons->standardButton(b)) && !chosen)
+            b->setObjectName(QStringLiteral("DangerButton"));
+        else if (chosen)
+            b->setObjectName(QStringLiteral("PrimaryButton"));
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        if (chosen)
+            b->setFocus(Qt::OtherFocusReason);
+    }
 }
