@@ -2,6 +2,7 @@
 
 #include "core/engine/tweak_steps.h"
 #include "core/engine/value_owners.h"
+#include "platform/process_account.h"
 
 #include <QSet>
 
@@ -68,6 +69,21 @@ UndoReport RunUndo::undo(qint64 run_id, bool force, const QString &who)
     }
     if (details.run.kind == RunKind::Undo) {
         report.message = QStringLiteral("Run %1 is an undo; apply or restore the tweaks instead.").arg(run_id);
+        return report;
+    }
+    // Values below HKEY_CURRENT_USER go back into the hive of the account that
+    // undoes: never into another account's than the one the run changed.
+    const QString ranAs = m_journal.run_account(run_id);
+    const QString account = platform::process_account();
+    const bool touchesUser = std::any_of(details.values.cbegin(), details.values.cend(), [](const ValueChange &v) {
+        return v.key.hive == QLatin1String("HKCU");
+    });
+    if (touchesUser && !ranAs.isEmpty() && !account.isEmpty() && ranAs.compare(account, Qt::CaseInsensitive) != 0) {
+        report.message = QStringLiteral("Run %1 changed values below HKEY_CURRENT_USER of the account %2, and this "
+                                        "program runs as %3: undoing it here would write them into this account's "
+                                        "settings. Undo it signed in as that account. Nothing was undone.")
+                             .arg(run_id)
+                             .arg(ranAs, account);
         return report;
     }
     const std::optional<qint64> undo_run = m_journal.begin_run(RunKind::Undo, who, details.run.tweak_ids);

@@ -4,6 +4,7 @@
 #include "core/journal/journal_rows.h"
 #include "core/logger.h"
 #include "platform/data_folders.h"
+#include "platform/process_account.h"
 #include "platform/registry_names.h"
 
 #include <QDir>
@@ -111,13 +112,30 @@ std::optional<qint64> ChangeJournal::begin_run(RunKind kind, const QString &who,
         if (!exec_prepared(q))
             return false;
         id = q.lastInsertId().toLongLong();
-        return true;
+        const QString account = platform::process_account();
+        if (account.isEmpty())
+            return true;
+        QSqlQuery a(db);
+        a.prepare(QStringLiteral("INSERT OR REPLACE INTO run_accounts (run_id, account) VALUES (?, ?)"));
+        a.addBindValue(id);
+        a.addBindValue(account);
+        return exec_prepared(a);
     });
     if (!ok)
         return std::nullopt;
     QMutexLocker lock(&m_mutex);
     m_next_seq.insert(id, 1);
     return id;
+}
+
+QString ChangeJournal::run_account(qint64 run_id) const
+{
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT account FROM run_accounts WHERE run_id = ?"));
+    q.addBindValue(run_id);
+    if (exec_prepared(q) && q.next())
+        return q.value(0).toString();
+    return {};
 }
 
 bool ChangeJournal::set_restore_point_note(qint64 run_id, const QString &note)

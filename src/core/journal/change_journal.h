@@ -50,6 +50,9 @@ public:
     // Runs.
     std::optional<qint64> begin_run(RunKind kind, const QString &who, const QStringList &tweak_ids);
     bool set_restore_point_note(qint64 run_id, const QString &note);
+    /// The account (SID) run_id ran as, whose HKEY_CURRENT_USER it wrote;
+    /// empty for a run from before the journal kept it, or when unknown.
+    QString run_account(qint64 run_id) const;
     bool finish_run(qint64 run_id, const QString &outcome);
     bool mark_undone(qint64 run_id, qint64 undo_run_id);
     /// Newest first.

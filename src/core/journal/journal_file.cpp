@@ -50,6 +50,8 @@ const char *const Statements[] = {
     "CREATE INDEX IF NOT EXISTS holders_by_tweak ON holders (tweak_id)",
     "CREATE TABLE IF NOT EXISTS applied (tweak_id TEXT PRIMARY KEY, run_id INTEGER NOT NULL,"
     " applied_at TEXT NOT NULL)",
+    // Whose HKEY_CURRENT_USER a run wrote: the account (SID) it ran as.
+    "CREATE TABLE IF NOT EXISTS run_accounts (run_id INTEGER PRIMARY KEY, account TEXT NOT NULL)",
 };
 
 bool create_tables(QSqlDatabase &db, QString *why)
@@ -151,7 +153,7 @@ QString shape_problem(QSqlDatabase &db, bool marked)
     for (const QString &table : std::as_const(names)) {
         if (!found.contains(table)) {
             // Tables added since the journal was first made are made on opening.
-            if (marked && !ValueHolds::tables().contains(table))
+            if (marked && !ValueHolds::tables().contains(table) && table != QLatin1String("run_accounts"))
                 return QStringLiteral("its table %1 is missing").arg(table);
             continue;
         }

@@ -13,7 +13,8 @@ namespace {
 Logger &log() { return get_logger(QStringLiteral("Journal")); }
 
 // Rows that belong to one run and go with it.
-const QStringList DetailTables = {QStringLiteral("value_changes"), QStringLiteral("state_changes")};
+const QStringList DetailTables = {QStringLiteral("value_changes"), QStringLiteral("state_changes"),
+                                  QStringLiteral("run_accounts")};
 
 // Every other table's columns that name a run keep that run: an applied
 // tweak's run, the runs held values, created keys and releases come from, and

@@ -2,6 +2,7 @@
 
 #include "platform/data_folder_trust.h"
 #include "platform/elevation_backend.h"
+#include "platform/process_account.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -104,25 +105,11 @@ bool under_wine()
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-QString process_account_sid()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    DWORD size = 0;
-    QString sid;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
-        sid = sid_text(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid);
-    CloseHandle(token);
-    return sid;
-}
-
 QStringList trusted_sids()
 {
     QStringList trusted{sids::LocalSystem, sids::Administrators};
     if (under_wine()) {
-        const QString account = process_account_sid();
+        const QString account = process_account();
         if (!account.isEmpty())
             trusted << account;
     }
