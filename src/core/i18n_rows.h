@@ -24,6 +24,10 @@ const QList<Row> &page_rows();
 /// The tweaks page's and its cards' own texts (i18n_tweaks_strings.cpp).
 const QList<Row> &tweaks_rows();
 
+/// History, the plan preview and its export, presets and message boxes
+/// (i18n_dialog_strings.cpp).
+const QList<Row> &dialog_rows();
+
 /// How many rows all the tables hold together.
 qsizetype row_count();
 

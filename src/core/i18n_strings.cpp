@@ -490,6 +490,8 @@ QHash<QString, QHash<QString, QString>> buildStrings()
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
         for (const Row &row : detail::tweaks_rows())
             table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+        for (const Row &row : detail::dialog_rows())
+            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
     }
     return strings;
 }
@@ -499,7 +501,7 @@ QHash<QString, QHash<QString, QString>> buildStrings()
 qsizetype detail::row_count()
 {
     return qsizetype(std::size(ROWS)) + detail::window_rows().size() + detail::page_rows().size()
-           + detail::tweaks_rows().size();
+           + detail::tweaks_rows().size() + detail::dialog_rows().size();
 }
 
 // Defined here, before STRINGS, so that building STRINGS can rely on it.

@@ -93,12 +93,12 @@ QString ThemeManager::get(const QString &key, const QString &fallback) const
     return m_colors.value(key, fallback);
 }
 
-QString ThemeManager::_lighten(const QString &colour, double factor)
+QString ThemeManager::lighten(const QString &colour, double factor)
 {
     return scale_colour(colour, factor, true);
 }
 
-QString ThemeManager::_darken(const QString &colour, double factor)
+QString ThemeManager::darken(const QString &colour, double factor)
 {
     return scale_colour(colour, factor, false);
 }
@@ -112,8 +112,8 @@ void ThemeManager::recompute_palette()
 void ThemeManager::recompute_accent()
 {
     m_colors.insert(QStringLiteral("accent"), m_accent);
-    m_colors.insert(QStringLiteral("accent_hover"), _lighten(m_accent, 1.15));
-    m_colors.insert(QStringLiteral("accent_pressed"), _darken(m_accent, 0.85));
+    m_colors.insert(QStringLiteral("accent_hover"), lighten(m_accent, 1.15));
+    m_colors.insert(QStringLiteral("accent_pressed"), darken(m_accent, 0.85));
 
     // Text on the accent is black or white by the accent's luminance; the
     // button's hover and pressed shades give way toward the accent where that

@@ -56,9 +56,9 @@ public:
 
     /// Each channel times factor, truncated, capped at 255; a colour that is not
     /// #RRGGBB comes back as the input without its leading '#'.
-    static QString _lighten(const QString &colour, double factor);
-    /// As _lighten without the cap.
-    static QString _darken(const QString &colour, double factor);
+    static QString lighten(const QString &colour, double factor);
+    /// As lighten without the cap.
+    static QString darken(const QString &colour, double factor);
 
 private:
     void recompute_palette();

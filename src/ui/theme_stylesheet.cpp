@@ -58,6 +58,25 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                                ? theme_contrast::readable_surface(errorColour, Qt::black, Qt::white).name().toUpper()
                                : c("error");
 
+    // A control that cannot be used is drawn faint and without colour: the
+    // text half-way into its surface, turned grey, so that no theme's disabled
+    // button (a light orange on brown, say) reads like the accent's.
+    const auto surface = [&c, &bg](const char *key) { return theme_contrast::over(theme_contrast::parse_colour(c(key)), bg); };
+    QColor faint = theme_contrast::over(
+        QColor::fromRgbF(QColor(c("text_primary")).redF(), QColor(c("text_primary")).greenF(),
+                         QColor(c("text_primary")).blueF(), 0.34),
+        surface("bg_tertiary"));
+    faint = QColor::fromHslF(faint.hslHueF() < 0 ? 0 : faint.hslHueF(), std::min<float>(faint.hslSaturationF(), 0.08f),
+                             faint.lightnessF());
+    const QString disabled = faint.name().toUpper();
+    // The switch's Off knob: the theme's secondary text without its colour, so
+    // a bright tint (Cyber's mint) is never taken for On.
+    const QColor knob(c("text_secondary"));
+    const QString knobOff = QColor::fromHslF(knob.hslHueF() < 0 ? 0 : knob.hslHueF(),
+                                             std::min<float>(knob.hslSaturationF(), 0.10f), knob.lightnessF())
+                                .name()
+                                .toUpper();
+
     QStringList rules;
     rules << QStringLiteral("QWidget { font-family: %1; font-size: 13px; color: %2; background: transparent; }")
                  .arg(m_font_list, c("text_primary"));
@@ -85,17 +104,20 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(hgrad.arg(c("accent"), c("accent_button_hover")), c("on_accent"));
     rules << QStringLiteral("#PrimaryButton:hover { background: %1; }").arg(c("accent_button_hover"));
     rules << QStringLiteral("#PrimaryButton:pressed { background: %1; }").arg(c("accent_button_pressed"));
-    rules << QStringLiteral("#PrimaryButton:disabled { background: %1; color: %2; }").arg(c("bg_tertiary"), c("text_muted"));
+    rules << QStringLiteral("#PrimaryButton:disabled { background: %1; color: %2; border: 1px dashed %3; padding: 10px 21px; }")
+                 .arg(c("bg_tertiary"), disabled, c("border_strong"));
     rules << QStringLiteral("#SecondaryButton { background: transparent; color: %1; border: 1px solid %2; "
                             "border-radius: 12px; padding: 11px 20px; font-weight: 500; }")
                  .arg(c("text_primary"), c("border_strong"));
     rules << QStringLiteral("#SecondaryButton:hover { background: %2; border-color: %1; color: %3; }")
                  .arg(ring, wash, c("text_primary"));
-    rules << QStringLiteral("#SecondaryButton:disabled { color: %1; border-color: %2; border-style: dashed; }")
-                 .arg(c("text_muted"), c("border"));
+    rules << QStringLiteral("#SecondaryButton:disabled { background: %1; color: %2; border-color: %3; border-style: dashed; }")
+                 .arg(c("bg_tertiary"), disabled, c("border_strong"));
     rules << QStringLiteral("#DangerButton { background: %1; color: white; border: none; border-radius: 12px; "
                             "padding: 11px 20px; font-weight: 600; }")
                  .arg(danger);
+    rules << QStringLiteral("#DangerButton:disabled { background: %1; color: %2; border: 1px dashed %3; padding: 10px 19px; }")
+                 .arg(c("bg_tertiary"), disabled, c("border_strong"));
     // The keyboard focus on buttons: a two-pixel ring on the button's own rounded edge,
     // the padding giving up the room so nothing moves. On a filled button the
     // ring takes the text's colour, which stands out from both the fill and the page.
@@ -108,6 +130,7 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("text_secondary"));
     rules << QStringLiteral("#LinkButton:hover { color: %1; }").arg(c("text_primary"));
     rules << QStringLiteral("#LinkButton:focus { border-color: %1; }").arg(ring);
+    rules << QStringLiteral("#LinkButton:disabled { color: %1; text-decoration: none; }").arg(disabled);
     rules << QStringLiteral("#DiscordButton { background: %1; color: white; border: none; border-radius: 14px; "
                             "padding: 14px 28px; font-weight: 700; font-size: 15px; }")
                  .arg(hgrad.arg(QStringLiteral("#5865F2"), QStringLiteral("#4752C4")));
@@ -141,6 +164,10 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     // The keyboard focus: a two-pixel ring, one pixel of it taken from the padding.
     rules << QStringLiteral("QLineEdit:focus, QComboBox:focus, QSpinBox:focus { border: 2px solid %1; padding: 8px 13px; }")
                  .arg(ring);
+    rules << QStringLiteral("QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { color: %1; background: %2; "
+                            "border-style: dashed; border-color: %3; }")
+                 .arg(disabled, c("bg_secondary"), c("border_strong"));
+    rules << QStringLiteral("QComboBox::down-arrow:disabled { image: none; }"); // nothing to open
     rules << QStringLiteral("QSpinBox { padding-right: 26px; }");
     rules << QStringLiteral("QSpinBox:focus { padding-right: 25px; }");
     rules << QStringLiteral("QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border; width: 22px; "
@@ -175,6 +202,9 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                             "image: url(:/ui/check-%2.png); }")
                  .arg(c("accent"), tick);
     rules << QStringLiteral("QCheckBox::indicator:focus { border: 2px solid %1; }").arg(ring);
+    rules << QStringLiteral("QCheckBox:disabled { color: %1; }").arg(disabled);
+    rules << QStringLiteral("QCheckBox::indicator:disabled { background: transparent; border: 1px dashed %1; image: none; }")
+                 .arg(disabled);
     rules << QStringLiteral("QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }")
                  .arg(c("text_muted"));
     rules << QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 3px; }").arg(c("accent"));
@@ -182,10 +212,12 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                             "background: %1; border: 1px solid %2; border-radius: 9px; }")
                  .arg(c("accent"), c("bg_primary"));
     rules << QStringLiteral("QSlider::handle:horizontal:focus { border: 2px solid %1; }").arg(c("text_primary"));
+    rules << QStringLiteral("QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %1; }")
+                 .arg(disabled);
     // The tweak card's switch paints itself from these.
     rules << QStringLiteral("ToggleSwitch { qproperty-trackOn: %1; qproperty-knobOn: %2; qproperty-trackOff: %3; "
                             "qproperty-knobOff: %4; qproperty-edge: %5; qproperty-ring: %6; }")
-                 .arg(c("accent"), c("on_accent"), c("bg_tertiary"), c("text_secondary"), c("text_muted"), ring);
+                 .arg(c("accent"), c("on_accent"), c("bg_tertiary"), knobOff, c("text_muted"), ring);
     // The floating chrome and the tweaks page's category column.
     rules << QStringLiteral("#BottomNav, #ProfileChip { background: %1; border: 1px solid %2; }").arg(chrome, chromeBorder);
     rules << QStringLiteral("#BottomNav { border-radius: 20px; }");
@@ -202,16 +234,16 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("IconButton:hover { background: %1; }").arg(wash);
     rules << QStringLiteral("IconButton[active=\"true\"] { background: %1; }").arg(washStrong);
     rules << QStringLiteral("IconButton:focus { border: 2px solid %1; }").arg(ring);
+    // The category column takes the theme's own sidebar colour (Sunset's is a warm brown).
     rules << QStringLiteral("#TweakCategorySidebar { background: %1; border-right: 1px solid %2; }")
-                 .arg(light ? c("sidebar_bg") : QStringLiteral("#0A0A0A"),
-                      light ? c("border_strong") : QStringLiteral("rgba(255,255,255,0.08)"));
+                 .arg(c("sidebar_bg"), light ? c("border_strong") : c("border"));
     rules << QStringLiteral("#TweakCategorySidebar QPushButton { text-align: left; padding: 10px 12px; border: none; "
                             "border-radius: 10px; color: %1; font-size: 13px; font-weight: 600; background: transparent; }")
-                 .arg(light ? c("text_secondary") : QStringLiteral("#A3A3A3"));
+                 .arg(c("text_secondary"));
     rules << QStringLiteral("#TweakCategorySidebar QPushButton:hover { background: %1; color: %2; }")
-                 .arg(wash, light ? c("text_primary") : QStringLiteral("#F5F5F5"));
+                 .arg(wash, c("text_primary"));
     rules << QStringLiteral("#TweakCategorySidebar QPushButton:checked { background: %1; color: %2; }")
-                 .arg(washStrong, light ? c("text_primary") : QStringLiteral("#F5F5F5"));
+                 .arg(washStrong, c("text_primary"));
     rules << QStringLiteral("#TweakCategorySidebar QPushButton:focus { border: 2px solid %1; padding: 8px 10px; }")
                  .arg(ring);
     // Dialogs: the theme's surface, its own buttons, no platform icons on them.
@@ -226,11 +258,27 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
                  .arg(c("bg_tertiary"), c("text_primary"), c("border_strong"));
     rules << QStringLiteral("QDialog QPushButton:hover { border-color: %1; }").arg(ring);
     rules << QStringLiteral("QDialog QPushButton:focus { border: 2px solid %1; }").arg(ring);
-    rules << QStringLiteral("QDialog QPushButton:default, QDialog #PrimaryButton { background: %1; color: %2; "
-                            "border: 1px solid %1; }")
+    // A dialog's way on (the preview's Apply) is marked by the property "primary": the
+    // default button moves with the focus, the mark and its text colour do not.
+    rules << QStringLiteral("QDialog QPushButton:default, QDialog #PrimaryButton, QDialog QPushButton[primary=\"true\"] "
+                            "{ background: %1; color: %2; border: 1px solid %1; }")
                  .arg(c("accent"), c("on_accent"));
-    rules << QStringLiteral("QDialog QPushButton:default:focus, QDialog #PrimaryButton:focus { border: 2px solid %1; }")
+    rules << QStringLiteral("QDialog QPushButton:default:focus, QDialog #PrimaryButton:focus, "
+                            "QDialog QPushButton[primary=\"true\"]:focus { border: 2px solid %1; }")
                  .arg(c("text_primary"));
+    rules << QStringLiteral("QDialog QPushButton:disabled, QDialog QPushButton:default:disabled, QDialog #PrimaryButton:disabled, "
+                            "QDialog QPushButton[primary=\"true\"]:disabled { background: %1; color: %2; border: 1px dashed %3; }")
+                 .arg(c("bg_tertiary"), disabled, c("border_strong"));
+    // A button with a menu (the preview's Export…) keeps room for its arrow.
+    rules << QStringLiteral("QDialog QPushButton#PlanExportButton { padding-right: 34px; }");
+    rules << QStringLiteral("QDialog QPushButton#PlanExportButton::menu-indicator { image: url(:/ui/chevron-down-%1.png); "
+                            "subcontrol-origin: padding; subcontrol-position: center right; width: 10px; height: 7px; "
+                            "right: -22px; }")
+                 .arg(chevron);
+    // Lists and tables (History, the preview, presets) on the theme's surface.
+    rules << QStringLiteral("QTreeView, QListView { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
+                            "alternate-background-color: %4; selection-background-color: %5; selection-color: %6; }")
+                 .arg(c("bg_secondary"), c("text_primary"), c("border"), c("bg_tertiary"), c("accent"), c("on_accent"));
     rules << QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 6px; text-align: center; "
                             "color: %2; height: 12px; }")
                  .arg(c("bg_tertiary"), c("text_primary"));

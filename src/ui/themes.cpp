@@ -207,7 +207,7 @@ const ThemeTable &THEMES()
             {QStringLiteral("gradient_mid"), QStringLiteral("#7C2D12")},
             {QStringLiteral("gradient_end"), QStringLiteral("#261408")},
             {QStringLiteral("glow"), QStringLiteral("rgba(249, 115, 22, 0.36)")},
-            {QStringLiteral("sidebar_bg"), QStringLiteral("rgba(20, 12, 6, 0.95)")},
+            {QStringLiteral("sidebar_bg"), QStringLiteral("rgba(46, 22, 9, 0.96)")},
             {QStringLiteral("default_accent"), QStringLiteral("#F97316")},
         }},
         {QStringLiteral("light"), {

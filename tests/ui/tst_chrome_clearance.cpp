@@ -1,8 +1,10 @@
 #include "auth/local_user.h"
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/i18n.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
+#include "ui/pages/history_page.h"
 #include "ui/pages/tweaks_page.h"
 #include "ui/widgets/batch_details.h"
 #include "ui/widgets/bottom_nav.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -79,6 +82,7 @@ private slots:
     }
     void cleanup()
     {
+        i18n::set_language(QStringLiteral("en"));
         qunsetenv("TOVIK_SIM_ELEVATED");
         m_session.reset();
         m_config.reset();
@@ -91,11 +95,16 @@ private slots:
     void longNameKeepsTheChipBesideTheBar();
     void toastsStayOffTheControls_data();
     void toastsStayOffTheControls();
+    void historyActionsClearAtRest_data();
+    void historyActionsClearAtRest();
 
 private:
     std::unique_ptr<MainWindow> window(QSize size)
     {
-        m_config->update({{"window_width", size.width()}, {"window_height", size.height()}});
+        // German's longer words are where a layout runs out of room first.
+        QFETCH(QString, language);
+        i18n::set_language(language);
+        m_config->update({{"window_width", size.width()}, {"window_height", size.height()}, {"language", language}});
         auto w = std::make_unique<MainWindow>(m_config.get(), m_session.get());
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
@@ -106,8 +115,11 @@ private:
     static void sizes()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1280x800") << QSize(1280, 800);
-        QTest::newRow("900x600") << QSize(900, 600);
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "de"}) {
+            QTest::newRow(qPrintable(QStringLiteral("1280x800 %1").arg(language))) << QSize(1280, 800) << language;
+            QTest::newRow(qPrintable(QStringLiteral("900x600 %1").arg(language))) << QSize(900, 600) << language;
+        }
     }
 
     std::unique_ptr<TestRoot> m_root;
@@ -125,6 +137,12 @@ void TestChromeClearance::everyControlScrollsClear()
     QFETCH(QSize, size);
     auto w = window(size);
     QVERIFY(w);
+    if (w->size() != size) {
+        // Name the page whose layout asks for more room than the window has.
+        for (const QString &id : MainWindow::PAGE_IDS())
+            qWarning("%s needs %dx%d", qPrintable(id), w->page(id)->minimumSizeHint().width(),
+                     w->page(id)->minimumSizeHint().height());
+    }
     QCOMPARE(w->size(), size);
     int checked = 0;
     for (const QString &id : MainWindow::PAGE_IDS()) {
@@ -221,6 +239,38 @@ void TestChromeClearance::toastsStayOffTheControls()
         const QList<NotificationBanner *> shown = w->notifications()->banners();
         for (NotificationBanner *banner : shown)
             w->notifications()->drop(banner);
+    }
+}
+
+void TestChromeClearance::historyActionsClearAtRest_data()
+{
+    sizes();
+}
+
+// History's Undo and Reload are pressed where the page opens, not only once
+// it is scrolled to its end.
+void TestChromeClearance::historyActionsClearAtRest()
+{
+    QFETCH(QSize, size);
+    auto w = window(size);
+    QVERIFY(w);
+    w->switch_page(QStringLiteral("history"));
+    auto *history = qobject_cast<HistoryPage *>(w->page(QStringLiteral("history")));
+    QVERIFY(history);
+    QTest::qWait(100);
+    for (QScrollArea *scroll : history->findChildren<QScrollArea *>())
+        scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QList<QPushButton *> actions{history->undo_button()};
+    for (QPushButton *button : history->findChildren<QPushButton *>())
+        if (button->text() == i18n::t(QStringLiteral("hist_reload")))
+            actions << button;
+    QCOMPARE(actions.size(), 2);
+    for (QPushButton *button : std::as_const(actions)) {
+        const QRect seen = seen_rect(button, w.get());
+        QCOMPARE(seen.size(), button->size()); // wholly in sight
+        for (QWidget *chrome : {static_cast<QWidget *>(w->bottom_nav()), static_cast<QWidget *>(w->profile_chip())})
+            QVERIFY2(!seen.intersects(chrome->geometry()), qPrintable(describe(button)));
     }
 }
 

@@ -4,6 +4,7 @@
 // what the text's size needs (body 4.5:1, captions and large headings 3:1).
 #include "auth/session_manager.h"
 #include "core/config_manager.h"
+#include "core/i18n.h"
 #include "support/screen_shot.h"
 #include "support/test_root.h"
 #include "ui/main_window.h"
@@ -16,6 +17,10 @@
 #include "ui/themes.h"
 #include "ui/widgets/bottom_nav.h"
 #include "ui/widgets/modern_button.h"
+#include "core/presets/preset_store.h"
+#include "ui/widgets/plan_export_button.h"
+#include "ui/widgets/presets_dialog.h"
+#include "ui/widgets/preview_dialog.h"
 #include "ui/widgets/profile_chip.h"
 #include "ui/widgets/themed_message_box.h"
 
@@ -171,8 +176,13 @@ class TestThemeContrastPages final : public QObject
 
 private slots:
     void init() { m_root = std::make_unique<TestRoot>(/*elevated=*/true); }
-    void cleanup() { m_root.reset(); }
+    void cleanup()
+    {
+        i18n::set_language(QStringLiteral("en"));
+        m_root.reset();
+    }
 
+    void everyTextReadsInEveryTheme_data();
     void everyTextReadsInEveryTheme();
     void signInAndWelcomeRead();
 
@@ -180,13 +190,23 @@ private:
     std::unique_ptr<TestRoot> m_root;
 };
 
+void TestThemeContrastPages::everyTextReadsInEveryTheme_data()
+{
+    // German as well: its longer texts wrap and move onto other surfaces.
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("de") << QStringLiteral("de");
+}
+
 void TestThemeContrastPages::everyTextReadsInEveryTheme()
 {
+    QFETCH(QString, language);
+    i18n::set_language(language);
     // A standard user: the primary "Run as Administrator" and the amber
     // "Standard user" show (the start-up prompt is off).
     qunsetenv("TOVIK_SIM_ELEVATED");
     ConfigManager config;
-    config.update({{"animations_enabled", false}, {"check_admin_on_start", false}});
+    config.update({{"animations_enabled", false}, {"check_admin_on_start", false}, {"language", language}});
     MainWindow window(&config);
     window.resize(1280, 800);
     window.show();
@@ -238,6 +258,26 @@ void TestThemeContrastPages::everyTextReadsInEveryTheme()
         ProgressDialog progress(tweaks);
         progress.update_progress("Applying: Enable Windows Game Mode", 2, 5);
         take(read_dialog(&progress, theme + "/progress"), 3, theme + "/progress");
+        // The plan before a batch (with its export's notice) and the presets.
+        ChangePlan plan;
+        TweakPlan planned;
+        planned.tweak_id = QStringLiteral("p");
+        planned.name = QStringLiteral("Disable telemetry");
+        PlannedValue value;
+        value.hive = QStringLiteral("HKLM");
+        value.path = QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection");
+        value.name = QStringLiteral("AllowTelemetry");
+        value.then = {platform::RegDword, qulonglong(0)};
+        planned.values = {value};
+        plan.tweaks = {planned};
+        PreviewDialog preview(plan, QStringLiteral("Confirm Apply"), PreviewDialog::Mode::Confirm, tweaks);
+        preview.add_export(new PlanExportButton(plan, &preview));
+        preview.show_notice(QStringLiteral("Exported to C:\\Users\\Tovik\\Documents\\tweaks.reg."), false);
+        take(read_dialog(&preview, theme + "/preview"), 4, theme + "/preview");
+        PresetStore store([](const QString &) { return true; });
+        PresetsDialog presets(&store, {QStringLiteral("p")}, tweaks);
+        presets.select(QStringLiteral("Gaming"));
+        take(read_dialog(&presets, theme + "/presets"), 5, theme + "/presets");
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + " unreadable:\n" + faults.mid(0, 40).join('\n')));

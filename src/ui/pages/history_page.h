@@ -47,6 +47,10 @@ public:
     QTreeWidget *drift_view() const { return m_drift; }
     bool is_working() const { return m_working > 0; }
     const QList<DriftItem> &drift() const { return m_drift_items; }
+    /// The run of the row chosen in the list (or of its detail rows), 0 when none.
+    qint64 chosen_run() const;
+    /// A run's kind as the list names it ("Selection", "Quick Optimize", …).
+    static QString kind_text(RunKind kind);
 
 signals:
     void notify(const QString &message, const QString &level);
@@ -59,6 +63,8 @@ private:
     void _undo_current();
     QStringList _selected_drift() const;
     void _set_working(int delta);
+    void update_undo_button();
+    QString tweak_name(const QString &id) const;
 
     TweakEngine *m_engine;
     UndoQuestion m_question;

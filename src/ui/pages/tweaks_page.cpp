@@ -571,7 +571,8 @@ void TweaksPage::restart_as_admin()
 bool TweaksPage::preview_plan(const ChangePlan &plan, const QString &title)
 {
     PreviewDialog dialog(plan, title, PreviewDialog::Mode::Confirm, this);
-    dialog.extra_actions()->addWidget(new PlanExportButton(plan, &dialog));
+    dialog.add_export(new PlanExportButton(plan, &dialog));
+    connect(&dialog, &PreviewDialog::notify, this, &TweaksPage::notify);
     return dialog.exec() == QDialog::Accepted;
 }
 

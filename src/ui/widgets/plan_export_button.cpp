@@ -3,7 +3,6 @@
 #include "core/export/export_file.h"
 #include "core/file_dialog_traces.h"
 #include "core/i18n.h"
-#include "ui/widgets/themed_message_box.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -34,6 +33,8 @@ PlanExportButton::PlanExportButton(const ChangePlan &plan, QWidget *parent)
 {
     setObjectName(QStringLiteral("PlanExportButton"));
     setToolTip(i18n::t(QStringLiteral("export_tip")));
+    setAccessibleName(text().remove(QChar(0x2026)).trimmed());
+    setAutoDefault(false); // Enter in the preview applies or closes, it never opens this menu
     m_menu = new QMenu(this);
     for (const ExportFormat format : AllFormats) {
         QAction *action = m_menu->addAction(format_label(format));
@@ -57,11 +58,11 @@ QString PlanExportButton::suggested_name(ExportFormat format)
 QString PlanExportButton::format_label(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::Reg: return QStringLiteral(".reg file (registry values)");
-    case ExportFormat::UndoReg: return QStringLiteral("Undo .reg file (the values as they are before)");
-    case ExportFormat::PowerShell: return QStringLiteral("PowerShell script (with -WhatIf and -Undo)");
-    case ExportFormat::Ansible: return QStringLiteral("Ansible playbook (Windows hosts)");
-    case ExportFormat::Unattend: return QStringLiteral("Windows answer file (autounattend.xml, applied during Setup)");
+    case ExportFormat::Reg: return i18n::t(QStringLiteral("dlg_fmt_reg"));
+    case ExportFormat::UndoReg: return i18n::t(QStringLiteral("dlg_fmt_undo_reg"));
+    case ExportFormat::PowerShell: return i18n::t(QStringLiteral("dlg_fmt_ps1"));
+    case ExportFormat::Ansible: return i18n::t(QStringLiteral("dlg_fmt_ansible"));
+    case ExportFormat::Unattend: return i18n::t(QStringLiteral("dlg_fmt_unattend"));
     }
     return QString();
 }
@@ -72,7 +73,7 @@ QString PlanExportButton::choose_file(ExportFormat format) const
         return m_chooser(format, suggested_name(format));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const FileDialogTraces traces;
-    return QFileDialog::getSaveFileName(parentWidget(), QStringLiteral("Export as %1").arg(format_label(format)),
+    return QFileDialog::getSaveFileName(parentWidget(), i18n::t(QStringLiteral("dlg_export_as")).arg(format_label(format)),
                                         folder + u'/' + suggested_name(format), filterOf(format));
 }
 
@@ -87,16 +88,16 @@ bool PlanExportButton::export_as(ExportFormat format)
     QString error = result.error;
     if (result.ok())
         ExportFile::write(path, result.bytes, &error);
+    // The result is told without a box in the way: the owner shows the message
+    // (the preview's notice line and the window's toast).
     if (!error.isEmpty()) {
-        const QString message = QStringLiteral("Nothing was exported. %1").arg(error);
-        ThemedMessageBox::warn(this, QStringLiteral("Export"), message);
+        const QString message = i18n::t(QStringLiteral("dlg_export_failed")).arg(error);
         emit finished(path, false, message);
         return false;
     }
-    QString message = QStringLiteral("Exported to %1.").arg(QDir::toNativeSeparators(path));
+    QString message = i18n::t(QStringLiteral("dlg_export_done")).arg(QDir::toNativeSeparators(path));
     if (!result.not_included.isEmpty())
-        message += QStringLiteral("\n\nNot included:\n") + result.not_included.join(u'\n');
-    ThemedMessageBox::inform(this, QStringLiteral("Export"), message);
+        message += u' ' + i18n::t(QStringLiteral("dlg_export_left_out")).arg(result.not_included.join(QStringLiteral("; ")));
     emit finished(path, true, message);
     return true;
 }

@@ -9,9 +9,11 @@
 
 class QMenu;
 
-/// "Export…" for a plan: a menu of the four forms (.reg, undo .reg, PowerShell,
-/// Ansible), a save dialog, and a message that says what was written (only
-/// once the file has been read back) and what the form leaves out.
+/// "Export…" for a plan: a menu of the forms (.reg, undo .reg, PowerShell,
+/// Ansible, answer file), a save dialog that opens in the user's Documents
+/// folder, and a message that says what was written (only once the file has
+/// been read back) and what the form leaves out. The message leaves through
+/// finished(); no box is shown (PreviewDialog::add_export shows it).
 class PlanExportButton : public QPushButton
 {
     Q_OBJECT

@@ -12,7 +12,18 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
+
+namespace {
+
+// Files the user picks start in their Documents folder, not the program's.
+QString documents()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
 
 PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget *parent)
     : QDialog(parent), m_store(store), m_selection(std::move(selection))
@@ -23,6 +34,7 @@ PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget 
     auto *layout = new QVBoxLayout(this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("PresetList"));
+    m_list->setAccessibleName(i18n::t(QStringLiteral("dlg_preset_list_name")));
     layout->addWidget(m_list, 1);
     m_description = new QLabel(this);
     m_description->setObjectName(QStringLiteral("PresetDescription"));
@@ -36,6 +48,7 @@ PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget 
     auto *buttons = new QGridLayout;
     const auto add = [this, buttons](const QString &text, int row, int column, void (PresetsDialog::*slot)()) {
         auto *button = new QPushButton(text, this);
+        button->setAutoDefault(false); // Enter in the list loads, never deletes
         connect(button, &QPushButton::clicked, this, slot);
         buttons->addWidget(button, row, column);
         return button;
@@ -44,12 +57,28 @@ PresetsDialog::PresetsDialog(PresetStore *store, QStringList selection, QWidget 
     m_save = add(i18n::t(QStringLiteral("preset_save")), 0, 1, &PresetsDialog::save_selection);
     m_rename = add(i18n::t(QStringLiteral("preset_rename")), 0, 2, &PresetsDialog::rename_current);
     m_delete = add(i18n::t(QStringLiteral("preset_delete")), 1, 0, &PresetsDialog::delete_current);
-    add(i18n::t(QStringLiteral("preset_import")), 1, 1, &PresetsDialog::import_file);
+    m_import = add(i18n::t(QStringLiteral("preset_import")), 1, 1, &PresetsDialog::import_file);
+    m_import->setObjectName(QStringLiteral("PresetImport"));
     m_export = add(i18n::t(QStringLiteral("export_ellipsis")), 1, 2, &PresetsDialog::export_current);
     layout->addLayout(buttons);
     auto *close = new QPushButton(i18n::t(QStringLiteral("close")), this);
+    close->setObjectName(QStringLiteral("PresetClose"));
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
+    m_load->setObjectName(QStringLiteral("PresetLoad"));
+    m_save->setObjectName(QStringLiteral("PresetSave"));
+    m_rename->setObjectName(QStringLiteral("PresetRename"));
+    m_delete->setObjectName(QStringLiteral("PresetDelete"));
+    m_export->setObjectName(QStringLiteral("PresetExport"));
+    // The Tab order follows the grid row by row, then Close.
+    QWidget::setTabOrder(m_list, m_load);
+    QWidget::setTabOrder(m_load, m_save);
+    QWidget::setTabOrder(m_save, m_rename);
+    QWidget::setTabOrder(m_rename, m_delete);
+    QWidget::setTabOrder(m_delete, m_import);
+    QWidget::setTabOrder(m_import, m_export);
+    QWidget::setTabOrder(m_export, close);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &PresetsDialog::update_buttons);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &PresetsDialog::load_current);
@@ -63,7 +92,7 @@ void PresetsDialog::refresh()
     m_presets = m_store->all(&problems);
     m_list->clear();
     for (const Preset &preset : std::as_const(m_presets)) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1%2 \u2014 %3 tweak(s)")
+        auto *item = new QListWidgetItem(i18n::t(QStringLiteral("dlg_preset_row"))
                                              .arg(preset.name, preset.built_in ? i18n::t(QStringLiteral("preset_builtin")) : QString())
                                              .arg(preset.tweaks.size()),
                                          m_list);
@@ -71,7 +100,7 @@ void PresetsDialog::refresh()
         item->setData(Qt::UserRole, preset.name);
     }
     if (!problems.isEmpty())
-        show_status(QStringLiteral("Skipped: ") + problems.join(QStringLiteral("; ")), true);
+        show_status(i18n::t(QStringLiteral("dlg_preset_skipped")).arg(problems.join(QStringLiteral("; "))), true);
     if (keep.isEmpty() || !select(keep))
         m_list->setCurrentRow(m_presets.isEmpty() ? -1 : 0);
     update_buttons();
@@ -104,6 +133,16 @@ void PresetsDialog::update_buttons()
     m_rename->setEnabled(preset && !preset->built_in);
     m_delete->setEnabled(preset && !preset->built_in);
     m_save->setEnabled(!m_selection.isEmpty());
+    // A disabled button says why on hover.
+    const QString why = !preset ? i18n::t(QStringLiteral("dlg_preset_none_chosen"))
+                        : preset->built_in ? i18n::t(QStringLiteral("dlg_preset_fixed"))
+                                           : QString();
+    m_rename->setToolTip(why);
+    m_delete->setToolTip(why);
+    m_load->setToolTip(preset ? QString() : i18n::t(QStringLiteral("dlg_preset_none_chosen")));
+    m_export->setToolTip(m_load->toolTip());
+    m_save->setToolTip(m_selection.isEmpty() ? i18n::t(QStringLiteral("preset_select_first"))
+                                             : i18n::t(QStringLiteral("dlg_preset_name_count")).arg(m_selection.size()));
 }
 
 void PresetsDialog::show_status(const QString &text, bool failure)
@@ -116,7 +155,8 @@ void PresetsDialog::save_selection()
 {
     if (m_selection.isEmpty())
         return show_status(i18n::t(QStringLiteral("preset_select_first")), true);
-    const std::optional<QString> name = ask_text(i18n::t(QStringLiteral("preset_save_title")), QStringLiteral("Name of the preset:"), QString());
+    const std::optional<QString> name = ask_text(i18n::t(QStringLiteral("preset_save_title")),
+                                                 i18n::t(QStringLiteral("dlg_preset_name_count")).arg(m_selection.size()), QString());
     if (!name)
         return;
     Preset preset;
@@ -124,10 +164,10 @@ void PresetsDialog::save_selection()
     preset.tweaks = m_selection;
     QString error;
     if (m_store->save(preset, false, &error).isEmpty())
-        return show_status(QStringLiteral("Not saved: ") + error, true);
+        return show_status(i18n::t(QStringLiteral("dlg_preset_not_saved")).arg(error), true);
     refresh();
     select(name->trimmed());
-    show_status(QStringLiteral("Saved \u201c%1\u201d with %2 tweak(s).").arg(name->trimmed()).arg(m_selection.size()), false);
+    show_status(i18n::t(QStringLiteral("dlg_preset_saved")).arg(name->trimmed()).arg(m_selection.size()), false);
 }
 
 void PresetsDialog::load_current()
@@ -148,10 +188,10 @@ void PresetsDialog::rename_current()
         return;
     QString error;
     if (!m_store->rename(preset->name, *name, &error))
-        return show_status(QStringLiteral("Not renamed: ") + error, true);
+        return show_status(i18n::t(QStringLiteral("dlg_preset_not_renamed")).arg(error), true);
     refresh();
     select(name->trimmed());
-    show_status(QStringLiteral("Renamed to \u201c%1\u201d.").arg(name->trimmed()), false);
+    show_status(i18n::t(QStringLiteral("dlg_preset_renamed")).arg(name->trimmed()), false);
 }
 
 void PresetsDialog::delete_current()
@@ -159,13 +199,13 @@ void PresetsDialog::delete_current()
     const std::optional<Preset> preset = current();
     if (!preset || preset->built_in)
         return;
-    if (!ask_confirm(i18n::t(QStringLiteral("preset_delete_title")), QStringLiteral("Delete the preset \u201c%1\u201d?").arg(preset->name)))
+    if (!ask_confirm(i18n::t(QStringLiteral("preset_delete_title")), i18n::t(QStringLiteral("dlg_preset_delete_q")).arg(preset->name)))
         return;
     QString error;
     if (!m_store->remove(preset->name, &error))
-        return show_status(QStringLiteral("Not deleted: ") + error, true);
+        return show_status(i18n::t(QStringLiteral("dlg_preset_not_deleted")).arg(error), true);
     refresh();
-    show_status(QStringLiteral("Deleted \u201c%1\u201d.").arg(preset->name), false);
+    show_status(i18n::t(QStringLiteral("dlg_preset_deleted")).arg(preset->name), false);
 }
 
 void PresetsDialog::import_file()
@@ -175,10 +215,10 @@ void PresetsDialog::import_file()
         return;
     const PresetRead read = m_store->import_file(path);
     if (!read.ok())
-        return show_status(QStringLiteral("Not imported: ") + read.error, true);
+        return show_status(i18n::t(QStringLiteral("dlg_preset_not_imported")).arg(read.error), true);
     refresh();
     select(read.preset.name);
-    show_status(QStringLiteral("Imported \u201c%1\u201d.").arg(read.preset.name), false);
+    show_status(i18n::t(QStringLiteral("dlg_preset_imported")).arg(read.preset.name), false);
 }
 
 void PresetsDialog::export_current()
@@ -191,8 +231,8 @@ void PresetsDialog::export_current()
         return;
     QString error;
     if (!m_store->export_to(preset->name, path, &error))
-        return show_status(QStringLiteral("Not exported: ") + error, true);
-    show_status(QStringLiteral("Exported \u201c%1\u201d to %2.").arg(preset->name, QDir::toNativeSeparators(path)), false);
+        return show_status(i18n::t(QStringLiteral("dlg_preset_not_exported")).arg(error), true);
+    show_status(i18n::t(QStringLiteral("dlg_preset_exported")).arg(preset->name, QDir::toNativeSeparators(path)), false);
 }
 
 std::optional<QString> PresetsDialog::ask_text(const QString &title, const QString &label, const QString &initial)
@@ -207,18 +247,19 @@ std::optional<QString> PresetsDialog::ask_text(const QString &title, const QStri
 QString PresetsDialog::ask_open_file()
 {
     const FileDialogTraces traces;
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Import preset"), QString(),
+    return QFileDialog::getOpenFileName(this, i18n::t(QStringLiteral("dlg_preset_import_title")), documents(),
                                         QStringLiteral("Presets (*.json);;All files (*)"));
 }
 
 QString PresetsDialog::ask_save_file(const QString &suggested)
 {
     const FileDialogTraces traces;
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Export preset"), suggested,
+    return QFileDialog::getSaveFileName(this, i18n::t(QStringLiteral("dlg_preset_export_title")),
+                                        documents() + u'/' + suggested,
                                         QStringLiteral("Presets (*.json)"));
 }
 
 bool PresetsDialog::ask_confirm(const QString &title, const QString &text)
 {
-    return ThemedMessageBox::ask(this, title, text);
+    return ThemedMessageBox::ask_destructive(this, title, text);
 }

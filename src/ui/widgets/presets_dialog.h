@@ -50,6 +50,7 @@ protected:
     virtual std::optional<QString> ask_text(const QString &title, const QString &label, const QString &initial);
     virtual QString ask_open_file();
     virtual QString ask_save_file(const QString &suggested);
+    /// Asks before something that cannot be taken back; No is the default.
     virtual bool ask_confirm(const QString &title, const QString &text);
 
 private:
@@ -67,4 +68,5 @@ private:
     QPushButton *m_rename = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_export = nullptr;
+    QPushButton *m_import = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class PlanExportButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -31,11 +32,28 @@ public:
     /// Where other features put their own buttons (an export, …), left of the dialog's own.
     QHBoxLayout *extra_actions() const { return m_extra; }
 
-    /// The group heading of a tweak: "Name — 3 of 4 value(s) will change".
+    /// Puts an export beside the buttons; what it wrote (or why not) shows in
+    /// the dialog's notice line and leaves through notify(), never as a box.
+    void add_export(PlanExportButton *button);
+    /// The line under the plan that says what just happened (an export).
+    QLabel *notice() const { return m_notice; }
+    void show_notice(const QString &text, bool failure);
+
+    /// The group heading of a tweak: "Name — 2 of 4 values will change: One, Two".
     static QString heading_text(const TweakPlan &tweak);
+    /// The narrowest the Now and Then columns start.
+    static constexpr int NowThenMinimum = 140;
+
+signals:
+    /// A result for the window's toasts (level "success", "error").
+    void notify(const QString &message, const QString &level);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill_tree();
+    void size_columns();
 
     ChangePlan m_plan;
     QTreeWidget *m_tree = nullptr;
@@ -43,4 +61,5 @@ private:
     QLabel *m_conflicts = nullptr;
     QPushButton *m_apply = nullptr;
     QHBoxLayout *m_extra = nullptr;
+    QLabel *m_notice = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/widgets/themed_message_box.h"
 
+#include "core/i18n.h"
 #include "core/shown_text.h"
 
 #include <QDesktopServices>
@@ -122,6 +123,10 @@ ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QStrin
         b->setObjectName(accepts(which) ? QStringLiteral("PrimaryButton") : QStringLiteral("SecondaryButton"));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(38);
+        if (which == QDialogButtonBox::Yes)
+            b->setText(i18n::t(QStringLiteral("dlg_yes")));
+        else if (which == QDialogButtonBox::No)
+            b->setText(i18n::t(QStringLiteral("dlg_no")));
         if (auto *push = qobject_cast<QPushButton *>(b))
             push->setDefault(accepts(which));
         // Created under a styled parent, the button was polished before it had its name.
@@ -187,4 +192,31 @@ bool ThemedMessageBox::ask(QWidget *parent, const QString &title, const QString 
 {
     ThemedMessageBox box(Kind::Question, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
     return box.run() == QDialogButtonBox::Yes;
+}
+
+bool ThemedMessageBox::ask_destructive(QWidget *parent, const QString &title, const QString &text)
+{
+    ThemedMessageBox box(Kind::Warning, title, text, QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
+    box.set_default_button(QDialogButtonBox::No);
+    return box.run() == QDialogButtonBox::Yes;
+}
+
+void ThemedMessageBox::set_default_button(QDialogButtonBox::StandardButton which)
+{
+    for (QAbstractButton *b : m_buttons->buttons()) {
+        const bool chosen = m_buttons->standardButton(b) == which;
+        if (auto *push = qobject_cast<QPushButton *>(b)) {
+            push->setDefault(chosen);
+            push->setAutoDefault(chosen);
+        }
+        // The accent marks the default: a Yes that deletes is drawn as a danger, not as the way on.
+        if (accepts(m_buttons->standardButton(b)) && !chosen)
+            b->setObjectName(QStringLiteral("DangerButton"));
+        else if (chosen)
+            b->setObjectName(QStringLiteral("PrimaryButton"));
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        if (chosen)
+            b->setFocus(Qt::OtherFocusReason);
+    }
 }

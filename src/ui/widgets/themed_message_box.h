@@ -37,6 +37,11 @@ public:
     static void inform(QWidget *parent, const QString &title, const QString &text, Qt::TextFormat format = Qt::PlainText);
     static void warn(QWidget *parent, const QString &title, const QString &text);
     static bool ask(QWidget *parent, const QString &title, const QString &text);
+    /// A question whose Yes cannot be taken back (a delete): No is the default
+    /// and has the focus, so Enter keeps things as they are.
+    static bool ask_destructive(QWidget *parent, const QString &title, const QString &text);
+    /// Makes which the default button (Enter) and gives it the focus.
+    void set_default_button(QDialogButtonBox::StandardButton which);
 
 private:
     Kind m_kind;

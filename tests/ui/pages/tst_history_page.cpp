@@ -46,6 +46,8 @@ private slots:
     void undoAsksAboutValuesChangedByOthers_data();
     void undoAsksAboutValuesChangedByOthers();
     void driftReapplyAndForget();
+    void undoWaitsForAChosenRun();
+    void failedTweaksAreNamed();
 
 private:
     void build()
@@ -65,15 +67,20 @@ void TestHistoryPage::runsWithTheirValues()
     build();
     QTreeWidget *runs = m_page->runs_view();
     QCOMPARE(runs->topLevelItemCount(), 2);
-    QCOMPARE(runs->topLevelItem(0)->text(1), QString("restore #2"));
-    QCOMPARE(runs->topLevelItem(1)->text(1), QString("batch #1"));
+    // Kinds in words, not "batch #1"; the run's number is on hover (for the tool's undo).
+    QCOMPARE(runs->topLevelItem(0)->text(1), QString("Restore"));
+    QCOMPARE(runs->topLevelItem(1)->text(1), QString("Selection"));
+    QVERIFY(runs->topLevelItem(1)->toolTip(1).contains("undo 1"));
     QCOMPARE(runs->topLevelItem(1)->text(2), QString("Alpha, Beta"));
     QCOMPARE(runs->topLevelItem(1)->text(3), QString("2 applied, 0 failed"));
     runs->expandItem(runs->topLevelItem(1));
     QCOMPARE(runs->topLevelItem(1)->childCount(), 3); // the key the batch created is in it too
     QCOMPARE(runs->topLevelItem(1)->child(2)->text(1), "key HKCU\\" + Key);
     QCOMPARE(runs->topLevelItem(1)->child(2)->text(2), QString::fromUtf8("absent  →  created"));
+    QCOMPARE(runs->topLevelItem(1)->child(0)->text(0), QString("Alpha")); // the tweak's name, not its id
     QCOMPARE(runs->topLevelItem(1)->child(0)->text(1), "HKCU\\" + Key + "\\a");
+    QCOMPARE(runs->topLevelItem(1)->child(0)->toolTip(1), "HKCU\\" + Key + "\\a");
+    QCOMPARE(runs->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(runs->topLevelItem(1)->child(0)->text(2), QString::fromUtf8("absent  →  REG_DWORD 1"));
     QCOMPARE(runs->topLevelItem(1)->child(0)->text(3), QString("ok"));
 }
@@ -113,7 +120,7 @@ void TestHistoryPage::undoAsksAboutValuesChangedByOthers()
     QVERIFY(!platform::registry().read("HKCU", Key, "a").has_value());
     const auto b = platform::registry().read("HKCU", Key, "b");
     QCOMPARE(b ? b->data : QVariant(), bAfter);
-    QCOMPARE(m_page->runs_view()->topLevelItem(0)->text(1), QString("undo #2"));
+    QCOMPARE(m_page->runs_view()->topLevelItem(0)->text(1), QString("Undo"));
 }
 
 void TestHistoryPage::driftReapplyAndForget()
@@ -135,6 +142,47 @@ void TestHistoryPage::driftReapplyAndForget()
     QTRY_VERIFY(!m_page->is_working());
     QTRY_COMPARE(m_page->drift_view()->topLevelItemCount(), 0);
     QVERIFY(!platform::registry().read("HKCU", Key, "b"));
+}
+
+void TestHistoryPage::undoWaitsForAChosenRun()
+{
+    m_engine->apply_tweaks({"a"}, false);
+    m_engine->apply_tweaks({"b"}, false);
+    build();
+    QTreeWidget *runs = m_page->runs_view();
+    QVERIFY(!runs->currentItem());
+    QVERIFY(!m_page->undo_button()->isEnabled());
+    QVERIFY(!m_page->undo_button()->toolTip().isEmpty()); // it says why
+    runs->expandItem(runs->topLevelItem(1));
+    runs->setCurrentItem(runs->topLevelItem(1)->child(0)); // a value row chooses its run
+    QCOMPARE(m_page->chosen_run(), runs->topLevelItem(1)->data(0, Qt::UserRole + 1).toLongLong());
+    QVERIFY(m_page->undo_button()->isEnabled());
+    int asked = 0;
+    m_page->set_undo_question([&](const QString &, const QString &, bool) {
+        ++asked;
+        return HistoryPage::UndoChoice::Undo;
+    });
+    m_page->undo_button()->click();
+    QTRY_VERIFY(!m_page->is_working());
+    QCOMPARE(asked, 1);
+    // The list was read again: nothing is chosen, and the undone run cannot be undone twice.
+    QVERIFY(!m_page->undo_button()->isEnabled());
+    runs->setCurrentItem(runs->topLevelItem(2)); // the first run, undone now (newest first: undo, b, a)
+    QVERIFY(runs->topLevelItem(2)->text(3).contains("undone"));
+    QVERIFY(!m_page->undo_button()->isEnabled());
+}
+
+void TestHistoryPage::failedTweaksAreNamed()
+{
+    // The machine takes writes below the key and does not keep them: the read-back fails.
+    platform::sim::SimulatedMachine::set_setting("ignored_writes_key", "HKCU\\" + Key);
+    m_engine->apply_tweaks({"a", "b"}, false);
+    build();
+    QTreeWidget *runs = m_page->runs_view();
+    QVERIFY2(runs->topLevelItem(0)->text(3).contains("2 failed"), qPrintable(runs->topLevelItem(0)->text(3)));
+    runs->expandItem(runs->topLevelItem(0));
+    const QString first = runs->topLevelItem(0)->child(0)->text(0);
+    QVERIFY2(first.startsWith("Failed: ") && first.contains("Alpha") && first.contains("Beta"), qPrintable(first));
 }
 
 QTEST_MAIN(TestHistoryPage)

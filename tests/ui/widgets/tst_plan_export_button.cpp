@@ -12,14 +12,13 @@ using namespace plan_fixture;
 
 namespace {
 
-// Closes the message box the export shows, keeping its text.
-void answerMessage(QString *text)
+// The export tells its result without a box: any modal dialog that comes up
+// is closed and counted.
+void countModals(int *count)
 {
-    when_modal([text](QWidget *modal) {
-        if (auto *box = qobject_cast<ThemedMessageBox *>(modal)) {
-            *text = box->text();
-            box->accept();
-        }
+    when_modal([count](QWidget *modal) {
+        ++*count;
+        modal->close();
     });
 }
 
@@ -65,19 +64,21 @@ void TestPlanExportButton::writesEachFormAndSaysWhatIsLeftOut()
         return dir.filePath(name);
     });
     QSignalSpy finished(&button, &PlanExportButton::finished);
-    QString shown;
-    answerMessage(&shown);
+    int modals = 0;
+    countModals(&modals);
     button.formats()->actions().at(entry)->trigger();
+    QTest::qWait(50);
+    QCOMPARE(modals, 0);
     QCOMPARE(offered, suggested);
     QCOMPARE(finished.size(), 1);
+    const QString shown = finished[0][2].toString();
     QCOMPARE(finished[0][0].toString(), dir.filePath(suggested));
     QVERIFY(finished[0][1].toBool());
     QFile file(dir.filePath(suggested));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith(starts));
-    QCOMPARE(shown, finished[0][2].toString());
     QVERIFY(shown.startsWith("Exported to " + dir.filePath(suggested) + "."));
-    QVERIFY(shown.contains("Not included:\nfx_preference ("));
+    QVERIFY(shown.contains("Not included: fx_preference ("));
     QCOMPARE(shown.contains("fx_service ("), namesService);
 }
 
@@ -87,9 +88,11 @@ void TestPlanExportButton::failureWritesNothingAndSaysSo()
     PlanExportButton button(everyKind());
     const QString path = dir.filePath("missing/folder/tweaks.reg");
     button.set_file_chooser([&](ExportFormat, const QString &) { return path; });
-    QString shown;
-    answerMessage(&shown);
+    QSignalSpy finished(&button, &PlanExportButton::finished);
     QVERIFY(!button.export_as(ExportFormat::Reg));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!finished[0][1].toBool());
+    const QString shown = finished[0][2].toString();
     QVERIFY(shown.startsWith("Nothing was exported. Could not write " + path));
     QVERIFY(!QFile::exists(path));
 }

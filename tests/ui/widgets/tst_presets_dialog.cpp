@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,11 +22,13 @@ public:
     QString save_path;
     bool confirm = true;
     QStringList asked;
+    QString prompt;
 
 protected:
-    std::optional<QString> ask_text(const QString &title, const QString &, const QString &) override
+    std::optional<QString> ask_text(const QString &title, const QString &label, const QString &) override
     {
         asked << title;
+        prompt = label;
         return text;
     }
     QString ask_open_file() override { return open_path; }
@@ -80,6 +83,7 @@ void TestPresetsDialog::saveLoadRenameDelete()
     ScriptedPresets dialog(m_store.get(), {"t_a", "t_b"});
     dialog.text = QStringLiteral("Evening");
     dialog.save_selection();
+    QVERIFY2(dialog.prompt.contains("2 selected"), qPrintable(dialog.prompt)); // it says what it saves
     QVERIFY2(names(dialog.list()).contains("Evening"), qPrintable(dialog.status()->text()));
     QVERIFY(dialog.status()->text().contains("Saved"));
     QCOMPARE(dialog.current()->name, QStringLiteral("Evening"));
@@ -121,6 +125,13 @@ void TestPresetsDialog::builtInPresetsStayPut()
     QCOMPARE(names(dialog.list()).mid(0, 4), QStringList({"Recommended", "Privacy", "Gaming", "Lean desktop"}));
     QVERIFY(dialog.select("Gaming"));
     QVERIFY(dialog.description()->text().startsWith("For a PC used to play"));
+    // Rename and Delete cannot be pressed on a built-in one, and say why on hover.
+    for (const char *name : {"PresetRename", "PresetDelete"}) {
+        auto *button = dialog.findChild<QPushButton *>(name);
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(button->toolTip().contains("Built-in"), qPrintable(button->toolTip()));
+    }
     dialog.text = QStringLiteral("Mine");
     dialog.rename_current();
     dialog.delete_current();

@@ -1,8 +1,13 @@
+#include "support/modal.h"
+#include "ui/widgets/plan_export_button.h"
 #include "ui/widgets/preview_dialog.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -50,6 +55,8 @@ private slots:
     void conflictKeepsApplyDisabled();
     void detailsModeOnlyCloses();
     void extraActionsHaveAPlace();
+    void rowsReadWithoutOpeningOrWidening();
+    void exportEndsInANoticeNotABox();
 };
 
 void TestPreviewDialog::groupedByTweakWithCounts()
@@ -59,7 +66,8 @@ void TestPreviewDialog::groupedByTweakWithCounts()
     QTreeWidget *tree = dialog.tree();
     QCOMPARE(tree->topLevelItemCount(), 2);
     QTreeWidgetItem *a = tree->topLevelItem(0);
-    QCOMPARE(a->text(0), QString::fromUtf8("Tweak A — 2 of 3 value(s) will change"));
+    // The heading names the values that change, not only how many.
+    QCOMPARE(a->text(0), QString::fromUtf8("Tweak A — 2 of 3 values will change: One, Three"));
     QCOMPARE(a->childCount(), 3);
     QCOMPARE(a->child(0)->text(0), QStringLiteral("HKCU\\Software\\Test\\One"));
     QCOMPARE(a->child(0)->text(1), QStringLiteral("REG_DWORD 0"));
@@ -67,7 +75,7 @@ void TestPreviewDialog::groupedByTweakWithCounts()
     QCOMPARE(a->child(1)->text(2), QStringLiteral("unchanged"));
     QCOMPARE(a->child(2)->text(1), QStringLiteral("absent"));
     QTreeWidgetItem *b = tree->topLevelItem(1);
-    QVERIFY(b->text(0).contains("0 of 1 value(s)"));
+    QVERIFY(b->text(0).contains("no value changes"));
     QVERIFY(b->text(0).contains("preference only"));
     QCOMPARE(b->child(1)->text(0), QStringLiteral("Runs a PowerShell script"));
     QCOMPARE(b->child(1)->child(0)->text(0), QStringLiteral("Do-Thing; 'APPLIED'"));
@@ -114,6 +122,81 @@ void TestPreviewDialog::extraActionsHaveAPlace()
     dialog.show();
     QVERIFY(exportButton->isVisible());
     QVERIFY(exportButton->geometry().left() < dialog.apply_button()->mapTo(&dialog, QPoint(0, 0)).x());
+}
+
+void TestPreviewDialog::rowsReadWithoutOpeningOrWidening()
+{
+    // More tweaks than fit: every group still starts open, and a long key
+    // gives way in the middle so that its value's name stays in sight.
+    ChangePlan plan;
+    for (int i = 0; i < 14; ++i) {
+        TweakPlan t;
+        t.tweak_id = QStringLiteral("t%1").arg(i);
+        t.name = QStringLiteral("Tweak %1").arg(i);
+        PlannedValue v = value(QStringLiteral("VisualFXSetting"), 0, 3);
+        v.path = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\VisualEffects\\Deep\\Below");
+        t.values = {v};
+        plan.tweaks << t;
+    }
+    PreviewDialog dialog(plan, QStringLiteral("Confirm Apply"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget *tree = dialog.tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        QVERIFY2(tree->topLevelItem(i)->isExpanded(), qPrintable(QString::number(i)));
+    QCOMPARE(tree->textElideMode(), Qt::ElideMiddle);
+    QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
+    QCOMPARE(row->toolTip(0), plan.tweaks.at(0).values.at(0).key_text());
+    for (int column = 1; column <= 2; ++column) {
+        QVERIFY(tree->columnWidth(column) >= PreviewDialog::NowThenMinimum);
+        QCOMPARE(tree->header()->sectionResizeMode(column), QHeaderView::Interactive);
+    }
+    QVERIFY(tree->columnWidth(0) >= PreviewDialog::NowThenMinimum);
+}
+
+void TestPreviewDialog::exportEndsInANoticeNotABox()
+{
+    QTemporaryDir dir;
+    const ChangePlan plan = two_tweaks();
+    PreviewDialog dialog(plan, QStringLiteral("Confirm Apply"));
+    auto *button = new PlanExportButton(plan, &dialog);
+    dialog.add_export(button);
+    QSignalSpy notified(&dialog, &PreviewDialog::notify);
+    int modals = 0;
+    when_modal([&modals](QWidget *modal) {
+        ++modals;
+        modal->close();
+    });
+    dialog.show();
+
+    // Written: the notice and the toast say where; a failure says why, in the error's colour.
+    struct Case { QString path; bool written; QString starts; QString level; };
+    const QList<Case> cases = {
+        {dir.filePath("tweaks.reg"), true, "Exported to ", "success"},
+        {dir.filePath("missing/tweaks.reg"), false, "Nothing was exported.", "error"},
+    };
+    for (const Case &c : cases) {
+        button->set_file_chooser([&c](ExportFormat, const QString &) { return c.path; });
+        notified.clear();
+        QCOMPARE(button->export_as(ExportFormat::Reg), c.written);
+        QTest::qWait(50);
+        QVERIFY(dialog.notice()->isVisible());
+        QVERIFY2(dialog.notice()->text().startsWith(c.starts), qPrintable(dialog.notice()->text()));
+        QCOMPARE(notified.size(), 1);
+        QCOMPARE(notified[0][0].toString(), dialog.notice()->text());
+        QCOMPARE(notified[0][1].toString(), c.level);
+        QCOMPARE(dialog.notice()->property("failure").toBool(), !c.written);
+    }
+    QCOMPARE(modals, 0);
+    QVERIFY(dialog.isVisible()); // the plan stays open to apply after the export
+
+    // Cancelled in the save dialog: nothing to tell.
+    dialog.notice()->hide();
+    button->set_file_chooser([](ExportFormat, const QString &) { return QString(); });
+    notified.clear();
+    button->export_as(ExportFormat::Reg);
+    QVERIFY(dialog.notice()->isHidden());
+    QCOMPARE(notified.size(), 0);
 }
 
 QTEST_MAIN(TestPreviewDialog)

@@ -2,7 +2,10 @@
 // the font measures.
 #include "ui/widgets/themed_message_box.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +18,8 @@ class TestThemedMessageBox final : public QObject
 private slots:
     void textFits_data();
     void textFits();
+    void enterKeepsWhatCannotBeUndone_data();
+    void enterKeepsWhatCannotBeUndone();
 };
 
 void TestThemedMessageBox::textFits_data()
@@ -49,6 +54,33 @@ void TestThemedMessageBox::textFits()
         // The whole text shows, its last line included.
         QVERIFY(scroll->viewport()->height() >= scroll->widget()->heightForWidth(scroll->viewport()->width()));
     }
+}
+
+void TestThemedMessageBox::enterKeepsWhatCannotBeUndone_data()
+{
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<int>("onEnter");
+    QTest::newRow("question") << false << int(QDialogButtonBox::Yes);
+    QTest::newRow("delete") << true << int(QDialogButtonBox::No);
+}
+
+void TestThemedMessageBox::enterKeepsWhatCannotBeUndone()
+{
+    // Enter presses the default; for a question that deletes it must be No.
+    QFETCH(bool, destructive);
+    QFETCH(int, onEnter);
+    ThemedMessageBox box(ThemedMessageBox::Kind::Question, QStringLiteral("Delete preset"), QStringLiteral("Delete it?"),
+                         QDialogButtonBox::Yes | QDialogButtonBox::No);
+    if (destructive)
+        box.set_default_button(QDialogButtonBox::No);
+    QAbstractButton *focused = nullptr;
+    QTimer::singleShot(0, &box, [&box, &focused] {
+        focused = qobject_cast<QAbstractButton *>(box.focusWidget());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+    });
+    QCOMPARE(int(box.run()), onEnter);
+    if (destructive)
+        QCOMPARE(focused, box.button(QDialogButtonBox::No));
 }
 
 QTEST_MAIN(TestThemedMessageBox)
