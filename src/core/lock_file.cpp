@@ -1,5 +1,7 @@
 #include "core/lock_file.h"
 
+#include "platform/lock_host.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSet>
-#include <QSysInfo>
 #include <QThread>
 
 namespace {
@@ -41,6 +42,14 @@ bool is_this_program(const QString &app)
     if (name == QLatin1String("toviks-optimizer") || name == QLatin1String("toviks-cli"))
         return true;
     return QCoreApplication::instance() && name == bare_name(QCoreApplication::applicationFilePath());
+}
+
+// Whether a lock file's host line names another computer. It is held against
+// the name the platform's lock files record (on Windows not QSysInfo's host
+// name), without regard to case.
+bool other_computer(const QString &host)
+{
+    return !host.isEmpty() && host.compare(platform::lock_host_name(), Qt::CaseInsensitive) != 0;
 }
 
 } // namespace
@@ -125,7 +134,7 @@ bool LockFile::names_no_live_holder() const
             return true;
     }
     // A holder on another computer (a shared folder) is not judged from here.
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+    if (other_computer(host))
         return false;
     if (pid == QCoreApplication::applicationPid()) {
         QMutexLocker lock(&heldMutex);
@@ -154,7 +163,7 @@ QString LockFile::describe_failure() const
         return QStringLiteral("the lock %1 is held by a process that has not yet written its name").arg(shown);
     const QString who = app.isEmpty() ? QStringLiteral("process %1").arg(pid)
                                       : QStringLiteral("process %1 (%2)").arg(pid).arg(app);
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+    if (other_computer(host))
         return QStringLiteral("%1 on the computer %2 holds the lock %3").arg(who, host, shown);
     return QStringLiteral("%1 holds the lock %2").arg(who, shown);
 }

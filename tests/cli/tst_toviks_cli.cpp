@@ -61,6 +61,8 @@ private slots:
     void evidenceInListAndStatus();
     void historyUndoDrift();
     void foreignJournalIsRefusedUntouched();
+    void readOnlyJournalIsCalledReadOnly_data();
+    void readOnlyJournalIsCalledReadOnly();
     void badPresetInputIsRefusedAlike_data();
     void badPresetInputIsRefusedAlike();
     void asksOnATerminal_data();
@@ -380,6 +382,58 @@ void TestToviksCli::foreignJournalIsRefusedUntouched()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+    QCOMPARE(simulated_registry_rows(), rows);
+}
+
+void TestToviksCli::readOnlyJournalIsCalledReadOnly_data()
+{
+    QTest::addColumn<bool>("journal_there");
+    QTest::newRow("a journal in a read-only folder") << true;
+    QTest::newRow("no journal yet, its folder read-only") << false;
+}
+
+void TestToviksCli::readOnlyJournalIsCalledReadOnly()
+{
+    // Root ignores file modes, so the folder is made read-only the way a
+    // read-only volume is: a read-only bind mount in a mount namespace of the
+    // tool's own.
+    QFETCH(bool, journal_there);
+    if (QProcess::execute("unshare", {"-m", "--propagation", "private", "true"}) != 0)
+        QSKIP("this machine gives no private mount namespace (unshare -m needs CAP_SYS_ADMIN)");
+    const QString folder = m_root->file("journal");
+    if (journal_there)
+        QCOMPARE(run({"apply", "ui_show_extensions", "--yes"}).exit_code, 0);
+    else
+        QVERIFY(QDir().mkpath(folder));
+    const QStringList before_files = QDir(folder).entryList(QDir::Files);
+    QFile journal(m_root->file("journal/journal.db"));
+    const QByteArray before = journal.open(QIODevice::ReadOnly) ? journal.readAll() : QByteArray();
+    journal.close();
+    const QStringList rows = simulated_registry_rows();
+
+    for (const QStringList &args : {QStringList{"apply", "inp_menu_delay", "--yes"}, QStringList{"history"}}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOVIK_SIM_DIR", m_root->sim_dir());
+        env.remove("TOVIK_SIM_ELEVATED");
+        process.setProcessEnvironment(env);
+        process.start("unshare", QStringList{"-m", "--propagation", "private", "--", "sh", "-c",
+                                             "mount --bind -o ro \"$1\" \"$1\" || exit 97; shift; exec \"$@\"", "sh",
+                                             folder, cli()}
+                                     + args);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(120000));
+        const QByteArray err = process.readAllStandardError();
+        if (process.exitCode() == 97)
+            QSKIP(qPrintable("a read-only bind mount cannot be made here: " + QString::fromUtf8(err)));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QDir::toNativeSeparators(m_root->file("journal/journal.db")).toUtf8())
+                     && err.contains("is read-only"),
+                 err.constData());
+        QVERIFY2(!err.contains("damaged") && !err.contains("move it away"), err.constData());
+    }
+    QVERIFY(!journal.open(QIODevice::ReadOnly) || journal.readAll() == before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before_files);
     QCOMPARE(simulated_registry_rows(), rows);
 }
 

@@ -61,12 +61,13 @@ private slots:
 
     void stateFollowsTheQueriedStartType_data();
     void stateFollowsTheQueriedStartType();
-    void valuesHoldTheNameAndTheQuery();
+    void valuesHoldTheNameAndTheStartType();
     void applySetsTheStartTypeThenStopsOrStarts_data();
     void applySetsTheStartTypeThenStopsOrStarts();
     void applyReportsAFailedConfigurationButStillStops();
     void restoreGoesBackToTheSavedOrWindowsStartType_data();
     void restoreGoesBackToTheSavedOrWindowsStartType();
+    void startTypeNotKeptIsAFailure();
     void brokenToolGivesFailuresNamingTheCommand_data();
     void brokenToolGivesFailuresNamingTheCommand();
 
@@ -99,13 +100,13 @@ void TestServiceTweak::stateFollowsTheQueriedStartType()
     QCOMPARE(tweak(service, desired).get_current_state(), state);
 }
 
-void TestServiceTweak::valuesHoldTheNameAndTheQuery()
+void TestServiceTweak::valuesHoldTheNameAndTheStartType()
 {
-    const QString query = platform::run_tool("sc", {"qc", "SysMain"}, 30000).output.trimmed();
-    QVERIFY(query.startsWith("[SC] QueryServiceConfig SUCCESS"));
-    QCOMPARE(tweak("SysMain").get_current_values(), (RawValues{{"service", "SysMain"}, {"query", query}}));
+    QCOMPARE(tweak("SysMain").get_current_values(), (RawValues{{"service", "SysMain"}, {"start_type", "auto"}}));
+    QVERIFY(SimulatedServices::set_start_type("WSearch", 2, true));
+    QCOMPARE(tweak("WSearch").get_current_values(), (RawValues{{"service", "WSearch"}, {"start_type", "delayed-auto"}}));
     QCOMPARE(tweak("NoSuchService").get_current_values(),
-             (RawValues{{"service", "NoSuchService"}, {"query", "unknown"}}));
+             (RawValues{{"service", "NoSuchService"}, {"start_type", "unknown"}}));
 }
 
 void TestServiceTweak::applySetsTheStartTypeThenStopsOrStarts_data()
@@ -133,7 +134,6 @@ void TestServiceTweak::applySetsTheStartTypeThenStopsOrStarts()
     // Spooler starts automatic and running; stop it first where the tweak starts it.
     if (running)
         QVERIFY(SimulatedServices::set_running("Spooler", false));
-    const QString before = platform::run_tool("sc", {"qc", "Spooler"}, 30000).output.trimmed();
     const int firstCall = SimulatedSystem::tool_calls().size();
 
     const TweakResult r = tweak("Spooler", desired, state, restart).apply();
@@ -141,9 +141,11 @@ void TestServiceTweak::applySetsTheStartTypeThenStopsOrStarts()
     QCOMPARE(r.message, "Service 'Spooler' configured successfully.");
     QCOMPARE(r.details, QString());
     QCOMPARE(r.requires_restart, restart);
-    QCOMPARE(r.original_values, (RawValues{{"service", "Spooler"}, {"query", before}}));
+    QCOMPARE(r.original_values, (RawValues{{"service", "Spooler"}, {"start_type", "auto"}}));
+    // The start type is read back before the service is stopped or started.
     QCOMPARE(sc_calls().mid(firstCall), (QList<QStringList>{{"qc", "Spooler"},
                                                            {"config", "Spooler", startArgument},
+                                                           {"qc", "Spooler"},
                                                            {running ? "start" : "stop", "Spooler"}}));
     QCOMPARE(start_type("Spooler"), startType);
     QCOMPARE(SimulatedServices::find("Spooler")->running, running);
@@ -202,7 +204,25 @@ void TestServiceTweak::restoreGoesBackToTheSavedOrWindowsStartType()
     QCOMPARE(r.message, "Service '" + service + "' set back to " + label + ".");
     QCOMPARE(start_type(service), startType);
     QCOMPARE(SimulatedServices::find(service)->delayed_auto, sc == "delayed-auto");
-    QCOMPARE(sc_calls().last(), (QStringList{"config", service, "start=" + sc}));
+    const QList<QStringList> calls = sc_calls();
+    QCOMPARE(calls.mid(calls.size() - 2), (QList<QStringList>{{"config", service, "start=" + sc}, {"qc", service}}));
+}
+
+void TestServiceTweak::startTypeNotKeptIsAFailure()
+{
+    // The service manager answers success, and the start type stays as it was.
+    QVERIFY(SimulatedServices::set_start_type("Fax", 3));
+    SimulatedMachine::set_setting("ignored_writes_key", "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Fax");
+    QVERIFY(platform::run_tool("sc", {"config", "Fax", "start=disabled"}, 30000).ok());
+    const TweakResult applied = tweak("Fax").apply();
+    QVERIFY(!applied.success);
+    QCOMPARE(applied.message,
+             "Failed to configure service: Windows did not keep the start type: it reads demand, not disabled.");
+    QVERIFY(SimulatedServices::set_start_type("Fax", 3));
+    const TweakResult restored = tweak("Fax").restore(RawValues{{"service", "Fax"}, {"start_type", "auto"}});
+    QVERIFY(!restored.success);
+    QCOMPARE(restored.message, "Could not restore service: Windows did not keep the start type: it reads demand, not auto.");
+    QCOMPARE(start_type("Fax"), 3);
 }
 
 void TestServiceTweak::brokenToolGivesFailuresNamingTheCommand_data()
@@ -247,7 +267,7 @@ void TestServiceTweak::brokenToolGivesFailuresNamingTheCommand()
     const TweakResult applied = t.apply();
     QVERIFY(!applied.success);
     QCOMPARE(applied.message, applyMessage);
-    QCOMPARE(applied.original_values, (RawValues{{"service", "NoSuchService"}, {"query", "unknown"}}));
+    QCOMPARE(applied.original_values, (RawValues{{"service", "NoSuchService"}, {"start_type", "unknown"}}));
     const TweakResult restored = t.restore(std::nullopt);
     QVERIFY(!restored.success);
     QCOMPARE(restored.message, restoreMessage);

@@ -283,9 +283,7 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
     for (const qsizetype i : std::as_const(applied)) {
         Item &item = items[i];
         if (item.service)
-            ServiceTweak::_run_sc({item.service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
-                                                                                           : QStringLiteral("start"),
-                                   item.service->service_name});
+            item.service->take_desired_state();
         const QString message = item.service
                                     ? QStringLiteral("Service '%1' configured successfully.").arg(item.service->service_name)
                                     : u'\'' + item.tweak->meta.name + QStringLiteral("' applied successfully.");

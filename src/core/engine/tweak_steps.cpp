@@ -223,9 +223,7 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     }
 
     if (service)
-        ServiceTweak::_run_sc({service->desired_state == QLatin1String("stopped") ? QStringLiteral("stop")
-                                                                                  : QStringLiteral("start"),
-                               service->service_name});
+        service->take_desired_state();
     if (!m_owners.hold(id, hold_run, keys, wanted) || !m_journal.record_afters(run_id, afters, id)
         || (hold_run != run_id && !m_journal.set_applied(id, hold_run)))
         log().warning("The journal did not take what was read back for %s", id);

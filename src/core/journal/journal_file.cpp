@@ -195,9 +195,12 @@ QString JournalFile::check_header(const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     if (!info.exists()) {
-        if (QDir().mkpath(info.absolutePath()))
-            return {};
-        return QStringLiteral("The folder of the change journal %1 cannot be created. %2").arg(shown, NotApplied);
+        if (!QDir().mkpath(info.absolutePath()))
+            return QStringLiteral("The folder of the change journal %1 cannot be created. %2").arg(shown, NotApplied);
+        // A folder on a read-only volume (or one this user may not write) cannot take a new journal.
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            return read_only(shown);
+        return {};
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,11 +1,10 @@
 #include "core/tweaks/service_tweak.h"
 
+#include "core/logger.h"
 #include "core/tweaks/service_start.h"
-#include "platform/process_runner.h"
+#include "platform/service_control.h"
 
 namespace {
-
-constexpr int ScLimitMs = 30000;
 
 QString sc_start_value(const QString &desired_start_type)
 {
@@ -26,42 +25,31 @@ ServiceTweak::ServiceTweak(TweakMeta meta, QString service_name, QString desired
 {
 }
 
-std::pair<bool, QString> ServiceTweak::_run_sc(const QStringList &args)
-{
-    const platform::ProcessResult r = platform::run_tool(QStringLiteral("sc"), args, ScLimitMs);
-    if (r.outcome != platform::ProcessResult::Outcome::Finished)
-        return {false, r.error_text};
-    const QString output = (r.output + r.error_output).trimmed();
-    return {r.exit_code == 0, output.isEmpty() ? r.error_text : output};
-}
-
 TweakStatus ServiceTweak::get_current_state() const
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
-    if (!ok)
+    const QString start = current_start(service_name);
+    if (start.isEmpty())
         return TweakStatus::UNKNOWN;
-    const QString lower = output.toLower();
-    if (desired_start_type == QLatin1String("disabled") && lower.contains(QLatin1String("disabled")))
+    if (desired_start_type == QLatin1String("disabled") && start == QLatin1String("disabled"))
         return TweakStatus::APPLIED;
-    if (desired_start_type == QLatin1String("auto") && lower.contains(QLatin1String("auto_start")))
+    if (desired_start_type == QLatin1String("auto") && start.endsWith(QLatin1String("auto")))
         return TweakStatus::APPLIED;
     return TweakStatus::DEFAULT;
 }
 
 RawValues ServiceTweak::get_current_values() const
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
+    const QString start = current_start(service_name);
     return {{QStringLiteral("service"), service_name},
-            {QStringLiteral("query"), ok ? output : QStringLiteral("unknown")}};
+            {QStringLiteral("start_type"), start.isEmpty() ? QStringLiteral("unknown") : start}};
 }
 
 TweakResult ServiceTweak::apply() const
 {
     RawValues originals = get_current_values();
-    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name,
-                                       QStringLiteral("start=") + sc_start_value(desired_start_type)});
+    const auto [ok, output] = set_confirmed(service_name, desired_start());
     // Stopped or started whatever the configuration step answered.
-    _run_sc({desired_state == QLatin1String("stopped") ? QStringLiteral("stop") : QStringLiteral("start"), service_name});
+    take_desired_state();
     if (ok) {
         return TweakResult(true, QStringLiteral("Service '%1' configured successfully.").arg(service_name), QString(),
                            meta.restart_required, std::move(originals));
@@ -79,32 +67,10 @@ TweakResult ServiceTweak::restore(const std::optional<RawValues> &original_value
     if (!target)
         target = ServiceStart::windows_default(service_name);
     const ServiceStart start = target.value_or(ServiceStart{});
-    const auto [ok, output] = _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start.sc_value()});
+    const auto [ok, output] = set_confirmed(service_name, start.sc_value());
     if (ok)
         return TweakResult(true, QStringLiteral("Service '%1' set back to %2.").arg(service_name, start.label()));
     return TweakResult(false, QStringLiteral("Could not restore service: ") + output);
-}
-
-QString ServiceTweak::start_word(const QString &query_output)
-{
-    for (const QString &line : query_output.split(u'\n')) {
-        if (!line.contains(QLatin1String("START_TYPE")))
-            continue;
-        const QString upper = line.toUpper();
-        if (upper.contains(QLatin1String("DELAYED")))
-            return QStringLiteral("delayed-auto");
-        if (upper.contains(QLatin1String("AUTO_START")))
-            return QStringLiteral("auto");
-        if (upper.contains(QLatin1String("DEMAND_START")))
-            return QStringLiteral("demand");
-        if (upper.contains(QLatin1String("DISABLED")))
-            return QStringLiteral("disabled");
-        if (upper.contains(QLatin1String("BOOT_START")))
-            return QStringLiteral("boot");
-        if (upper.contains(QLatin1String("SYSTEM_START")))
-            return QStringLiteral("system");
-    }
-    return {};
 }
 
 QString ServiceTweak::desired_start() const
@@ -114,11 +80,34 @@ QString ServiceTweak::desired_start() const
 
 QString ServiceTweak::current_start(const QString &service_name)
 {
-    const auto [ok, output] = _run_sc({QStringLiteral("qc"), service_name});
-    return ok ? start_word(output) : QString();
+    const platform::ServiceAnswer answer = platform::query_service_start(service_name);
+    return answer.ok() ? answer.start : QString();
 }
 
 std::pair<bool, QString> ServiceTweak::set_start(const QString &service_name, const QString &start)
 {
-    return _run_sc({QStringLiteral("config"), service_name, QStringLiteral("start=") + start});
+    const platform::ServiceAnswer set = platform::set_service_start(service_name, start);
+    return {set.ok(), set.text};
+}
+
+std::pair<bool, QString> ServiceTweak::set_confirmed(const QString &service_name, const QString &start)
+{
+    const auto [accepted, answer] = set_start(service_name, start);
+    if (!accepted)
+        return {false, answer};
+    const platform::ServiceAnswer now = platform::query_service_start(service_name);
+    if (!now.ok())
+        return {false, QStringLiteral("the start type could not be read back: ") + now.text};
+    if (now.start != start)
+        return {false, QStringLiteral("Windows did not keep the start type: it reads %1, not %2.").arg(now.start, start)};
+    return {true, QString()};
+}
+
+void ServiceTweak::take_desired_state() const
+{
+    const bool run = desired_state != QLatin1String("stopped");
+    const platform::ServiceAnswer answer = platform::run_service(service_name, run);
+    if (!answer.ok())
+        get_logger(QStringLiteral("ServiceTweak"))
+            .info("%s of %s: %s", run ? "Start" : "Stop", service_name, answer.text);
 }

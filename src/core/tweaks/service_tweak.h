@@ -2,12 +2,11 @@
 
 #include "core/engine/base_tweak.h"
 
-#include <QStringList>
-
 #include <utility>
 
-/// A Windows service whose start type is changed through the sc tool, and
-/// which is stopped or started with it. Keeps no state: the system is the state.
+/// A Windows service whose start type is changed through the platform's service
+/// manager, and which is then stopped or started. Keeps no state: the system is
+/// the state.
 class ServiceTweak final : public BaseTweak
 {
 public:
@@ -15,7 +14,8 @@ public:
                  QString desired_state = QStringLiteral("stopped"));
 
     TweakStatus get_current_state() const override;
-    /// "service" -> the name; "query" -> the trimmed sc qc output, or "unknown".
+    /// "service" -> the name; "start_type" -> the start type as current_start
+    /// names it, or "unknown".
     RawValues get_current_values() const override;
     TweakResult apply() const override;
     /// Sets the start type back to the one recorded in original_values (a
@@ -23,19 +23,19 @@ public:
     /// manual (demand).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
-    /// Runs sc with these arguments (30 s): (exit code was 0, standard output
-    /// followed by standard error, trimmed), or (false, the failure's text).
-    static std::pair<bool, QString> _run_sc(const QStringList &args);
-
-    /// The start type as sc config takes it ("boot", "system", "auto",
-    /// "delayed-auto", "demand", "disabled"), read through sc qc; empty when unknown.
+    /// The start type in the words "sc config" takes ("boot", "system", "auto",
+    /// "delayed-auto", "demand", "disabled"); empty when it cannot be read.
     static QString current_start(const QString &service_name);
-    /// Sets the start type (a word of current_start); (ok, sc's answer).
+    /// Sets the start type (a word of current_start): (the service manager
+    /// took it, the failure's text otherwise). The caller reads it back.
     static std::pair<bool, QString> set_start(const QString &service_name, const QString &start);
+    /// set_start, then the start type read back: true only when the service holds it.
+    static std::pair<bool, QString> set_confirmed(const QString &service_name, const QString &start);
     /// The start word apply sets.
     QString desired_start() const;
-    /// The start word in the output of sc qc; empty when there is none.
-    static QString start_word(const QString &query_output);
+    /// Stops the service, or starts it, as desired_state asks; what the service
+    /// manager answers is logged, not reported: the start type is the change.
+    void take_desired_state() const;
 
     const QString service_name;
     const QString desired_start_type; // "auto", "manual" or "disabled"

@@ -97,6 +97,8 @@ ThemedMessageBox::ThemedMessageBox(Kind kind, const QString &title, const QStrin
     m_text->setObjectName(QStringLiteral("DialogText"));
     m_text->setTextFormat(format);
     m_text->setWordWrap(true);
+    // A view taller than the text keeps the text at its top, not floating in the middle.
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (format == Qt::RichText) {
         // Links (a tweak's source) open in the browser, by mouse or by Tab and Enter.
@@ -159,13 +161,21 @@ void ThemedMessageBox::fit_text()
 {
     adjustSize();
     // The text's own height at the width it gets, plus a line for fonts that
-    // measure a little short (Wine's), up to most of the screen; beyond that it scrolls.
-    const int width = std::max(1, m_scroll->viewport()->width() - 2);
-    const int wanted = m_text->heightForWidth(width) + m_text->fontMetrics().lineSpacing();
+    // measure a little short (Wine's), up to most of the screen; beyond that it
+    // scrolls. Measured again once the box has taken its width, as a text
+    // measured narrower comes out taller than it is.
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
     const int cap = where ? where->availableGeometry().height() * 6 / 10 : 600;
-    m_scroll->setMinimumHeight(std::min(wanted, cap));
-    adjustSize();
+    for (int pass = 0; pass < 2; ++pass) {
+        // From the box's own width: before the box is first shown its
+        // children still have the sizes they were made with.
+        const QMargins margins = layout()->contentsMargins();
+        const int width = std::max(1, this->width() - margins.left() - margins.right() - 2);
+        const int wanted = m_text->heightForWidth(width) + m_text->fontMetrics().lineSpacing();
+        // Exactly that high: a view taller than its text leaves an empty box below it.
+        m_scroll->setFixedHeight(std::min(wanted, cap));
+        adjustSize();
+    }
 }
 
 QDialogButtonBox::StandardButton ThemedMessageBox::run()

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPixmap>
 #include <QProcess>
@@ -39,9 +40,11 @@ private slots:
     void cleanupTestCase();
     void userJourney();
     void commandLineTool();
+    void ownProcessIdInTheLockIsTakenOver();
 
 private:
     void search(const QString &text) const;
+    void checkTextShowsWhole(const QString &step) const;
     bool click_switch(const QString &title) const;
     void shot(const QString &name) const;
     QString logText() const;
@@ -130,6 +133,67 @@ void WineEndToEnd::shot(const QString &name) const
         screen->grabWindow(0).save(QDir(m_shots).filePath(name + ".png"));
 }
 
+// The information dialog open now shows its text whole under Wine's fonts:
+// either it all fits, or the text scrolls; and scrolled to its end, the last
+// line stands clear of the bottom edge (a line cut by the edge leaves ink on it).
+void WineEndToEnd::checkTextShowsWhole(const QString &step) const
+{
+    Widget text, scroll;
+    QVERIFY2(m_ui.wait_for(D::by_name("DialogText"), 20000, &text), "the dialog's text did not appear");
+    QVERIFY(m_ui.wait_for(D::by_name("DialogTextScroll"), 5000, &scroll));
+    QTest::qWait(500);
+    const QRect area = D::place(scroll);
+    bool scrolls = false;
+    for (const Widget &w : m_ui.widgets())
+        scrolls = scrolls || (w.value("class").toString() == "QScrollBar" && area.intersects(D::place(w)));
+    if (scrolls) {
+        // To the end of the text, with the wheel over it.
+        const QPoint middle = area.center();
+        QProcess::execute("xdotool", {"mousemove", QString::number(middle.x()), QString::number(middle.y())});
+        for (int i = 0; i < 40; ++i)
+            QProcess::execute("xdotool", {"click", "5"});
+        QTest::qWait(500);
+        QVERIFY(m_ui.wait_for(D::by_name("DialogText"), 5000, &text));
+    } else {
+        QVERIFY2(D::place(text).height() <= area.height() + 1,
+                 qPrintable(QStringLiteral("the text is %1 px high in a view of %2 px that does not scroll")
+                                .arg(D::place(text).height())
+                                .arg(area.height())));
+    }
+    shot(step);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const QImage image = screen->grabWindow(0).toImage();
+    const QRect view = (D::place(text) & area) & image.rect();
+    QVERIFY(!view.isEmpty());
+    // The background is the colour of the view's bottom-right corner; ink is
+    // anything clearly different from it.
+    const QColor background = image.pixelColor(view.right() - 1, view.bottom());
+    const auto ink = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                   + qAbs(c.blue() - background.blue())
+               > 90;
+    };
+    int lowest = -1;
+    for (int y = view.top(); y <= view.bottom(); ++y)
+        for (int x = view.left(); x <= view.right(); ++x)
+            if (ink(x, y)) {
+                lowest = y;
+                break;
+            }
+    QVERIFY2(lowest >= 0, "no text is drawn in the dialog");
+    QVERIFY2(lowest <= view.bottom() - 2,
+             qPrintable(QStringLiteral("the text's last line reaches the bottom edge of its view (ink at y %1, view "
+                                       "%2-%3%4)")
+                            .arg(lowest)
+                            .arg(view.top())
+                            .arg(view.bottom())
+                            .arg(scrolls ? ", scrolled to the end" : "")));
+    qInfo("%s: the text %s; its last ink %d px above the view's bottom edge", qPrintable(step),
+          scrolls ? "scrolls" : "fits", view.bottom() - lowest);
+}
+
 QString WineEndToEnd::logText() const
 {
     QString text;
@@ -204,6 +268,13 @@ void WineEndToEnd::userJourney()
     QCOMPARE(m_wine->reg_value(GameBar, "AllowAutoGameMode"), beforeAllow);
     shot("06-restored");
 
+    // The card's information: its text whole under Wine's fonts (it fits, or it scrolls).
+    m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
+    QVERIFY2(m_ui.click_in_card("Enable Windows Game Mode", D::by_text("Details"), 30000), "the card has no Details");
+    checkTextShowsWhole("06b-tweak-information");
+    QVERIFY2(m_ui.click_match(D::by_text("OK"), 10000), "the information dialog has no OK");
+    QVERIFY2(m_ui.wait_gone(D::by_name("DialogText"), 10000), "the information dialog did not close");
+
     // A PowerShell tweak: Wine's powershell.exe exits 0 and changes nothing,
     // so the read-back must turn it into a failure with a clear reason.
     search("Set High Performance Power Plan");
@@ -216,6 +287,11 @@ void WineEndToEnd::userJourney()
     QVERIFY2(m_ui.wait_for(D::text_contains("does not show the change"), 10000), "the failure does not say why");
     QVERIFY(!m_ui.wait_for(D::by_text("Applied"), 3000));
     QVERIFY2(logText().contains("Apply failed for power_high_performance"), qPrintable(logText().right(2000)));
+    // Its information is long (the script, the check, the plan): whole as well.
+    QVERIFY2(m_ui.click_in_card("Set High Performance Power Plan", D::by_text("Details"), 30000), "the card has no Details");
+    checkTextShowsWhole("07b-long-tweak-information");
+    QVERIFY2(m_ui.click_match(D::by_text("OK"), 10000), "the information dialog has no OK");
+    QVERIFY2(m_ui.wait_gone(D::by_name("DialogText"), 10000), "the information dialog did not close");
 
     // A DNS preset: Wine's netsh knows no adapters, so it fails and says why.
     m_ui.wait_gone(D::by_class("NotificationBanner"), 20000);
@@ -275,6 +351,68 @@ void WineEndToEnd::commandLineTool()
     QVERIFY2(restored.finished && restored.exit_code == 0, qPrintable(restored.output));
     QCOMPARE(m_wine->reg_value(GameBar, "AutoGameModeEnabled"), before);
     QCOMPARE(m_wine->reg_value(effects, "VisualFXSetting"), beforeEffects);
+}
+
+void WineEndToEnd::ownProcessIdInTheLockIsTakenOver()
+{
+    // A window killed while it holds the lock leaves the file naming its
+    // process id; in a fresh Wine session the next window gets that very id.
+    // The file names no live holder then (this process holds no lock yet), so
+    // the new window takes it over and starts, instead of waiting on itself.
+    const QString lockPath = QDir(m_wine->root()).filePath("config/instance.lock");
+    const auto lockPid = [&] {
+        QFile file(lockPath);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    };
+    const auto holdingLines = [this] { return logText().count("Holding the instance lock"); };
+    const auto startWindow = [this] {
+        QFile::remove(m_probe);
+        m_wine->start(m_program, "toviks-optimizer.exe", {}, [this] {
+            QProcessEnvironment extra;
+            extra.insert("TOVIK_UI_PROBE", WineSession::windows_path(m_probe));
+            return extra;
+        }());
+        return m_program.waitForStarted(20000);
+    };
+    const auto windowShows = [this] {
+        return m_ui.wait_for([](const Widget &w) {
+            const QString text = w.value("text").toString();
+            return text == "Continue as guest" || text == "Open tweaks  →" || w.value("tooltip").toString() == "Tweaks";
+        }, 120000);
+    };
+    const auto end_program = qScopeGuard([this] {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+    });
+
+    m_wine->stop();
+    const int held = holdingLines();
+    QVERIFY(startWindow());
+    QVERIFY2(windowShows(), qPrintable("the window did not show; log tail:\n" + logText().right(2000)));
+    QTRY_VERIFY_WITH_TIMEOUT(holdingLines() > held, 20000);
+    const qint64 first = lockPid();
+    QVERIFY(first > 0);
+    m_program.kill();
+    QVERIFY(m_program.waitForFinished(10000));
+    m_wine->stop();
+    QCOMPARE(lockPid(), first); // left behind, naming the killed window
+
+    QVERIFY(startWindow());
+    const bool shows = windowShows();
+    shot("10-restart-over-own-lock");
+    QVERIFY2(shows, qPrintable("the restarted window did not show; log tail:\n" + logText().right(2000)));
+    QTRY_VERIFY_WITH_TIMEOUT(holdingLines() > held + 1, 20000);
+    QVERIFY2(lockPid() == first,
+             qPrintable(QStringLiteral("the restarted window got process id %1, not %2: the case was not met")
+                            .arg(lockPid())
+                            .arg(first)));
+    QVERIFY2(!logText().contains("did not answer; not starting a second time"), qPrintable(logText().right(2000)));
+
+    QProcess::execute("wmctrl", {"-c", "TOVIK'S OPTIMIZER"});
+    QVERIFY2(m_program.waitForFinished(30000), "the program did not end when its window closed");
+    QCOMPARE(m_program.exitCode(), 0);
 }
 
 QTEST_MAIN(WineEndToEnd)

@@ -42,9 +42,10 @@ void TestThemedMessageBox::textFits()
                     .arg(i + 1);
     ThemedMessageBox box(ThemedMessageBox::Kind::Information, QStringLiteral("Tweak Information"), text,
                          QDialogButtonBox::Ok, nullptr, Qt::RichText);
+    // Sized before it shows, as run() does.
+    box.fit_text();
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    box.fit_text();
     QCoreApplication::processEvents();
     auto *scroll = box.findChild<QScrollArea *>(QStringLiteral("DialogTextScroll"));
     QVERIFY(scroll);
@@ -52,7 +53,13 @@ void TestThemedMessageBox::textFits()
     QVERIFY(box.height() <= QGuiApplication::primaryScreen()->availableGeometry().height());
     if (!scrolls) {
         // The whole text shows, its last line included.
-        QVERIFY(scroll->viewport()->height() >= scroll->widget()->heightForWidth(scroll->viewport()->width()));
+        const int needed = scroll->widget()->heightForWidth(scroll->viewport()->width());
+        QVERIFY(scroll->viewport()->height() >= needed);
+        // And no empty box below it: at most the spare line kept for fonts that measure short.
+        QVERIFY2(scroll->viewport()->height() <= needed + 2 * box.fontMetrics().lineSpacing(),
+                 qPrintable(QStringLiteral("a view of %1 px for a text of %2 px")
+                                .arg(scroll->viewport()->height())
+                                .arg(needed)));
     }
 }
 
