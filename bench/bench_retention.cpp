@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +76,30 @@ double processor_ms()
     return ms;
 }
 
+// Rows per table of the journal, to show which of them still grows.
+QString journal_rows(const QString &path)
+{
+    QStringList parts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_rows"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery tables(db);
+            tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+            while (tables.next()) {
+                const QString table = tables.value(0).toString();
+                QSqlQuery count(db);
+                if (count.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) && count.next())
+                    parts.append(QStringLiteral("%1 %2").arg(table).arg(count.value(0).toLongLong()));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_rows"));
+    return parts.join(QStringLiteral(", "));
+}
+
 QByteArray load_average()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -108,8 +134,9 @@ int main(int argc, char *argv[])
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpu.push_back(processor_ms() - started);
         if (round == 1 || round % 25 == 0) {
-            std::printf("round %3d: %.0f ms wall, %.0f ms processor, folder %.1f MB\n", round, times.back(), cpu.back(),
-                        folder_bytes(root.path()) / 1048576.0);
+            std::printf("round %3d: %.0f ms wall, %.0f ms processor, folder %.1f MB; journal rows: %s\n", round,
+                        times.back(), cpu.back(), folder_bytes(root.path()) / 1048576.0,
+                        qPrintable(journal_rows(QDir(root.path()).filePath(QStringLiteral("journal/journal.db")))));
             std::fflush(stdout);
         }
     }

@@ -7,6 +7,7 @@
 #include "core/engine/tweak_steps.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
+#include "platform/process_account.h"
 #include "platform/registry_names.h"
 
 #include <QFileInfo>
@@ -333,6 +334,17 @@ TweakResult TweakEngine::_restore_one(const QString &tweak_id, qint64 run_id)
         return TweakResult(false, QStringLiteral("This tweak is not marked as reversible."));
     if (tweak->meta.requires_admin && !m_is_admin())
         return TweakResult(false, QStringLiteral("Administrator privileges required to restore this tweak."));
+    // Values below HKEY_CURRENT_USER go back into the hive of the account that
+    // restores: never into another account's than the one whose apply wrote them.
+    const QString account = platform::process_account();
+    for (const ValueHold &hold : m_journal->holds().of_tweak(tweak_id)) {
+        const QString appliedAs = hold.key.hive == QLatin1String("HKCU") ? m_journal->run_account(hold.run_id) : QString();
+        if (!appliedAs.isEmpty() && !account.isEmpty() && appliedAs.compare(account, Qt::CaseInsensitive) != 0)
+            return TweakResult(false, QStringLiteral("'%1' was applied by the account %2 to its values below "
+                                                     "HKEY_CURRENT_USER, and this program runs as %3: restore it "
+                                                     "signed in as that account. Nothing was restored.")
+                                          .arg(tweak->meta.name, appliedAs, account));
+    }
     try {
         TweakResult result = m_steps->restore(*tweak, run_id);
         log().info("Restore result for %s: %s", tweak_id, result.message);

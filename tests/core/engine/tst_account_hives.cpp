@@ -1,6 +1,6 @@
-// Undo puts values below HKEY_CURRENT_USER back only into the hive of the
-// account whose run changed them: another account's undo is refused, with
-// nothing changed, and the run stays undoable for its own account.
+// Undo and restore put values below HKEY_CURRENT_USER back only into the hive
+// of the account whose run changed them: another account's undo or restore is
+// refused, with nothing changed, and stays possible for its own account.
 #include "core/engine/tweak_engine.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/registry_backend.h"
@@ -21,16 +21,17 @@ const QString Bob = QStringLiteral("S-1-5-21-7-7-7-1002");
 
 } // namespace
 
-class TestRunUndo final : public QObject
+class TestAccountHives final : public QObject
 {
     Q_OBJECT
 
 private slots:
     void anotherAccountsUserValues_data();
     void anotherAccountsUserValues();
+    void restoreOfAnotherAccountsTweak();
 };
 
-void TestRunUndo::anotherAccountsUserValues_data()
+void TestAccountHives::anotherAccountsUserValues_data()
 {
     QTest::addColumn<QString>("hive");
     QTest::addColumn<bool>("recorded"); // the journal knows whose run it was
@@ -41,7 +42,7 @@ void TestRunUndo::anotherAccountsUserValues_data()
     QTest::newRow("HKCU, account not recorded") << "HKCU" << false << false;
 }
 
-void TestRunUndo::anotherAccountsUserValues()
+void TestAccountHives::anotherAccountsUserValues()
 {
     QFETCH(QString, hive);
     QFETCH(bool, recorded);
@@ -81,5 +82,28 @@ void TestRunUndo::anotherAccountsUserValues()
     QVERIFY(!platform::registry().read(hive, Key, "V"));
 }
 
-QTEST_GUILESS_MAIN(TestRunUndo)
-#include "tst_run_undo.moc"
+void TestAccountHives::restoreOfAnotherAccountsTweak()
+{
+    TestRoot root;
+    SimulatedMachine::set_setting("elevated", "1");
+    SimulatedMachine::set_setting("account", Ann);
+    TweakEngine engine;
+    TweakMeta meta{"t", "Test", "About", "Test", "", "", "", "", false, false, true, true};
+    engine.register_tweak(std::make_shared<RegistryTweak>(meta, QList<RegistryValue>{{"HKCU", Key, "V", 1, platform::RegDword}}));
+    QVERIFY(engine.apply_tweaks({"t"}, false).front().success);
+
+    SimulatedMachine::set_setting("account", Bob);
+    const TweakResult asBob = engine.restore_tweak("t");
+    QVERIFY(!asBob.success);
+    QVERIFY2(asBob.message.contains(Ann) && asBob.message.contains("Nothing was restored"), qPrintable(asBob.message));
+    QCOMPARE(platform::registry().read("HKCU", Key, "V")->data, QVariant(qulonglong(1)));
+    QVERIFY(engine.journal().is_applied("t"));
+
+    SimulatedMachine::set_setting("account", Ann);
+    const TweakResult asAnn = engine.restore_tweak("t");
+    QVERIFY2(asAnn.success, qPrintable(asAnn.message));
+    QVERIFY(!platform::registry().read("HKCU", Key, "V"));
+}
+
+QTEST_GUILESS_MAIN(TestAccountHives)
+#include "tst_account_hives.moc"
