@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     const double registryFloor = clock.nsecsElapsed() / 1e6;
     const auto &script = static_cast<const PowerShellTweak &>(*engine.get(scriptId));
     clock.restart();
-    PowerShellTweak::_run_ps(script.state_check_script);
+    PowerShellTweak::run_ps(script.state_check_script);
     const double toolFloor = clock.nsecsElapsed() / 1e6;
 
     const Figure registry = switch_on(engine, registryId);

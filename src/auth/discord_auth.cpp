@@ -161,7 +161,7 @@ QString DiscordAuth::not_configured_message(const QString &redirect_uri)
         .arg(redirect_uri);
 }
 
-QPair<QString, QString> DiscordAuth::_pkce()
+QPair<QString, QString> DiscordAuth::pkce()
 {
     return oauth::make_pkce();
 }

@@ -33,6 +33,6 @@ public:
     /// later from the event loop.
     void login(SuccessCallback on_success, ErrorCallback on_error);
 
-    static QPair<QString, QString> _pkce();
+    static QPair<QString, QString> pkce();
     static QString not_configured_message(const QString &redirect_uri);
 };

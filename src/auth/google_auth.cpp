@@ -117,7 +117,7 @@ GoogleAuth::GoogleAuth(const QString &client_id_, const QString &client_secret_,
 {
 }
 
-QPair<QString, QString> GoogleAuth::_pkce()
+QPair<QString, QString> GoogleAuth::pkce()
 {
     return oauth::make_pkce();
 }

@@ -25,5 +25,5 @@ public:
     bool is_configured() const { return !client_id.isEmpty(); }
     void login(SuccessCallback on_ok, ErrorCallback on_err);
 
-    static QPair<QString, QString> _pkce();
+    static QPair<QString, QString> pkce();
 };

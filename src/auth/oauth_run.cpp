@@ -1,6 +1,7 @@
 #include "auth/oauth_run.h"
 
 #include "auth/sign_in_pages.h"
+#include "core/ignore_failure.h"
 #include "core/logger.h"
 
 #include <QJsonDocument>
@@ -256,13 +257,8 @@ void OAuthRun::fail(const QString &message)
     shut_down();
     const QString shown = redact(message);
     log().exception(shown, failure_title().toUtf8().constData());
-    if (m_on_error) {
-        try {
-            m_on_error(shown);
-        } catch (...) {
-            // A failing error report has nowhere left to go.
-        }
-    }
+    if (m_on_error)
+        ignore_failure("a failing error report has nowhere left to go", [&] { m_on_error(shown); });
     deleteLater();
 }
 

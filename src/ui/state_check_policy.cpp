@@ -2,13 +2,12 @@
 
 #include "core/logger.h"
 #include "core/tweaks/background_state.h"
-#include "core/tweaks/registry_tweak.h"
 
 #include <exception>
 
 bool state_check_starts_process(const BaseTweak &tweak)
 {
-    return dynamic_cast<const RegistryTweak *>(&tweak) == nullptr;
+    return tweak.state_check_starts_process();
 }
 
 std::optional<TweakStatus> read_tweak_state(const BaseTweak &tweak)

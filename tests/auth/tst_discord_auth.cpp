@@ -89,11 +89,11 @@ void TestDiscordAuth::pkceMatchesTheS256Rule()
     QCOMPARE(oauth::s256_challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
              QString("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 
-    const auto [verifier, challenge] = DiscordAuth::_pkce();
+    const auto [verifier, challenge] = DiscordAuth::pkce();
     QVERIFY(QRegularExpression("^[A-Za-z0-9_-]{86}$").match(verifier).hasMatch());
     QCOMPARE(challenge.size(), 43);
     QCOMPARE(challenge, oauth::s256_challenge(verifier));
-    QVERIFY(DiscordAuth::_pkce().first != verifier);
+    QVERIFY(DiscordAuth::pkce().first != verifier);
 }
 
 void TestDiscordAuth::notConfiguredFailsAtOnce_data()

@@ -52,6 +52,7 @@ private slots:
     void restoreFromBackupWritesByDataKind();
     void restoreFromBackupCollectsFailures();
     void restoreSkipsKeysOfOtherTweaks();
+    void restoreKeepsABackupKeyInTheRegistry();
     void restoreFallsBack_data();
     void restoreFallsBack();
     void hiveTexts_data();
@@ -231,6 +232,17 @@ void TestRegistryTweak::restoreSkipsKeysOfOtherTweaks()
     const QString log = logText();
     QVERIFY(log.contains("| WARNING  | Tweaks.Base | Restore of 'game_mode_enable' skipped HKCU\\" + run + "\\Evil"));
     QCOMPARE(log.count("skipped"), 3);
+}
+
+void TestRegistryTweak::restoreKeepsABackupKeyInTheRegistry()
+{
+    // A backup file is outside input: a key spelled with the services' pseudo-hive
+    // still names the tweak's registry value, and never reaches sc.
+    const RegistryTweak tweak(meta("game_mode_enable", "Game Mode"),
+                              {{"HKCU", GameBar, "AutoGameModeEnabled", 1, RegDword}});
+    const TweakResult result = tweak.restore(RawValues{{"SERVICE\\" + GameBar + "\\AutoGameModeEnabled", 0}});
+    QVERIFY2(result.success, qPrintable(result.message + u' ' + result.details));
+    QCOMPARE(stored("HKCU", GameBar, "AutoGameModeEnabled"), QVariant::fromValue<qulonglong>(0));
 }
 
 void TestRegistryTweak::restoreFallsBack_data()

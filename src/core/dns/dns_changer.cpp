@@ -150,7 +150,7 @@ std::optional<QString> dhcp_mismatch(const QString &name, const std::optional<Dn
 
 } // namespace
 
-Outcome _run(const QStringList &command, int limit, const ToolRunner &run_tool)
+Outcome run_command(const QStringList &command, int limit, const ToolRunner &run_tool)
 {
     if (command.isEmpty())
         return {false, QStringLiteral("No command given")};
@@ -241,7 +241,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         const QString nameArg = QStringLiteral("name=") + name;
         if (!preset->primary) {
             const std::optional<DnsServers> before = read_dns_servers(name, run_tool);
-            const Outcome r = _run(setDns + QStringList{nameArg, QStringLiteral("source=dhcp")}, 25, run_tool);
+            const Outcome r = run_command(setDns + QStringList{nameArg, QStringLiteral("source=dhcp")}, 25, run_tool);
             if (!r.ok) {
                 messages.append(failed(name, r));
                 continue;
@@ -252,7 +252,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
             continue;
         }
         const Outcome r =
-            _run(setDns + QStringList{nameArg, QStringLiteral("static"), *preset->primary, QStringLiteral("primary")},
+            run_command(setDns + QStringList{nameArg, QStringLiteral("static"), *preset->primary, QStringLiteral("primary")},
                  25, run_tool);
         if (!r.ok) {
             messages.append(failed(name, r));
@@ -260,7 +260,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         }
         Outcome second{true, {}};
         if (preset->secondary) {
-            second = _run({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("add"),
+            second = run_command({QStringLiteral("netsh"), QStringLiteral("interface"), QStringLiteral("ip"), QStringLiteral("add"),
                            QStringLiteral("dns"), nameArg, *preset->secondary, QStringLiteral("index=2")},
                           25, run_tool);
         }
@@ -278,7 +278,7 @@ Outcome apply_dns(const QString &preset_id, const QString &adapter, const ToolRu
         kept += wrong ? 0 : 1;
         messages.append(wrong ? *wrong : name + QStringLiteral(": ") + wanted.join(QStringLiteral(" / ")));
     }
-    _run({QStringLiteral("ipconfig"), QStringLiteral("/flushdns")}, 25, run_tool);
+    run_command({QStringLiteral("ipconfig"), QStringLiteral("/flushdns")}, 25, run_tool);
     Outcome outcome{kept == adapters.size(), messages.join(QStringLiteral("; "))};
     outcome.partial = kept > 0 && !outcome.ok;
     return outcome;

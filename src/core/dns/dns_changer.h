@@ -22,7 +22,7 @@ struct Outcome
 /// Runs program and arguments (no shell) for at most limit seconds. ok = exit
 /// code 0; text = standard output followed by standard error, trimmed, or the
 /// reason the program did not run to its end.
-Outcome _run(const QStringList &command, int limit = 25, const ToolRunner &run_tool = {});
+Outcome run_command(const QStringList &command, int limit = 25, const ToolRunner &run_tool = {});
 
 /// Names of the connected adapters from a "netsh interface show interface"
 /// table, exactly as they stand (spaces included). The columns are taken from

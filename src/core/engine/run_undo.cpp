@@ -1,6 +1,7 @@
 #include "core/engine/run_undo.h"
 
 #include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
 #include "core/engine/value_owners.h"
 #include "platform/process_account.h"
 
@@ -39,7 +40,7 @@ QStringList RunUndo::changed_since(qint64 run_id) const
     for (const ValueChange &v : details.values) {
         if (v.outcome == QLatin1String("rolled back"))
             continue;
-        const StoredValue now = TweakSteps::read_value(v.key);
+        const StoredValue now = ValueWrites::read(v.key);
         // What the program left there since: the newest holder's data, else what this run left.
         const std::optional<StoredValue> expected = owners.expected(v.key);
         const StoredValue left = expected ? *expected : (v.outcome == QLatin1String("pending") ? v.written : v.read_back);
@@ -186,12 +187,12 @@ void RunUndo::_undo_apply(const RunDetails &details, qint64 undo_run, bool force
             });
             if (held)
                 continue;
-            const StoredValue now = TweakSteps::read_value(v.key);
+            const StoredValue now = ValueWrites::read(v.key);
             const std::optional<StoredValue> target = owners.after_release(v.key, id);
             if (!now.same_as(v.written) || !target || now.same_as(*target))
                 continue;
             const std::optional<int> seq = m_journal.record_before(undo_run, id, v.key, now, *target, false);
-            const CheckedWrite written = TweakSteps::write_value(v.key, *target);
+            const CheckedWrite written = ValueWrites::write_one(v.key, *target);
             if (seq)
                 m_journal.record_after(undo_run, *seq, stored(written.read_back),
                                        written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);
@@ -229,9 +230,9 @@ void RunUndo::_undo_restore(const RunDetails &details, qint64 undo_run, bool for
             continue;
         }
         QStringList changed;
-        for (const ValueKey &key : TweakSteps::keys_of(*tweak)) {
+        for (const ValueKey &key : tweak->value_keys()) {
             const std::optional<StoredValue> left = owners.expected(key) ? owners.expected(key) : m_journal.original_value(key);
-            const StoredValue now = TweakSteps::read_value(key);
+            const StoredValue now = ValueWrites::read(key);
             if (left && !now.same_as(*left))
                 changed.append(QStringLiteral("%1: now %2, the run left %3").arg(key.text(), now.display(), left->display()));
         }
@@ -249,7 +250,7 @@ void RunUndo::_undo_restore(const RunDetails &details, qint64 undo_run, bool for
             }
         }
         if (ok)
-            for (const ValueKey &key : TweakSteps::keys_of(*tweak))
+            for (const ValueKey &key : tweak->value_keys())
                 report.undone.append(key.text());
     }
 }
@@ -258,7 +259,7 @@ void RunUndo::_undo_row(const ValueChange &v, qint64 undo_run, bool force, UndoR
 {
     if (v.outcome == QLatin1String("rolled back"))
         return;
-    const StoredValue now = TweakSteps::read_value(v.key);
+    const StoredValue now = ValueWrites::read(v.key);
     if (now.same_as(v.before))
         return;
     if (!left_by_run(v, now)) {
@@ -274,7 +275,7 @@ void RunUndo::_undo_row(const ValueChange &v, qint64 undo_run, bool force, UndoR
         report.failed.append(v.key.text() + QStringLiteral(": the change journal cannot be written"));
         return;
     }
-    const CheckedWrite written = TweakSteps::write_value(v.key, v.before);
+    const CheckedWrite written = ValueWrites::write_one(v.key, v.before);
     m_journal.record_after(undo_run, *seq, stored(written.read_back),
                            written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);
     if (written.ok)
@@ -320,7 +321,7 @@ void RunUndo::_settle_scripts(const RunDetails &details, qint64 undo_run)
     const bool restored_run = details.run.kind == RunKind::Restore;
     for (const QString &id : details.run.tweak_ids) {
         const TweakPtr tweak = m_lookup ? m_lookup(id) : TweakPtr();
-        if (!tweak || !TweakSteps::keys_of(*tweak).isEmpty() || ValueOwners::script_hold_key(*tweak))
+        if (!tweak || !tweak->value_keys().isEmpty() || ValueOwners::script_hold_key(*tweak))
             continue;
         const bool applied = TweakSteps::state_of(*tweak) == status_text(TweakStatus::APPLIED);
         if (applied && restored_run)

@@ -1,10 +1,8 @@
 #include "core/engine/tweak_batch.h"
 
 #include "core/engine/failure_text.h"
-#include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
 #include "core/logger.h"
-#include "core/tweaks/registry_tweak.h"
-#include "core/tweaks/service_tweak.h"
 #include "platform/registry_names.h"
 
 #include <QHash>
@@ -26,7 +24,6 @@ StoredValue stored(const std::optional<platform::RegistryData> &data)
 struct Item
 {
     const BaseTweak *tweak = nullptr;
-    const ServiceTweak *service = nullptr;
     QList<ValueKey> keys;
     QList<StoredValue> wanted;
     QList<StoredValue> before;
@@ -47,7 +44,7 @@ TweakBatch::TweakBatch(ChangeJournal &journal, BackupManager &backup, ValueOwner
 
 bool TweakBatch::batchable(const BaseTweak &tweak)
 {
-    return dynamic_cast<const RegistryTweak *>(&tweak) || dynamic_cast<const ServiceTweak *>(&tweak);
+    return tweak.writes_values();
 }
 
 QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qint64 run_id, bool value_backup,
@@ -58,27 +55,12 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
     for (const BaseTweak *tweak : tweaks) {
         Item item;
         item.tweak = tweak;
-        item.service = dynamic_cast<const ServiceTweak *>(tweak);
         try {
-            if (const auto *reg = dynamic_cast<const RegistryTweak *>(tweak)) {
-                for (const RegistryValue &v : reg->values_to_set) {
-                    const platform::RegistryData data = registry_form({v.type, v.value});
-                    item.wanted.append(StoredValue::of(data.type, data.data));
-                }
-            } else {
-                item.wanted.append(StoredValue::of(platform::RegSz, item.service->desired_start()));
-                item.original = tweak->get_current_values();
-            }
-            item.keys = TweakSteps::keys_of(*tweak);
-            for (const ValueKey &key : std::as_const(item.keys)) {
-                item.before.append(TweakSteps::read_value(key));
-                if (!item.service) {
-                    const StoredValue &b = item.before.last();
-                    set_raw_value(item.original, key.text(), b.present ? b.data : QVariant());
-                    if (b.present)
-                        item.types.insert(key.text(), b.type);
-                }
-            }
+            item.wanted = tweak->target_values();
+            item.keys = tweak->value_keys();
+            for (const ValueKey &key : std::as_const(item.keys))
+                item.before.append(ValueWrites::read(key));
+            item.original = tweak->value_backup(item.before, &item.types);
         } catch (...) {
             const QString text = failure_text(std::current_exception());
             log().exception(text, "Unhandled error applying %s", tweak->meta.id);
@@ -211,25 +193,19 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
         const QString &id = item.tweak->meta.id;
         report(QStringLiteral("Applying: ") + item.tweak->meta.name, going[g]);
         ChangeJournal::TweakAfters done;
-        QStringList failed;
-        QStringList reasons;
+        ValueWrites writes;
         qsizetype tried = 0;
         try {
             for (; tried < item.keys.size(); ++tried) {
-                const CheckedWrite w = TweakSteps::write_value(item.keys[tried], item.wanted[tried]);
+                const CheckedWrite w = writes.write(item.keys[tried], item.wanted[tried]);
                 done.afters.append({item.recorded.seqs[tried], stored(w.read_back),
                                     w.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + w.error});
-                if (!w.ok) {
-                    failed.append(item.keys[tried].text());
-                    reasons.append(item.keys[tried].text() + QStringLiteral(": ") + w.error);
-                }
             }
         } catch (...) {
-            failed.append(item.keys.value(tried).text());
-            reasons.append(failure_text(std::current_exception()));
+            writes.fail(item.keys.value(tried).text(), failure_text(std::current_exception()));
             ++tried;
         }
-        if (failed.isEmpty()) {
+        if (writes.ok()) {
             done.applied_tweak = id;
             afters.append(done);
             applied.append(going[g]);
@@ -240,10 +216,10 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
         for (qsizetype k = tried - 1; k >= 0; --k) {
             const ValueKey &key = item.keys[k];
             const int seq = item.recorded.seqs[k];
-            if (!TweakSteps::read_value(key).same_as(item.before[k])) {
-                const CheckedWrite back = TweakSteps::write_value(key, item.before[k]);
+            if (!ValueWrites::read(key).same_as(item.before[k])) {
+                const CheckedWrite back = ValueWrites::write_one(key, item.before[k]);
                 if (!back.ok)
-                    reasons.append(key.text() + QStringLiteral(" could not be put back: ") + back.error);
+                    writes.note(key.text() + QStringLiteral(" could not be put back: ") + back.error);
                 m_journal.record_after(run_id, seq, stored(back.read_back),
                                        back.ok ? QStringLiteral("rolled back")
                                                : QStringLiteral("failed: not put back: ") + back.error);
@@ -266,9 +242,8 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
         }
         for (auto it = handed.cbegin(); it != handed.cend(); ++it)
             record_created(it.key(), it.value());
-        log().warning("Apply failed for %s: %s", id, failed.join(QStringLiteral(", ")));
-        item.result = TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")),
-                                  reasons.join(u'\n'), false, item.original);
+        log().warning("Apply failed for %s: %s", id, writes.failed().join(QStringLiteral(", ")));
+        item.result = writes.apply_failure(item.original);
     }
 
     // What was read back, and which tweaks are applied, in one transaction.
@@ -282,12 +257,9 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
         log().warning("The journal did not take what was read back for %d tweak(s)", int(afters.size()));
     for (const qsizetype i : std::as_const(applied)) {
         Item &item = items[i];
-        if (item.service)
-            item.service->take_desired_state();
-        const QString message = item.service
-                                    ? QStringLiteral("Service '%1' configured successfully.").arg(item.service->service_name)
-                                    : u'\'' + item.tweak->meta.name + QStringLiteral("' applied successfully.");
-        item.result = TweakResult(true, message, {}, item.tweak->meta.restart_required, item.original);
+        item.tweak->after_values_written();
+        item.result = TweakResult(true, item.tweak->applied_message(), {}, item.tweak->meta.restart_required,
+                                  item.original);
     }
 
     QStringList applied_ids;

@@ -5,6 +5,8 @@
 #include "core/engine/run_undo.h"
 #include "core/engine/tweak_batch.h"
 #include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
+#include "core/ignore_failure.h"
 #include "core/logger.h"
 #include "core/restore/restore_point_manager.h"
 #include "platform/process_account.h"
@@ -121,11 +123,8 @@ void TweakEngine::_report(const QString &message, int current, int total)
 void TweakEngine::_progress(const QString &message, int current, int total)
 {
     if (_progress_callback) {
-        try {
-            _progress_callback(message, current, total);
-        } catch (...) {
-            // A failing observer must not stop the batch.
-        }
+        ignore_failure("a failing observer must not stop the batch",
+                       [&] { _progress_callback(message, current, total); });
     }
 }
 
@@ -139,15 +138,17 @@ QString TweakEngine::_restore_point_step(RunKind, int total)
 {
     // Windows makes at most one point per its frequency and skips the rest
     // without an error: while a known point is younger, none is asked for.
-    try {
+    std::optional<QString> covered;
+    ignore_failure("when the frequency or the newest point cannot be read, a point is asked for all the same", [&] {
         const int minutes = m_restore_point->frequency_minutes();
         const std::optional<QDateTime> newest = minutes > 0 ? m_restore_point->newest_restore_point_time() : std::nullopt;
         if (newest && newest->secsTo(QDateTime::currentDateTimeUtc()) < qint64(minutes) * 60)
-            return minutes == 1440 ? QStringLiteral("A restore point from the last 24 hours covers this change.")
-                                   : QStringLiteral("A restore point from the last %1 minutes covers this change.")
-                                         .arg(minutes);
-    } catch (...) {
-    }
+            covered = minutes == 1440 ? QStringLiteral("A restore point from the last 24 hours covers this change.")
+                                      : QStringLiteral("A restore point from the last %1 minutes covers this change.")
+                                            .arg(minutes);
+    });
+    if (covered)
+        return *covered;
     _report(QStringLiteral("Creating Windows System Restore Point..."), 0, total);
     std::pair<bool, QString> outcome{false, QString()};
     try {
@@ -248,7 +249,7 @@ int TweakEngine::_batch_end(const QList<TweakPtr> &work, int from) const
     int end = from;
     for (; end < work.size() && TweakBatch::batchable(*work.at(end)); ++end) {
         QStringList keys;
-        for (const ValueKey &key : TweakSteps::keys_of(*work.at(end)))
+        for (const ValueKey &key : work.at(end)->value_keys())
             keys.append(platform::canonical_hive(key.hive) + u'\\' + platform::registry_fold(key.path) + u'\\'
                         + platform::registry_fold(key.name));
         for (const QString &key : std::as_const(keys))
@@ -404,7 +405,7 @@ QList<DriftItem> TweakEngine::check_drift() const
             // holder's data): another applied tweak writing it is no drift.
             const bool changed = std::any_of(holds.cbegin(), holds.cend(), [this](const ValueHold &hold) {
                 const std::optional<StoredValue> expected = m_steps->owners().expected(hold.key);
-                return expected && !TweakSteps::read_value(hold.key).same_as(*expected);
+                return expected && !ValueWrites::read(hold.key).same_as(*expected);
             });
             if (changed)
                 drifted.append({id, tweak->meta.name, applied.first, applied.second, TweakSteps::state_of(*tweak)});
@@ -457,12 +458,10 @@ int TweakEngine::get_applied_count() const
 {
     int count = 0;
     for (const TweakPtr &tweak : m_order) {
-        try {
+        ignore_failure("a tweak whose check fails is not counted", [&] {
             if (tweak->get_current_state() == TweakStatus::APPLIED)
                 ++count;
-        } catch (...) {
-            // A tweak whose check fails is not counted.
-        }
+        });
     }
     return count;
 }

@@ -1,9 +1,9 @@
 #include "core/engine/tweak_steps.h"
 
+#include "core/engine/value_writes.h"
+#include "core/ignore_failure.h"
 #include "core/logger.h"
-#include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/registry_tweak.h"
-#include "core/tweaks/service_tweak.h"
 #include "platform/registry_names.h"
 
 #include <QSet>
@@ -14,8 +14,6 @@
 namespace {
 
 Logger &log() { return get_logger(QStringLiteral("TweakEngine")); }
-
-const QString StartName = QStringLiteral("Start");
 
 StoredValue stored(const std::optional<platform::RegistryData> &data)
 {
@@ -38,50 +36,6 @@ TweakSteps::TweakSteps(ChangeJournal &journal, BackupManager &backup, Lookup loo
     , m_lookup(lookup)
     , m_owners(journal, std::move(lookup))
 {
-}
-
-QList<ValueKey> TweakSteps::keys_of(const BaseTweak &tweak)
-{
-    QList<ValueKey> keys;
-    if (const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak)) {
-        for (const RegistryValue &v : reg->values_to_set)
-            keys.append({v.hive, v.path, v.name});
-    } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
-        keys.append({ServiceHive, service->service_name, StartName});
-    }
-    return keys;
-}
-
-StoredValue TweakSteps::read_value(const ValueKey &key)
-{
-    if (key.hive == ServiceHive) {
-        const QString start = ServiceTweak::current_start(key.path);
-        return start.isEmpty() ? StoredValue::absent() : StoredValue::of(platform::RegSz, start);
-    }
-    return stored(platform::registry().read(platform::canonical_hive(key.hive), key.path, key.name));
-}
-
-CheckedWrite TweakSteps::write_value(const ValueKey &key, const StoredValue &value)
-{
-    if (key.hive != ServiceHive)
-        return write_registry_checked(key.hive, key.path, key.name,
-                                      value.present ? std::optional<platform::RegistryData>({value.type, value.data})
-                                                    : std::nullopt);
-    CheckedWrite result;
-    if (!value.present) {
-        result.error = QStringLiteral("the service's start type was not known");
-        return result;
-    }
-    const auto [accepted, answer] = ServiceTweak::set_start(key.path, value.data.toString());
-    const StoredValue now = read_value(key);
-    if (now.present)
-        result.read_back = platform::RegistryData{now.type, now.data};
-    result.ok = accepted && now.same_as(value);
-    if (!accepted)
-        result.error = answer;
-    else if (!result.ok)
-        result.error = QStringLiteral("Windows did not keep the start type");
-    return result;
 }
 
 QString TweakSteps::state_of(const BaseTweak &tweak)
@@ -111,19 +65,12 @@ bool TweakSteps::_write_backup(const BaseTweak &tweak, const RawValues &values, 
 TweakResult TweakSteps::apply(const BaseTweak &tweak, qint64 run_id, bool value_backup, const Report &report,
                               qint64 hold_run)
 {
-    QList<StoredValue> wanted;
-    if (const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak)) {
-        // Data of the wrong form fails the tweak before anything is written.
-        for (const RegistryValue &v : reg->values_to_set) {
-            const platform::RegistryData data = registry_form({v.type, v.value});
-            wanted.append(StoredValue::of(data.type, data.data));
-        }
-    } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
-        wanted.append(StoredValue::of(platform::RegSz, service->desired_start()));
-    } else {
+    if (!tweak.writes_values())
         return _apply_by_state(tweak, run_id, value_backup, report, hold_run != 0 ? hold_run : run_id);
-    }
-    return _apply_values(tweak, keys_of(tweak), wanted, run_id, value_backup, report, hold_run != 0 ? hold_run : run_id);
+    // Data of the wrong form fails the tweak before anything is written.
+    const QList<StoredValue> wanted = tweak.target_values();
+    return _apply_values(tweak, tweak.value_keys(), wanted, run_id, value_backup, report,
+                         hold_run != 0 ? hold_run : run_id);
 }
 
 TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueKey> &keys,
@@ -131,20 +78,11 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
                                       const Report &report, qint64 hold_run)
 {
     const QString &id = tweak.meta.id;
-    const auto *service = dynamic_cast<const ServiceTweak *>(&tweak);
     QList<StoredValue> before;
-    RawValues original;
+    for (const ValueKey &key : keys)
+        before.append(ValueWrites::read(key));
     QHash<QString, quint32> types;
-    if (service)
-        original = tweak.get_current_values();
-    for (const ValueKey &key : keys) {
-        before.append(read_value(key));
-        if (!service) {
-            set_raw_value(original, key.text(), before.last().present ? before.last().data : QVariant());
-            if (before.last().present)
-                types.insert(key.text(), before.last().type);
-        }
-    }
+    const RawValues original = tweak.value_backup(before, &types);
     if (value_backup && tweak.meta.backup_available) {
         report(QStringLiteral("Creating backup for ") + tweak.meta.name + QStringLiteral("..."));
         if (!_write_backup(tweak, original, types))
@@ -164,8 +102,7 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     };
     QList<Done> done;
     QList<ChangeJournal::After> afters;
-    QStringList failed;
-    QStringList reasons;
+    ValueWrites writes;
     // Every value's "before" is committed, in one transaction, before the first write.
     QList<ChangeJournal::Before> befores;
     for (qsizetype i = 0; i < keys.size(); ++i)
@@ -188,26 +125,22 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
     for (qsizetype i = 0; seqs && i < keys.size(); ++i) {
         const int seq = seqs->at(i);
         done.append({i, seq, held.value(i)});
-        const CheckedWrite written = write_value(keys[i], wanted[i]);
+        const CheckedWrite written = writes.write(keys[i], wanted[i]);
         // What was read back is recorded with the tweak's last step; until then the row says "pending",
         // which an undo treats as possibly written.
         afters.append({seq, stored(written.read_back),
                        written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error});
-        if (!written.ok) {
-            failed.append(keys[i].text());
-            reasons.append(keys[i].text() + QStringLiteral(": ") + written.error);
-        }
     }
 
-    if (journal_broke || !failed.isEmpty()) {
+    if (journal_broke || !writes.ok()) {
         m_journal.record_afters(run_id, afters);
         // Nothing of a failed tweak stays: what it wrote goes back, newest first.
         for (qsizetype d = done.size() - 1; d >= 0; --d) {
             const Done &step = done[d];
-            if (!read_value(keys[step.index]).same_as(before[step.index])) {
-                const CheckedWrite back = write_value(keys[step.index], before[step.index]);
+            if (!ValueWrites::read(keys[step.index]).same_as(before[step.index])) {
+                const CheckedWrite back = ValueWrites::write_one(keys[step.index], before[step.index]);
                 if (!back.ok)
-                    reasons.append(keys[step.index].text() + QStringLiteral(" could not be put back: ") + back.error);
+                    writes.note(keys[step.index].text() + QStringLiteral(" could not be put back: ") + back.error);
                 m_journal.record_after(run_id, step.seq, stored(back.read_back),
                                        back.ok ? QStringLiteral("rolled back")
                                                : QStringLiteral("failed: not put back: ") + back.error);
@@ -218,26 +151,22 @@ TweakResult TweakSteps::_apply_values(const BaseTweak &tweak, const QList<ValueK
         m_owners.drop_created(id, hold_run);
         if (journal_broke)
             return journal_failure(tweak, m_journal, original);
-        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")),
-                           reasons.join(u'\n'), false, original);
+        return writes.apply_failure(original);
     }
 
-    if (service)
-        service->take_desired_state();
+    tweak.after_values_written();
     if (!m_owners.hold(id, hold_run, keys, wanted) || !m_journal.record_afters(run_id, afters, id)
         || (hold_run != run_id && !m_journal.set_applied(id, hold_run)))
         log().warning("The journal did not take what was read back for %s", id);
     log().info("Applied successfully: %s", id);
-    const QString message = service ? QStringLiteral("Service '%1' configured successfully.").arg(service->service_name)
-                                    : quoted(tweak.meta.name) + QStringLiteral(" applied successfully.");
-    return TweakResult(true, message, {}, tweak.meta.restart_required, original);
+    return TweakResult(true, tweak.applied_message(), {}, tweak.meta.restart_required, original);
 }
 
 TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, bool value_backup,
                                         const Report &report, qint64 hold_run)
 {
     const QString &id = tweak.meta.id;
-    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
+    const std::optional<TweakScripts> script = tweak.scripts();
     const QString kind = script ? QStringLiteral("script") : QStringLiteral("tweak");
     const RawValues original = tweak.get_current_values();
     if (value_backup && tweak.meta.backup_available) {
@@ -250,14 +179,14 @@ TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, b
                                false, original);
     }
     // A script's state is its check's answer (read once, above); other kinds are taken at their word.
-    const bool checked = script && !script->state_check_script.isEmpty();
-    const QString before = checked ? status_text(script->state_in(original)) : QStringLiteral("unknown");
+    const bool checked = script && !script->check.isEmpty();
+    const QString before = checked ? status_text(tweak.state_in(original)) : QStringLiteral("unknown");
     const std::optional<int> seq = m_journal.record_state_before(run_id, id, kind, id, before);
     if (!seq)
         return journal_failure(tweak, m_journal, original);
     report(QStringLiteral("Applying: ") + tweak.meta.name);
     // A script and the check that confirms it run in one process.
-    TweakResult result = script ? script->apply_from(original) : tweak.apply();
+    TweakResult result = tweak.apply_from(original);
     // A script tweak's apply succeeds only once its own check confirms the
     // change; the check that ran with it tells the state when it did not.
     const QString after = result.success ? status_text(TweakStatus::APPLIED)
@@ -282,9 +211,8 @@ TweakResult TweakSteps::_apply_by_state(const BaseTweak &tweak, qint64 run_id, b
 
 TweakResult TweakSteps::restore(const BaseTweak &tweak, qint64 run_id)
 {
-    const bool by_values = dynamic_cast<const RegistryTweak *>(&tweak) || dynamic_cast<const ServiceTweak *>(&tweak);
     const std::optional<ValueKey> script = ValueOwners::script_hold_key(tweak);
-    if ((by_values || script) && m_journal.is_open()) {
+    if ((tweak.writes_values() || script) && m_journal.is_open()) {
         if (!m_journal.holds().of_tweak(tweak.meta.id).isEmpty())
             return _restore_values(tweak, run_id);
         return _restore_unheld(tweak, run_id);
@@ -300,12 +228,10 @@ TweakResult TweakSteps::_restore_values(const BaseTweak &tweak, qint64 run_id)
         if (run_id != 0)
             m_journal.holds().record_release(run_id, id, from);
     if (!released.failed.isEmpty()) {
-        QStringList shown;
-        for (const QString &line : released.failed) {
-            QString key = line.section(QStringLiteral(": "), 0, 0);
-            shown.append(u'\'' + key.replace(u'\\', QStringLiteral("\\\\")) + u'\'');
-        }
-        return TweakResult(false, QStringLiteral("Partial restore failure: [") + shown.join(QStringLiteral(", ")) + u']',
+        QStringList keys;
+        for (const QString &line : released.failed)
+            keys.append(line.section(QStringLiteral(": "), 0, 0));
+        return TweakResult(false, QStringLiteral("Partial restore failure: ") + ValueWrites::key_list(keys),
                            released.failed.join(u'\n'));
     }
     m_journal.set_not_applied(id);
@@ -321,10 +247,10 @@ TweakResult TweakSteps::_restore_values(const BaseTweak &tweak, qint64 run_id)
 TweakResult TweakSteps::_restore_unheld(const BaseTweak &tweak, qint64 run_id)
 {
     const QString &id = tweak.meta.id;
-    const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak);
+    const QList<RegistryValue> values = tweak.registry_values();
     QStringList holders;
     QStringList held_keys;
-    QList<ValueKey> keys = keys_of(tweak);
+    QList<ValueKey> keys = tweak.value_keys();
     if (const std::optional<ValueKey> script = ValueOwners::script_hold_key(tweak))
         keys.append(*script);
     for (const ValueKey &key : keys) {
@@ -342,24 +268,22 @@ TweakResult TweakSteps::_restore_unheld(const BaseTweak &tweak, qint64 run_id)
                            QStringLiteral("%1 was not switched off: %2 set the same value (%3). Switch %2 off to change it.")
                                .arg(quoted(tweak.meta.name), m_owners.names(holders), held_keys.join(QStringLiteral(", "))));
     }
-    if (!reg)
+    if (values.isEmpty())
         return _restore_from_backup(tweak, run_id);
 
     // Back to the backup's data, else the defaults; only values that read as
     // this tweak wrote them, and never one that is absent now.
     QHash<QString, quint32> types;
     std::optional<RawValues> backup;
-    try {
-        backup = _newest_good_backup(id, &types);
-    } catch (...) {
-    }
-    QStringList failed;
-    QStringList reasons;
+    ignore_failure("no readable backup leaves the defaults to go back to",
+                   [&] { backup = _newest_good_backup(id, &types); });
+    const QList<RegistryValue> defaults = tweak.registry_defaults();
+    ValueWrites writes;
     int written = 0;
     bool unknown = false;
-    for (const RegistryValue &v : reg->values_to_set) {
+    for (const RegistryValue &v : values) {
         const ValueKey key{v.hive, v.path, v.name};
-        const StoredValue now = read_value(key);
+        const StoredValue now = ValueWrites::read(key);
         const platform::RegistryData target_form = registry_form({v.type, v.value});
         if (!now.present || !now.same_as(StoredValue::of(target_form.type, target_form.data)))
             continue;
@@ -376,7 +300,7 @@ TweakResult TweakSteps::_restore_unheld(const BaseTweak &tweak, qint64 run_id)
                 back = StoredValue::of(typed->type, typed->data);
             }
         } else {
-            for (const RegistryValue &d : reg->default_values)
+            for (const RegistryValue &d : defaults)
                 if (platform::canonical_hive(d.hive) == platform::canonical_hive(v.hive)
                     && platform::registry_fold(d.path) == platform::registry_fold(v.path)
                     && platform::registry_fold(d.name) == platform::registry_fold(v.name)) {
@@ -397,24 +321,15 @@ TweakResult TweakSteps::_restore_unheld(const BaseTweak &tweak, qint64 run_id)
         std::optional<int> seq;
         if (run_id != 0)
             seq = m_journal.record_before(run_id, id, key, now, *back, false);
-        const CheckedWrite done = write_value(key, *back);
+        const CheckedWrite done = writes.write(key, *back);
         if (seq)
             m_journal.record_after(run_id, *seq, stored(done.read_back),
                                    done.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + done.error);
-        if (done.ok) {
+        if (done.ok)
             ++written;
-        } else {
-            failed.append(key.text());
-            reasons.append(key.text() + QStringLiteral(": ") + done.error);
-        }
     }
-    if (!failed.isEmpty()) {
-        QStringList shown;
-        for (QString key : failed)
-            shown.append(u'\'' + key.replace(u'\\', QStringLiteral("\\\\")) + u'\'');
-        return TweakResult(false, QStringLiteral("Partial restore failure: [") + shown.join(QStringLiteral(", ")) + u']',
-                           reasons.join(u'\n'));
-    }
+    if (!writes.ok())
+        return writes.restore_failure(QStringLiteral("Partial restore failure: "));
     if (unknown && written == 0)
         return TweakResult(false, QStringLiteral("No backup or default values available to restore."));
     m_journal.set_not_applied(id);
@@ -446,22 +361,15 @@ std::optional<RawValues> TweakSteps::_newest_good_backup(const QString &tweak_id
 TweakResult TweakSteps::_restore_from_backup(const BaseTweak &tweak, qint64 run_id)
 {
     const QString &id = tweak.meta.id;
-    const auto *reg = dynamic_cast<const RegistryTweak *>(&tweak);
-    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
-    const bool checked = script && !script->state_check_script.isEmpty();
+    const std::optional<TweakScripts> script = tweak.scripts();
+    const bool checked = script && !script->check.isEmpty();
     const QString before = checked ? state_of(tweak) : QStringLiteral("unknown");
     std::optional<int> seq;
     if (run_id != 0)
         seq = m_journal.record_state_before(run_id, id, script ? QStringLiteral("script") : QStringLiteral("tweak"), id,
                                             before);
-    TweakResult result(false, QString());
-    if (script) {
-        result = tweak.restore(std::nullopt);
-    } else {
-        QHash<QString, quint32> types;
-        const std::optional<RawValues> original = _newest_good_backup(id, &types);
-        result = reg ? reg->restore_typed(original, types) : tweak.restore(original);
-    }
+    const TweakResult result = tweak.restore_from_backup(
+        [this, &id](QHash<QString, quint32> *types) { return _newest_good_backup(id, types); });
     // Likewise a script's restore succeeds only once its check shows the original state.
     const QString after = result.success ? status_text(TweakStatus::DEFAULT)
                           : result.state_after ? status_text(*result.state_after)

@@ -8,10 +8,6 @@
 
 #include <functional>
 
-class RegistryTweak;
-class ServiceTweak;
-class PowerShellTweak;
-
 /// Applies and restores one tweak inside a journal run. Each value's "before"
 /// is committed to the journal ahead of its write and every write is read back;
 /// a tweak some of whose values did not stick gets the others put back and
@@ -37,11 +33,6 @@ public:
     ValueOwners &owners() { return m_owners; }
     const ValueOwners &owners() const { return m_owners; }
 
-    /// The values a tweak changes, as the journal names them (a service's start type under ServiceHive).
-    static QList<ValueKey> keys_of(const BaseTweak &tweak);
-    static StoredValue read_value(const ValueKey &key);
-    /// Writes (deletes for absent) and reads back; a service's start type through sc.
-    static CheckedWrite write_value(const ValueKey &key, const StoredValue &value);
     /// "applied", "default", ... (what the state check says now; "unknown" when it fails).
     static QString state_of(const BaseTweak &tweak);
 

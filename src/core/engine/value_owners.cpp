@@ -1,6 +1,7 @@
 #include "core/engine/value_owners.h"
 
 #include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
 #include "core/tweaks/shared_values.h"
 #include "platform/registry_backend.h"
 #include "platform/registry_names.h"
@@ -104,7 +105,7 @@ HoldRelease ValueOwners::release(const QString &tweak_id, qint64 journal_run, qi
         }
         const StoredValue left = all.isEmpty() ? released_data : all.last().written;
         const std::optional<StoredValue> target = after_release(key, tweak_id, from_run);
-        const StoredValue now = TweakSteps::read_value(key);
+        const StoredValue now = ValueWrites::read(key);
         if (target && !now.same_as(*target)) {
             if (!now.same_as(left)) {
                 out.changed_by_others.append(
@@ -117,7 +118,7 @@ HoldRelease ValueOwners::release(const QString &tweak_id, qint64 journal_run, qi
             std::optional<int> seq;
             if (journal_run != 0)
                 seq = m_journal.record_before(journal_run, tweak_id, key, now, *target, false);
-            const CheckedWrite written = TweakSteps::write_value(key, *target);
+            const CheckedWrite written = ValueWrites::write_one(key, *target);
             if (seq)
                 m_journal.record_after(journal_run, *seq, stored(written.read_back),
                                        written.ok ? QStringLiteral("ok") : QStringLiteral("failed: ") + written.error);

@@ -28,8 +28,13 @@ JournalRun JournalRows::run_from(const QSqlQuery &q)
 void JournalRows::bind_key(QSqlQuery &q, const ValueKey &key)
 {
     q.addBindValue(hive_of(key));
-    q.addBindValue(platform::registry_fold(key.path));
-    q.addBindValue(platform::registry_fold(key.name));
+    q.addBindValue(text(platform::registry_fold(key.path)));
+    q.addBindValue(text(platform::registry_fold(key.name)));
+}
+
+QString JournalRows::text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 void JournalRows::bind_value(QSqlQuery &q, const StoredValue &value)

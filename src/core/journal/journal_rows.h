@@ -17,10 +17,12 @@ public:
     /// A run from a row selected with run_columns().
     static JournalRun run_from(const QSqlQuery &q);
 
-    /// Binds hive, folded path and folded name.
+    /// Binds hive, folded path and folded name (never NULL: see text).
     static void bind_key(QSqlQuery &q, const ValueKey &key);
     /// Binds present, type and data (type and data NULL when absent).
     static void bind_value(QSqlQuery &q, const StoredValue &value);
+    /// A text as bound: never NULL, as the default value's name is the empty text.
+    static QString text(const QString &value);
     /// The hive as stored: the canonical name, or the services' pseudo-hive as it is.
     static QString hive_of(const ValueKey &key);
 

@@ -1,38 +1,12 @@
 #include "core/journal/value_holds.h"
 
-#include "core/logger.h"
+#include "core/journal/journal_connections.h"
+#include "core/journal/journal_rows.h"
 #include "platform/registry_names.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-Logger &log() { return get_logger(QStringLiteral("Journal")); }
-
-// Services' start types and what scripts change are kept under pseudo-hives of their own.
-QString hive_of(const QString &hive)
-{
-    return stored_hive(hive);
-}
-
-bool exec(QSqlQuery &q)
-{
-    if (q.exec())
-        return true;
-    log().error("Journal statement failed: %s", q.lastError().text());
-    return false;
-}
-
-// Texts are never bound as NULL: the default value's name is the empty text.
-QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
-
-void bind_key(QSqlQuery &q, const ValueKey &key)
-{
-    q.addBindValue(hive_of(key.hive));
-    q.addBindValue(text(platform::registry_fold(key.path)));
-    q.addBindValue(text(platform::registry_fold(key.name)));
-}
 
 const QString HoldColumns = QStringLiteral("hive, path, name, tweak_id, run_id, written_present, written_type, written_data");
 
@@ -49,7 +23,7 @@ ValueHold hold_from(const QSqlQuery &q)
 QList<ValueHold> holds_from(QSqlQuery &q)
 {
     QList<ValueHold> list;
-    if (exec(q))
+    if (JournalConnections::execute(q))
         while (q.next())
             list.append(hold_from(q));
     q.finish();
@@ -122,7 +96,7 @@ QList<ValueHold> ValueHolds::of_value(const ValueKey &key) const
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    bind_key(q, key);
+    JournalRows::bind_key(q, key);
     return holds_from(q);
 }
 
@@ -144,15 +118,15 @@ bool ValueHolds::take(const ValueHold &hold)
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    bind_key(q, hold.key);
-    q.addBindValue(text(hold.key.path));
-    q.addBindValue(text(hold.key.name));
+    JournalRows::bind_key(q, hold.key);
+    q.addBindValue(JournalRows::text(hold.key.path));
+    q.addBindValue(JournalRows::text(hold.key.name));
     q.addBindValue(hold.tweak_id);
     q.addBindValue(hold.run_id);
     q.addBindValue(int(hold.written.present));
     q.addBindValue(hold.written.present ? QVariant(qlonglong(hold.written.type)) : QVariant());
     q.addBindValue(hold.written.present ? QVariant(hold.written.bytes()) : QVariant());
-    return exec(q);
+    return JournalConnections::execute(q);
 }
 
 bool ValueHolds::release(const ValueKey &key, const QString &tweak_id, qint64 run_id)
@@ -162,11 +136,11 @@ bool ValueHolds::release(const ValueKey &key, const QString &tweak_id, qint64 ru
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    bind_key(q, key);
+    JournalRows::bind_key(q, key);
     q.addBindValue(tweak_id);
     q.addBindValue(run_id);
     q.addBindValue(run_id);
-    return exec(q);
+    return JournalConnections::execute(q);
 }
 
 bool ValueHolds::release_all(const QString &tweak_id)
@@ -177,7 +151,7 @@ bool ValueHolds::release_all(const QString &tweak_id)
         if (!q)
             return false;
         q->addBindValue(tweak_id);
-        if (!exec(*q))
+        if (!JournalConnections::execute(*q))
             return false;
     }
     return true;
@@ -190,12 +164,12 @@ bool ValueHolds::record_created_keys(const QList<KeyHold> &keys)
         return {};
     QSqlQuery &q = *statement;
     for (const KeyHold &key : keys) {
-        q.addBindValue(hive_of(key.hive));
+        q.addBindValue(stored_hive(key.hive));
         q.addBindValue(platform::registry_fold(key.path));
         q.addBindValue(key.path);
         q.addBindValue(key.tweak_id);
         q.addBindValue(key.run_id);
-        if (!exec(q))
+        if (!JournalConnections::execute(q))
             return false;
     }
     return true;
@@ -204,7 +178,7 @@ bool ValueHolds::record_created_keys(const QList<KeyHold> &keys)
 bool ValueHolds::hold_created_keys_above(const QString &hive, const QString &path, const QString &tweak_id,
                                          qint64 run_id)
 {
-    const QStringList folds = folds_up_to(text(platform::registry_fold(path)));
+    const QStringList folds = folds_up_to(JournalRows::text(platform::registry_fold(path)));
     QSqlQuery *statement = m_statement(QStringLiteral("INSERT OR IGNORE INTO created_keys (hive, path_fold, path, tweak_id, run_id)"
                              " SELECT DISTINCT hive, path_fold, path, ?, ? FROM created_keys WHERE hive = ?"
                              " AND path_fold IN (%1)").arg(placeholders(folds.size())));
@@ -213,26 +187,26 @@ bool ValueHolds::hold_created_keys_above(const QString &hive, const QString &pat
     QSqlQuery &q = *statement;
     q.addBindValue(tweak_id);
     q.addBindValue(run_id);
-    q.addBindValue(hive_of(hive));
+    q.addBindValue(stored_hive(hive));
     for (const QString &fold : folds)
         q.addBindValue(fold);
-    return exec(q);
+    return JournalConnections::execute(q);
 }
 
 QStringList ValueHolds::created_above(const QString &hive, const QString &path) const
 {
-    const QStringList folds = folds_up_to(text(platform::registry_fold(path)));
+    const QStringList folds = folds_up_to(JournalRows::text(platform::registry_fold(path)));
     QSqlQuery *statement = m_statement(QStringLiteral(
         "SELECT path FROM created_keys WHERE hive = ? AND path_fold IN (%1)"
         " GROUP BY path_fold ORDER BY length(path_fold)").arg(placeholders(folds.size())));
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    q.addBindValue(hive_of(hive));
+    q.addBindValue(stored_hive(hive));
     for (const QString &fold : folds)
         q.addBindValue(fold);
     QStringList paths;
-    if (exec(q))
+    if (JournalConnections::execute(q))
         while (q.next())
             paths.append(q.value(0).toString());
     q.finish();
@@ -248,7 +222,7 @@ QList<KeyHold> ValueHolds::keys_of_tweak(const QString &tweak_id) const
         return {};
     QSqlQuery &q = *statement;
     q.addBindValue(tweak_id);
-    if (exec(q))
+    if (JournalConnections::execute(q))
         while (q.next())
             keys.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toLongLong()});
     q.finish();
@@ -262,9 +236,9 @@ QStringList ValueHolds::key_holders(const QString &hive, const QString &path) co
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    q.addBindValue(hive_of(hive));
+    q.addBindValue(stored_hive(hive));
     q.addBindValue(platform::registry_fold(path));
-    if (exec(q))
+    if (JournalConnections::execute(q))
         while (q.next())
             if (!ids.contains(q.value(0).toString()))
                 ids.append(q.value(0).toString());
@@ -278,12 +252,12 @@ bool ValueHolds::release_key(const QString &hive, const QString &path, const QSt
     if (!statement)
         return {};
     QSqlQuery &q = *statement;
-    q.addBindValue(hive_of(hive));
+    q.addBindValue(stored_hive(hive));
     q.addBindValue(platform::registry_fold(path));
     q.addBindValue(tweak_id);
     q.addBindValue(run_id);
     q.addBindValue(run_id);
-    return exec(q);
+    return JournalConnections::execute(q);
 }
 
 bool ValueHolds::record_release(qint64 restore_run, const QString &tweak_id, qint64 from_run)
@@ -295,7 +269,7 @@ bool ValueHolds::record_release(qint64 restore_run, const QString &tweak_id, qin
     q.addBindValue(restore_run);
     q.addBindValue(tweak_id);
     q.addBindValue(from_run);
-    return exec(q);
+    return JournalConnections::execute(q);
 }
 
 QList<qint64> ValueHolds::released_from(qint64 restore_run, const QString &tweak_id) const
@@ -307,7 +281,7 @@ QList<qint64> ValueHolds::released_from(qint64 restore_run, const QString &tweak
     QSqlQuery &q = *statement;
     q.addBindValue(restore_run);
     q.addBindValue(tweak_id);
-    if (exec(q))
+    if (JournalConnections::execute(q))
         while (q.next())
             runs.append(q.value(0).toLongLong());
     q.finish();

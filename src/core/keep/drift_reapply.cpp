@@ -1,7 +1,7 @@
 #include "core/keep/drift_reapply.h"
 
 #include "core/engine/tweak_engine.h"
-#include "core/engine/tweak_steps.h"
+#include "core/engine/value_writes.h"
 
 #include <QHash>
 
@@ -42,7 +42,7 @@ KeepReport DriftReapply::run()
         QList<ValueChange> reverted;
         QStringList byHand;
         for (const ValueChange &v : values) {
-            const StoredValue now = TweakSteps::read_value(v.key);
+            const StoredValue now = ValueWrites::read(v.key);
             if (now.same_as(leftByRun(v)))
                 continue;
             const std::optional<StoredValue> original = journal.original_value(v.key);
@@ -81,7 +81,7 @@ KeepReport DriftReapply::run()
         }
         bool whole = true;
         for (const ValueChange &v : revertedOf.value(id)) {
-            const StoredValue now = TweakSteps::read_value(v.key);
+            const StoredValue now = ValueWrites::read(v.key);
             if (now.same_as(leftByRun(v))) {
                 report.put_back << QStringLiteral("%1: Windows had put back %2; %3 again (read back)")
                                        .arg(v.key.text(), (journal.original_value(v.key).value_or(v.before)).display(),

@@ -4,9 +4,8 @@
 #include "core/engine/value_owners.h"
 #include "core/journal/change_journal.h"
 #include "core/plan/plan_text.h"
-#include "core/tweaks/powershell_tweak.h"
 #include "core/tweaks/preference_only.h"
-#include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/registry_value.h"
 #include "core/tweaks/service_tweak.h"
 #include "platform/registry_convert.h"
 #include "platform/registry_names.h"
@@ -79,38 +78,36 @@ TweakPlan ChangePlanner::plan_tweak(const BaseTweak &tweak) const
     plan.evidence_grade = tweak.meta.evidence_grade;
     plan.evidence_source = tweak.meta.evidence_source;
 
-    if (const auto *registry = dynamic_cast<const RegistryTweak *>(&tweak)) {
-        for (const RegistryValue &v : registry->values_to_set) {
-            PlannedValue value;
-            value.hive = platform::canonical_hive(v.hive);
-            value.path = v.path;
-            value.name = v.name;
-            // What a write stores is what a read gives back afterwards.
-            value.then = platform::normalized_registry_data({v.type, v.value}).value_or(platform::RegistryData{v.type, v.value});
-            value.now = platform::registry().read(value.hive, value.path, value.name);
-            const RecordedOriginal recorded = m_originals ? m_originals(value.hive, value.path, value.name) : RecordedOriginal{};
-            value.original_from_journal = recorded.known;
-            value.original = recorded.known ? recorded.data : value.now;
-            value.absent_keys = m_created_keys ? m_created_keys(value.hive, value.path) : QStringList();
-            for (const QString &missing : ValueOwners::missing_keys({value.hive, value.path, value.name}))
-                if (!value.absent_keys.contains(missing, Qt::CaseInsensitive))
-                    value.absent_keys.append(missing);
-            std::sort(value.absent_keys.begin(), value.absent_keys.end(),
-                      [](const QString &a, const QString &b) { return a.size() < b.size(); });
-            plan.values.append(value);
-        }
-    } else if (const auto *service = dynamic_cast<const ServiceTweak *>(&tweak)) {
+    for (const RegistryValue &v : tweak.registry_values()) {
+        PlannedValue value;
+        value.hive = platform::canonical_hive(v.hive);
+        value.path = v.path;
+        value.name = v.name;
+        // What a write stores is what a read gives back afterwards.
+        value.then = platform::normalized_registry_data({v.type, v.value}).value_or(platform::RegistryData{v.type, v.value});
+        value.now = platform::registry().read(value.hive, value.path, value.name);
+        const RecordedOriginal recorded = m_originals ? m_originals(value.hive, value.path, value.name) : RecordedOriginal{};
+        value.original_from_journal = recorded.known;
+        value.original = recorded.known ? recorded.data : value.now;
+        value.absent_keys = m_created_keys ? m_created_keys(value.hive, value.path) : QStringList();
+        for (const QString &missing : ValueOwners::missing_keys({value.hive, value.path, value.name}))
+            if (!value.absent_keys.contains(missing, Qt::CaseInsensitive))
+                value.absent_keys.append(missing);
+        std::sort(value.absent_keys.begin(), value.absent_keys.end(),
+                  [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        plan.values.append(value);
+    }
+    if (const std::optional<ServiceSetting> service = tweak.service_setting()) {
         PlannedService planned;
-        planned.service = service->service_name;
-        planned.start_type_now = plan_start_type(ServiceTweak::current_start(service->service_name));
-        planned.start_type_then = service->desired_start_type;
-        const QString recorded = m_service_originals ? m_service_originals(service->service_name) : QString();
+        planned.service = service->service;
+        planned.start_type_now = plan_start_type(ServiceTweak::current_start(service->service));
+        planned.start_type_then = service->start_type;
+        const QString recorded = m_service_originals ? m_service_originals(service->service) : QString();
         planned.start_type_original = recorded.isEmpty() ? planned.start_type_now : recorded;
         plan.services.append(planned);
-    } else if (const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak)) {
-        plan.scripts.append({script->apply_script, script->restore_script, script->state_check_script,
-                             script->applied_indicator});
     }
+    if (const std::optional<TweakScripts> script = tweak.scripts())
+        plan.scripts.append({script->apply, script->restore, script->check, script->applied_indicator});
     return plan;
 }
 
@@ -119,10 +116,9 @@ bool ChangePlanner::needs_admin(const BaseTweak &tweak)
     if (tweak.meta.requires_admin)
         return true;
     // Windows itself refuses writes outside the user's own hive without rights.
-    if (const auto *registry = dynamic_cast<const RegistryTweak *>(&tweak))
-        for (const RegistryValue &v : registry->values_to_set)
-            if (platform::canonical_hive(v.hive) != QLatin1String("HKCU"))
-                return true;
+    for (const RegistryValue &v : tweak.registry_values())
+        if (platform::canonical_hive(v.hive) != QLatin1String("HKCU"))
+            return true;
     return false;
 }
 

@@ -92,7 +92,7 @@ QString PowerShellTweak::checks_script(const QStringList &checks)
     return platform::checks_script(blocks);
 }
 
-PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, const QString &check)
+PowerShellTweak::Checked PowerShellTweak::run_checked(const QString &step, const QString &check)
 {
     Checked run;
     const QStringList options{QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
@@ -141,7 +141,7 @@ PowerShellTweak::Checked PowerShellTweak::_run_checked(const QString &step, cons
     return run;
 }
 
-QList<PowerShellTweak::CheckRun> PowerShellTweak::_run_checks(const QStringList &checks)
+QList<PowerShellTweak::CheckRun> PowerShellTweak::run_checks(const QStringList &checks)
 {
     QList<CheckRun> runs(checks.size());
     const auto alone = [&](qsizetype i) {
@@ -225,7 +225,7 @@ PowerShellTweak::PowerShellTweak(TweakMeta meta, QString apply_script, QString r
 {
 }
 
-std::pair<bool, QString> PowerShellTweak::_run_ps(const QString &script)
+std::pair<bool, QString> PowerShellTweak::run_ps(const QString &script)
 {
     return answer_of(platform::run_tool(powershell_name(), powershell_options() + QStringList{script}, PowerShellLimitMs));
 }
@@ -234,7 +234,7 @@ TweakStatus PowerShellTweak::get_current_state() const
 {
     if (state_check_script.isEmpty())
         return TweakStatus::UNKNOWN;
-    const auto [ok, answer] = _run_ps(state_check_script);
+    const auto [ok, answer] = run_ps(state_check_script);
     return ok && answer.contains(applied_indicator) ? TweakStatus::APPLIED : TweakStatus::DEFAULT;
 }
 
@@ -242,7 +242,7 @@ RawValues PowerShellTweak::get_current_values() const
 {
     if (state_check_script.isEmpty())
         return {};
-    const auto [ok, answer] = _run_ps(state_check_script);
+    const auto [ok, answer] = run_ps(state_check_script);
     return {{QStringLiteral("state"), ok ? answer : QStringLiteral("unknown")}};
 }
 
@@ -285,10 +285,10 @@ TweakResult PowerShellTweak::apply() const
 
 TweakResult PowerShellTweak::apply_from(RawValues originals) const
 {
-    const Checked run = state_check_script.isEmpty() ? Checked{} : _run_checked(apply_script, state_check_script);
+    const Checked run = state_check_script.isEmpty() ? Checked{} : run_checked(apply_script, state_check_script);
     Checked alone = run;
     if (state_check_script.isEmpty())
-        std::tie(alone.ok, alone.answer) = _run_ps(apply_script);
+        std::tie(alone.ok, alone.answer) = run_ps(apply_script);
     const auto with_state = [&](TweakResult result) {
         result.state_after = state_after(alone);
         return result;
@@ -309,9 +309,9 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
         return TweakResult(false, QStringLiteral("No restore script defined for this tweak."));
     Checked run;
     if (state_check_script.isEmpty())
-        std::tie(run.ok, run.answer) = _run_ps(restore_script);
+        std::tie(run.ok, run.answer) = run_ps(restore_script);
     else
-        run = _run_checked(restore_script, state_check_script);
+        run = run_checked(restore_script, state_check_script);
     TweakResult result = !run.ok ? TweakResult(false, QStringLiteral("Restore failed: ") + run.answer)
                                  : TweakResult(true, QStringLiteral("'%1' restored.").arg(meta.name), run.answer);
     if (run.ok)
@@ -319,4 +319,14 @@ TweakResult PowerShellTweak::restore(const std::optional<RawValues> &) const
             result = TweakResult(false, QStringLiteral("Restore failed: ") + *doubt, run.answer);
     result.state_after = state_after(run);
     return result;
+}
+
+TweakResult PowerShellTweak::restore_from_backup(const BackupRead &) const
+{
+    return restore(std::nullopt);
+}
+
+std::optional<TweakScripts> PowerShellTweak::scripts() const
+{
+    return TweakScripts{apply_script, restore_script, state_check_script, applied_indicator};
 }

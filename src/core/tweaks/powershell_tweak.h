@@ -26,9 +26,12 @@ public:
     /// the check then answers with the indicator.
     TweakResult apply() const override;
     /// apply() with the values read before it (get_current_values()); one process.
-    TweakResult apply_from(RawValues originals) const;
+    TweakResult apply_from(RawValues originals) const override;
     /// The state get_current_values() showed.
-    TweakStatus state_in(const RawValues &values) const;
+    TweakStatus state_in(const RawValues &values) const override;
+    /// restore(): a script keeps no value backup.
+    TweakResult restore_from_backup(const BackupRead &newest) const override;
+    std::optional<TweakScripts> scripts() const override;
     /// Runs the restore script, then (with a check script) the check: success
     /// only when the check answers without the indicator. The argument is not used.
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
@@ -36,7 +39,7 @@ public:
     /// Runs the script as one -Command argument (60 s): (exit code was 0, the
     /// trimmed standard output, or the trimmed standard error when the output
     /// is empty), or (false, the failure's text).
-    static std::pair<bool, QString> _run_ps(const QString &script);
+    static std::pair<bool, QString> run_ps(const QString &script);
 
     /// What one run of a step followed by its check printed.
     struct Checked
@@ -51,8 +54,8 @@ public:
     /// own; what each printed comes back after a marker line. A step that ends
     /// the process itself (exit) leaves no markers: its own exit code and
     /// output count, and the check runs in a second process.
-    static Checked _run_checked(const QString &step, const QString &check);
-    /// The script _run_checked runs.
+    static Checked run_checked(const QString &step, const QString &check);
+    /// The script run_checked runs.
     static QString checked_script(const QString &step, const QString &check);
     /// The text as the content of a single-quoted PowerShell string.
     static QString single_quoted(const QString &text);
@@ -68,7 +71,7 @@ public:
     /// same order. Each answer is its own check's: a check that ends the
     /// process is asked again alone, one that hangs is stopped and answers for
     /// itself alone (ran false), and the checks after it run in a new process.
-    static QList<CheckRun> _run_checks(const QStringList &checks);
+    static QList<CheckRun> run_checks(const QStringList &checks);
     static QString checks_script(const QStringList &checks);
 
     static const QString StepMarker;

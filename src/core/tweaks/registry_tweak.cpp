@@ -1,5 +1,6 @@
 #include "core/tweaks/registry_tweak.h"
 
+#include "core/engine/value_writes.h"
 #include "core/logger.h"
 #include "core/tweaks/registry_access.h"
 #include "platform/registry_convert.h"
@@ -48,15 +49,6 @@ bool sameData(const QVariant &current, const QVariant &wanted)
     if (current.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
         return current.typeId() == wanted.typeId() && current.toString() == wanted.toString();
     return current == wanted;
-}
-
-// "['HKCU\\\\A\\\\B', ...]": each key text quoted with its backslashes doubled.
-QString failureList(const QStringList &keys)
-{
-    QStringList quoted;
-    for (QString key : keys)
-        quoted.append(u'\'' + key.replace(u'\\', QStringLiteral("\\\\")) + u'\'');
-    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
 } // namespace
@@ -125,21 +117,40 @@ RawValues RegistryTweak::get_current_values() const
     return values;
 }
 
+QList<ValueKey> RegistryTweak::value_keys() const
+{
+    QList<ValueKey> keys;
+    for (const RegistryValue &v : values_to_set)
+        keys.append({v.hive, v.path, v.name});
+    return keys;
+}
+
+QList<StoredValue> RegistryTweak::target_values() const
+{
+    QList<StoredValue> wanted;
+    for (const RegistryValue &v : values_to_set) {
+        const platform::RegistryData data = registry_form({v.type, v.value});
+        wanted.append(StoredValue::of(data.type, data.data));
+    }
+    return wanted;
+}
+
+TweakResult RegistryTweak::restore_from_backup(const BackupRead &newest) const
+{
+    QHash<QString, quint32> types;
+    const std::optional<RawValues> original = newest(&types);
+    return restore_typed(original, types);
+}
+
 TweakResult RegistryTweak::apply() const
 {
     RawValues originals = get_current_values();
-    QStringList failed;
-    QStringList reasons;
-    for (const RegistryValue &v : values_to_set) {
-        const CheckedWrite written = write_registry_checked(v.hive, v.path, v.name, platform::RegistryData{v.type, v.value});
-        if (!written.ok) {
-            failed.append(v.key_text());
-            reasons.append(v.key_text() + QStringLiteral(": ") + written.error);
-        }
-    }
-    if (!failed.isEmpty())
-        return TweakResult(false, QStringLiteral("Failed to write: ") + failed.join(QStringLiteral(", ")),
-                           reasons.join(u'\n'), false, std::move(originals));
+    ValueWrites writes;
+    // Each value's data is put in its type's form as it is written: data of the wrong form stops the apply there.
+    for (const RegistryValue &v : values_to_set)
+        writes.write({v.hive, v.path, v.name}, StoredValue::of(v.type, v.value));
+    if (!writes.ok())
+        return writes.apply_failure(std::move(originals));
     return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' applied successfully."), {},
                        meta.restart_required, std::move(originals));
 }
@@ -165,8 +176,7 @@ TweakResult RegistryTweak::restore_typed(const std::optional<RawValues> &origina
                                          const QHash<QString, quint32> &types) const
 {
     if (original_values && !original_values->isEmpty()) {
-        QStringList failed;
-        QStringList reasons;
+        ValueWrites writes;
         for (const auto &[key, data] : *original_values) {
             const qsizetype first = key.indexOf(u'\\');
             const qsizetype last = key.lastIndexOf(u'\\');
@@ -185,34 +195,21 @@ TweakResult RegistryTweak::restore_typed(const std::optional<RawValues> &origina
                 target = typed_backup_data(data, types.value(key, platform::RegNone),
                                            platform::registry().read(platform::canonical_hive(hive), path, name),
                                            own->type);
-            const CheckedWrite written = write_registry_checked(hive, path, name, target);
-            if (!written.ok) {
-                failed.append(key);
-                reasons.append(key + QStringLiteral(": ") + written.error);
-            }
+            // A backup is outside input: its hive text names a registry hive even where it reads as the services' pseudo-hive.
+            const ValueKey own_key{hive == ServiceHive ? platform::canonical_hive(hive) : hive, path, name};
+            writes.write(own_key, target ? StoredValue::of(target->type, target->data) : StoredValue::absent());
         }
-        if (!failed.isEmpty())
-            return TweakResult(false, QStringLiteral("Partial restore failure: ") + failureList(failed),
-                               reasons.join(u'\n'));
+        if (!writes.ok())
+            return writes.restore_failure(QStringLiteral("Partial restore failure: "));
         return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored from backup."));
     }
     if (!default_values.isEmpty()) {
-        QStringList failed;
-        QStringList reasons;
-        for (const RegistryValue &v : default_values) {
-            // A default without data is Windows' own state: the value absent.
-            std::optional<platform::RegistryData> target;
-            if (v.value.isValid())
-                target = platform::RegistryData{v.type, v.value};
-            const CheckedWrite written = write_registry_checked(v.hive, v.path, v.name, target);
-            if (!written.ok) {
-                failed.append(v.key_text());
-                reasons.append(v.key_text() + QStringLiteral(": ") + written.error);
-            }
-        }
-        if (!failed.isEmpty())
-            return TweakResult(false, QStringLiteral("Could not restore the defaults: ") + failureList(failed),
-                               reasons.join(u'\n'));
+        ValueWrites writes;
+        // A default without data is Windows' own state: the value absent.
+        for (const RegistryValue &v : default_values)
+            writes.write({v.hive, v.path, v.name}, v.value.isValid() ? StoredValue::of(v.type, v.value) : StoredValue::absent());
+        if (!writes.ok())
+            return writes.restore_failure(QStringLiteral("Could not restore the defaults: "));
         return TweakResult(true, QStringLiteral("'") + meta.name + QStringLiteral("' restored to defaults."));
     }
     return TweakResult(false, QStringLiteral("No backup or default values available to restore."));

@@ -23,6 +23,15 @@ public:
     /// are skipped with a warning (a backup file is outside input).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
+    bool writes_values() const override { return true; }
+    QList<ValueKey> value_keys() const override;
+    QList<StoredValue> target_values() const override;
+    /// restore_typed with the newest backup and its types.
+    TweakResult restore_from_backup(const BackupRead &newest) const override;
+    QList<RegistryValue> registry_values() const override { return values_to_set; }
+    QList<RegistryValue> registry_defaults() const override { return default_values; }
+    bool state_check_starts_process() const override { return false; }
+
     /// restore with the registry type of each key where the backup kept it.
     TweakResult restore_typed(const std::optional<RawValues> &original_values,
                               const QHash<QString, quint32> &types) const;

@@ -1,7 +1,9 @@
 #include "core/tweaks/service_tweak.h"
 
+#include "core/journal/journal_types.h"
 #include "core/logger.h"
 #include "core/tweaks/service_start.h"
+#include "platform/registry_backend.h"
 #include "platform/service_control.h"
 
 namespace {
@@ -110,4 +112,34 @@ void ServiceTweak::take_desired_state() const
     if (!answer.ok())
         get_logger(QStringLiteral("ServiceTweak"))
             .info("%s of %s: %s", run ? "Start" : "Stop", service_name, answer.text);
+}
+
+QList<ValueKey> ServiceTweak::value_keys() const
+{
+    return {{ServiceHive, service_name, QStringLiteral("Start")}};
+}
+
+QList<StoredValue> ServiceTweak::target_values() const
+{
+    return {StoredValue::of(platform::RegSz, desired_start())};
+}
+
+RawValues ServiceTweak::value_backup(const QList<StoredValue> &, QHash<QString, quint32> *) const
+{
+    return get_current_values();
+}
+
+void ServiceTweak::after_values_written() const
+{
+    take_desired_state();
+}
+
+QString ServiceTweak::applied_message() const
+{
+    return QStringLiteral("Service '%1' configured successfully.").arg(service_name);
+}
+
+std::optional<ServiceSetting> ServiceTweak::service_setting() const
+{
+    return ServiceSetting{service_name, desired_start_type};
 }

@@ -23,6 +23,19 @@ public:
     /// manual (demand).
     TweakResult restore(const std::optional<RawValues> &original_values) const override;
 
+    bool writes_values() const override { return true; }
+    /// The start type, under ServiceHive.
+    QList<ValueKey> value_keys() const override;
+    /// desired_start(), as current_start reads it back.
+    QList<StoredValue> target_values() const override;
+    /// What get_current_values() read before.
+    RawValues value_backup(const QList<StoredValue> &before, QHash<QString, quint32> *types) const override;
+    /// take_desired_state().
+    void after_values_written() const override;
+    /// "Service 'NAME' configured successfully."
+    QString applied_message() const override;
+    std::optional<ServiceSetting> service_setting() const override;
+
     /// The start type in the words "sc config" takes ("boot", "system", "auto",
     /// "delayed-auto", "demand", "disabled"); empty when it cannot be read.
     static QString current_start(const QString &service_name);

@@ -1,7 +1,6 @@
 #include "core/tweaks/shared_values.h"
 
-#include "core/tweaks/powershell_tweak.h"
-#include "core/tweaks/registry_tweak.h"
+#include "core/tweaks/registry_value.h"
 #include "platform/registry_names.h"
 
 #include <QRegularExpression>
@@ -20,9 +19,9 @@ QString folded_key(const RegistryValue &value)
 // A script changes what its first command and that command's first argument
 // name ("powercfg /setactive", "Disable-MMAgent -MemoryCompression"): the
 // catalog's scripts for one setting all begin alike.
-QString script_key(const PowerShellTweak &script)
+QString script_key(const TweakScripts &script)
 {
-    const QString first = script.apply_script.trimmed().section(QRegularExpression(QStringLiteral("[;\n]")), 0, 0);
+    const QString first = script.apply.trimmed().section(QRegularExpression(QStringLiteral("[;\n]")), 0, 0);
     const QStringList words = first.simplified().split(u' ');
     return QStringLiteral("SCRIPT\\") + platform::registry_fold(words.mid(0, 2).join(u' '));
 }
@@ -30,12 +29,10 @@ QString script_key(const PowerShellTweak &script)
 QStringList keys_of(const BaseTweak &tweak)
 {
     QStringList keys;
-    if (const auto *registry = dynamic_cast<const RegistryTweak *>(&tweak)) {
-        for (const RegistryValue &value : registry->values_to_set)
-            keys.append(folded_key(value));
-    } else if (const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak)) {
+    for (const RegistryValue &value : tweak.registry_values())
+        keys.append(folded_key(value));
+    if (const std::optional<TweakScripts> script = tweak.scripts())
         keys.append(script_key(*script));
-    }
     return keys;
 }
 
@@ -43,7 +40,7 @@ QStringList keys_of(const BaseTweak &tweak)
 
 QString SharedValues::script_key(const BaseTweak &tweak)
 {
-    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
+    const std::optional<TweakScripts> script = tweak.scripts();
     return script ? ::script_key(*script) : QString();
 }
 

@@ -1,7 +1,6 @@
 #include "core/tweaks/state_checks.h"
 
 #include "core/tweaks/powershell_tweak.h"
-#include "core/tweaks/registry_tweak.h"
 #include "platform/process_runner.h"
 
 #include <QThread>
@@ -28,31 +27,32 @@ StateAnswer checked(const BaseTweak &tweak)
 
 bool checked_by_script(const BaseTweak &tweak)
 {
-    const auto *script = dynamic_cast<const PowerShellTweak *>(&tweak);
-    return script && !script->state_check_script.isEmpty();
+    const std::optional<TweakScripts> script = tweak.scripts();
+    return script && !script->check.isEmpty();
 }
 
 QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks)
 {
     QList<StateAnswer> answers;
     QStringList checks;
+    QList<std::optional<TweakScripts>> scripts;
     for (const TweakPtr &tweak : tweaks) {
-        const auto *script = dynamic_cast<const PowerShellTweak *>(tweak.get());
-        checks.append(script ? script->state_check_script : QString());
+        scripts.append(tweak->scripts());
+        checks.append(scripts.last() ? scripts.last()->check : QString());
     }
     QList<PowerShellTweak::CheckRun> runs;
     try {
         const platform::BackgroundTools background;
-        runs = PowerShellTweak::_run_checks(checks);
+        runs = PowerShellTweak::run_checks(checks);
     } catch (const std::exception &e) {
         return QList<StateAnswer>(tweaks.size(), {QStringLiteral("error"), QString::fromUtf8(e.what())});
     } catch (...) {
         return QList<StateAnswer>(tweaks.size(), {QStringLiteral("error"), QStringLiteral("the state check failed")});
     }
     for (qsizetype i = 0; i < tweaks.size(); ++i) {
-        const auto *script = dynamic_cast<const PowerShellTweak *>(tweaks.at(i).get());
+        const std::optional<TweakScripts> &script = scripts.at(i);
         const PowerShellTweak::CheckRun &run = runs.at(i);
-        if (!script || script->state_check_script.isEmpty())
+        if (!script || script->check.isEmpty())
             answers.append({status_text(TweakStatus::UNKNOWN), QString()});
         else if (!run.ran)
             answers.append({QStringLiteral("error"), run.answer});
@@ -74,7 +74,7 @@ QList<StateAnswer> check_states(const QList<TweakPtr> &tweaks)
         if (checked_by_script(*tweaks.at(i))) {
             scripts.append(i);
             scripted.append(tweaks.at(i));
-        } else if (dynamic_cast<const RegistryTweak *>(tweaks.at(i).get())) {
+        } else if (!tweaks.at(i)->state_check_starts_process()) {
             answers[i] = checked(*tweaks.at(i)); // a registry read: no process
         } else {
             others.append(i);

@@ -524,16 +524,16 @@ void TestDnsChanger::runJoinsOutputsAndReportsWhyItDidNotRun()
     m_tools.rule = [](const FakeToolRunner::Call &call) {
         return FakeToolRunner::finished(call.arguments.first() == "fail" ? 2 : 0, "  out\n", "err  \n");
     };
-    dns::Outcome r = dns::_run({"netsh", "ok"}, 25, m_tools.runner());
+    dns::Outcome r = dns::run_command({"netsh", "ok"}, 25, m_tools.runner());
     QVERIFY(r.ok);
     QCOMPARE(r.text, QString("out\nerr"));
-    r = dns::_run({"netsh", "fail"}, 3, m_tools.runner());
+    r = dns::run_command({"netsh", "fail"}, 3, m_tools.runner());
     QVERIFY(!r.ok);
     QCOMPARE(r.text, QString("out\nerr"));
     QCOMPARE(m_tools.calls.last().timeout_ms, 3000);
 
     m_tools.rule = [](const FakeToolRunner::Call &) { return FakeToolRunner::timed_out("timed out after 25 s"); };
-    r = dns::_run({"ipconfig", "/flushdns"}, 25, m_tools.runner());
+    r = dns::run_command({"ipconfig", "/flushdns"}, 25, m_tools.runner());
     QVERIFY(!r.ok);
     QCOMPARE(r.text, QString("timed out after 25 s"));
 }
