@@ -445,7 +445,7 @@ bool TweakEngine::learn_restore_points()
     try {
         return m_is_admin() && m_restore_point->newest_restore_point_time().has_value();
     } catch (...) {
-        return false;
+        return false; // a point that cannot be read is not known to be there
     }
 }
 
@@ -492,7 +492,7 @@ bool TweakEngine::was_applied_by_program(const QString &tweak_id) const
             for (const QString &path : m_backup.list_backups())
                 ids.insert(QFileInfo(path).fileName().remove(stamp));
         } catch (...) {
-            return true;
+            return true; // backups that cannot be listed may name it: it is treated as the program's
         }
         m_backed_up = std::move(ids);
     }

@@ -43,7 +43,7 @@ QString TweakSteps::state_of(const BaseTweak &tweak)
     try {
         return status_text(tweak.get_current_state());
     } catch (...) {
-        return status_text(TweakStatus::UNKNOWN);
+        return status_text(TweakStatus::UNKNOWN); // a check that fails tells nothing of the state
     }
 }
 

@@ -78,13 +78,13 @@ void SystemInfo::refresh()
     try {
         is_admin = admin::is_admin();
     } catch (...) {
-        is_admin = false;
+        is_admin = false; // rights that cannot be read are not shown as held
     }
     runtime_version = QString::fromLatin1(qVersion());
     try {
         boot_time = _format_boot_time();
     } catch (...) {
-        boot_time = QStringLiteral("Unknown");
+        boot_time = QStringLiteral("Unknown"); // shown as such on the dashboard
     }
 }
 
