@@ -273,12 +273,15 @@ QString ThemeManager::build_stylesheet(const StyleOptions &options) const
     rules << QStringLiteral("QDialog QPushButton#PlanExportButton { padding-right: 34px; }");
     rules << QStringLiteral("QDialog QPushButton#PlanExportButton::menu-indicator { image: url(:/ui/chevron-down-%1.png); "
                             "subcontrol-origin: padding; subcontrol-position: center right; width: 10px; height: 7px; "
-                            "right: -22px; }")
+                            "right: 12px; }")
                  .arg(chevron);
     // Lists and tables (History, the preview, presets) on the theme's surface.
     rules << QStringLiteral("QTreeView, QListView { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; "
                             "alternate-background-color: %4; selection-background-color: %5; selection-color: %6; }")
                  .arg(c("bg_secondary"), c("text_primary"), c("border"), c("bg_tertiary"), c("accent"), c("on_accent"));
+    // The chosen row keeps the accent's own text colour while the window is not active too.
+    rules << QStringLiteral("QTreeView::item:selected, QListView::item:selected { background: %1; color: %2; }")
+                 .arg(c("accent"), c("on_accent"));
     rules << QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 6px; text-align: center; "
                             "color: %2; height: 12px; }")
                  .arg(c("bg_tertiary"), c("text_primary"));

@@ -132,6 +132,7 @@ void TestThemeContrastControls::headersAndRowsRead()
     group->setExpanded(true);
     auto *list = new QListWidget(top.get());
     list->addItems({"Recommended (built-in)", "Gaming (built-in)"});
+    list->setCurrentRow(1); // the chosen row, on the accent
     layout->addWidget(tree);
     layout->addWidget(list);
     const QImage image = render(top.get());

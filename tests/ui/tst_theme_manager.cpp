@@ -161,7 +161,7 @@ void TestThemeManager::everyThemeFillsEverySheetValue()
         const QString sheet = ThemeManager(entry.first).build_stylesheet();
         QVERIFY2(!empty.match(sheet).hasMatch(), qPrintable(entry.first + ": " + empty.match(sheet).captured(0)));
         // The look's rules: pages and chrome, every control with its focus ring, the dialogs.
-        QCOMPARE(sheet.count(QLatin1Char('{')), 108); // and a disabled secondary button, the chrome's corners, links, column headers,
+        QCOMPARE(sheet.count(QLatin1Char('{')), 109); // and a disabled secondary button, the chrome's corners, links, column headers,
         // every control's disabled look, the menu button's arrow, lists and tables
     }
 }

@@ -98,7 +98,8 @@ PreviewDialog::PreviewDialog(const ChangePlan &plan, const QString &title, Mode 
     // the whole of it is in the row's tooltip. Every column can be resized.
     m_tree->setTextElideMode(Qt::ElideMiddle);
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tree->header()->setStretchLastSection(true);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setMinimumSectionSize(NowThenMinimum / 2);
     layout->addWidget(m_tree, 1);
     fill_tree();
@@ -164,15 +165,14 @@ void PreviewDialog::fill_tree()
 void PreviewDialog::size_columns()
 {
     // Now and Then get what their data needs, at least a readable width and at
-    // most a third of the dialog each; the key takes the rest.
+    // most a third of the dialog each; the key takes the rest (and gives way
+    // when the user widens them).
     const int cap = std::max(NowThenMinimum, width() / 3);
     for (int column = 1; column <= 2; ++column)
     {
         m_tree->resizeColumnToContents(column);
         m_tree->setColumnWidth(column, std::clamp(m_tree->columnWidth(column) + 16, NowThenMinimum, cap));
     }
-    const int room = m_tree->viewport()->width() > 0 ? m_tree->viewport()->width() : minimumWidth() - 40;
-    m_tree->setColumnWidth(0, std::max(NowThenMinimum, room - m_tree->columnWidth(1) - m_tree->columnWidth(2)));
 }
 
 void PreviewDialog::add_export(PlanExportButton *button)

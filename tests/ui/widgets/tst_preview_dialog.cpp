@@ -151,7 +151,9 @@ void TestPreviewDialog::rowsReadWithoutOpeningOrWidening()
         QVERIFY(tree->columnWidth(column) >= PreviewDialog::NowThenMinimum);
         QCOMPARE(tree->header()->sectionResizeMode(column), QHeaderView::Interactive);
     }
-    QVERIFY(tree->columnWidth(0) >= PreviewDialog::NowThenMinimum);
+    // The key takes the rest of the width, more than either data column.
+    QVERIFY(tree->columnWidth(0) > tree->columnWidth(1));
+    QVERIFY(tree->columnWidth(0) + tree->columnWidth(1) + tree->columnWidth(2) >= tree->viewport()->width() - 2);
 }
 
 void TestPreviewDialog::exportEndsInANoticeNotABox()
