@@ -64,6 +64,12 @@ const QList<Row> &dialog_rows()
           "%1 ajuste(s) aplicado(s) ya no se mantienen: algo más (una actualización, otra herramienta, una directiva) los revirtió.",
           "%1 réglage(s) appliqué(s) ne tiennent plus : autre chose (une mise à jour, un autre outil, une stratégie) les a rétablis.",
           "%1 toegepaste tweak(s) gelden niet meer: iets anders (een update, een ander programma, een beleid) zette ze terug."}},
+        {"dlg_outcome_applied",
+         {"%1 applied, %2 failed", "%1 angewendet, %2 fehlgeschlagen", "применено: %1, не удалось: %2",
+          "%1 aplicados, %2 fallidos", "%1 appliqué(s), %2 en échec", "%1 toegepast, %2 mislukt"}},
+        {"dlg_outcome_restored",
+         {"%1 restored, %2 failed", "%1 wiederhergestellt, %2 fehlgeschlagen", "восстановлено: %1, не удалось: %2",
+          "%1 restaurados, %2 fallidos", "%1 restauré(s), %2 en échec", "%1 hersteld, %2 mislukt"}},
         // The plan preview
         {"dlg_prev_heading",
          {"%1 — %2 of %3 values will change: %4", "%1 — %2 von %3 Werten ändern sich: %4",

@@ -88,6 +88,19 @@ HistoryPage::UndoChoice ask_with_box(QWidget *parent, const QString &title, cons
     }
 }
 
+// A run's outcome as the journal keeps it ("3 applied, 1 failed") in the
+// interface's language; any other text is shown as it stands.
+QString outcome_text(const QString &stored)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+) (applied|restored), (\\d+) failed$"));
+    const QRegularExpressionMatch match = pattern.match(stored);
+    if (!match.hasMatch())
+        return stored;
+    const QString key = match.captured(2) == QLatin1String("applied") ? QStringLiteral("dlg_outcome_applied")
+                                                                       : QStringLiteral("dlg_outcome_restored");
+    return i18n::t(key).arg(match.captured(1), match.captured(3));
+}
+
 } // namespace
 
 HistoryPage::HistoryPage(TweakEngine *engine, QWidget *parent)
@@ -237,7 +250,7 @@ void HistoryPage::refresh()
         QStringList names;
         for (const QString &id : run.tweak_ids)
             names.append(tweak_name(id));
-        QString outcome = run.unfinished ? i18n::t(QStringLiteral("hist_unfinished")) : run.outcome;
+        QString outcome = run.unfinished ? i18n::t(QStringLiteral("hist_unfinished")) : outcome_text(run.outcome);
         if (run.undone_by != 0)
             outcome += i18n::t(QStringLiteral("hist_undone_by")).arg(run.undone_by);
         if (!run.restore_point.isEmpty())

@@ -1,4 +1,5 @@
 #include "core/engine/tweak_engine.h"
+#include "core/i18n.h"
 #include "core/tweaks/registry_tweak.h"
 #include "platform/registry_backend.h"
 #include "platform/simulated/simulated_machine.h"
@@ -183,6 +184,14 @@ void TestHistoryPage::failedTweaksAreNamed()
     runs->expandItem(runs->topLevelItem(0));
     const QString first = runs->topLevelItem(0)->child(0)->text(0);
     QVERIFY2(first.startsWith("Failed: ") && first.contains("Alpha") && first.contains("Beta"), qPrintable(first));
+
+    // In German the outcome and the failed line are in German too.
+    i18n::set_language(QStringLiteral("de"));
+    m_page->refresh();
+    QCOMPARE(runs->topLevelItem(0)->text(3), QString("0 angewendet, 2 fehlgeschlagen"));
+    runs->expandItem(runs->topLevelItem(0));
+    QVERIFY(runs->topLevelItem(0)->child(0)->text(0).startsWith("Fehlgeschlagen: "));
+    i18n::set_language(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestHistoryPage)
