@@ -122,7 +122,7 @@ public:
 
     void write(LogLevel level, const QString &name, const QString &message, const QString &trace)
     {
-        QString line = stamp_now();
+        QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         line += QStringLiteral(" | ") + QString::fromLatin1(levelName(level)).leftJustified(8, QLatin1Char(' '));
         line += QStringLiteral(" | ") + escaped(name) + QStringLiteral(" | ") + escaped(message);
         if (!trace.isEmpty())
@@ -143,20 +143,6 @@ public:
             if (m_file->size() > MaxFileBytes)
                 rotateLocked();
         }
-    }
-
-    // The local time to the second; made again only when the second changes,
-    // as a batch writes hundreds of lines within one.
-    static QString stamp_now()
-    {
-        thread_local qint64 second = -1;
-        thread_local QString stamp;
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        if (now != second) {
-            second = now;
-            stamp = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
-        return stamp;
     }
 
     // A file grows to MaxFileBytes; then it becomes "<name>.1.log" (the older

@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <exception>
-#include <future>
 
 namespace {
 
@@ -71,6 +70,7 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
 
     // The value backups, whole but unsynced, then on the disk in one go, before the journal and any write.
     QStringList written;
+    QList<qsizetype> backed_up;
     for (qsizetype i = 0; i < items.size(); ++i) {
         Item &item = items[i];
         if (item.result || !value_backup || !item.tweak->meta.backup_available)
@@ -79,6 +79,7 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
         if (const auto path = m_backup.create_backup(item.tweak->meta.id, item.original, item.tweak->meta.description,
                                                      item.types, false)) {
             written.append(*path);
+            backed_up.append(i);
         } else {
             item.result = TweakResult(false, QStringLiteral("'%1' was not applied: its value backup could not be written.")
                                                  .arg(item.tweak->meta.name),
@@ -87,9 +88,14 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
                                       false, item.original);
         }
     }
-    // The backups go to the disk while the journal commits the befores: both
-    // are waited for before the first write.
-    std::future<bool> synced = std::async(std::launch::async, [this, written] { return m_backup.sync_written(written); });
+    if (!m_backup.sync_written(written)) {
+        for (const qsizetype i : std::as_const(backed_up))
+            items[i].result = TweakResult(false, QStringLiteral("'%1' was not applied: its value backup could not be written.")
+                                                     .arg(items[i].tweak->meta.name),
+                                          QStringLiteral("Nothing was changed. The backups in %1 could not be put on the disk.")
+                                              .arg(m_backup.backup_dir),
+                                          false, items[i].original);
+    }
 
     // Every "before" of the batch in one transaction: committed, or nothing is written at all.
     QList<ChangeJournal::TweakBefores> befores;
@@ -158,29 +164,11 @@ QList<TweakResult> TweakBatch::apply(const QList<const BaseTweak *> &tweaks, qin
     const std::optional<QList<ChangeJournal::Recorded>> recorded =
         going.isEmpty() ? std::optional<QList<ChangeJournal::Recorded>>(QList<ChangeJournal::Recorded>())
                         : m_journal.record_batch_befores(run_id, befores, record_all_created);
-    const bool backups_on_disk = synced.get();
     if (!recorded) {
         for (const qsizetype i : std::as_const(going))
             items[i].result = TweakResult(false, QStringLiteral("'%1' was not applied: the change journal cannot be written.")
                                                      .arg(items[i].tweak->meta.name),
                                           m_journal.error_text(), false, items[i].original);
-        going.clear();
-    } else if (!backups_on_disk) {
-        // Nothing of the batch is written: its rows say so, and the keys it was to create are no one's.
-        for (qsizetype g = 0; g < going.size(); ++g) {
-            Item &item = items[going[g]];
-            QList<ChangeJournal::After> not_written;
-            for (qsizetype k = 0; k < item.keys.size(); ++k)
-                not_written.append({recorded->at(g).seqs.value(k), item.before[k],
-                                    QStringLiteral("failed: not written, the value backups are not on the disk")});
-            m_journal.record_afters(run_id, not_written);
-            m_owners.drop_created(item.tweak->meta.id, run_id);
-            item.result = TweakResult(false, QStringLiteral("'%1' was not applied: its value backup could not be written.")
-                                                 .arg(item.tweak->meta.name),
-                                      QStringLiteral("Nothing was changed. The backups in %1 could not be put on the disk.")
-                                          .arg(m_backup.backup_dir),
-                                      false, item.original);
-        }
         going.clear();
     }
 

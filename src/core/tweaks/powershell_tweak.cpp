@@ -3,8 +3,6 @@
 #include "platform/powershell_block_run.h"
 #include "platform/process_runner.h"
 
-#include <QRegularExpression>
-
 #include <tuple>
 
 namespace {
@@ -153,8 +151,6 @@ QList<PowerShellTweak::CheckRun> PowerShellTweak::run_checks(const QStringList &
     QList<qsizetype> pending;
     for (qsizetype i = 0; i < checks.size(); ++i)
         pending.append(i);
-    static const QRegularExpression marker(QStringLiteral("^@@TOVIK-CHECK#(\\d+) (OK|FAILED)\\s*$"),
-                                           QRegularExpression::MultilineOption);
     while (!pending.isEmpty()) {
         QStringList round;
         for (const qsizetype i : std::as_const(pending))
@@ -166,29 +162,40 @@ QList<PowerShellTweak::CheckRun> PowerShellTweak::run_checks(const QStringList &
                 runs[i] = {false, false, r.error_text};
             break;
         }
-        // Each numbered marker line, and what follows it up to the next one.
-        const QString output = r.output + u'\n' + r.error_output;
+        // Each numbered marker line ("@@TOVIK-CHECK#3 OK"), and what follows it up to the next one.
+        const QStringList lines = (r.output + u'\n' + r.error_output).split(u'\n');
         QList<bool> answered(round.size(), false);
         bool any = false;
-        QRegularExpressionMatchIterator found = marker.globalMatch(output);
-        std::optional<QRegularExpressionMatch> last;
-        const auto take = [&](const QRegularExpressionMatch &m, qsizetype end) {
-            const qsizetype place = m.captured(1).toLongLong();
-            if (place < 0 || place >= round.size() || answered[place])
+        qsizetype current = -1;
+        bool ok = false;
+        QStringList text;
+        const auto take = [&] {
+            if (current < 0 || current >= round.size() || answered[current])
                 return;
-            answered[place] = true;
+            answered[current] = true;
             any = true;
-            const qsizetype from = m.capturedEnd(0);
-            runs[pending[place]] = {true, m.captured(2) == QLatin1String("OK"), output.mid(from, end - from).trimmed()};
+            runs[pending[current]] = {true, ok, text.join(u'\n').trimmed()};
         };
-        while (found.hasNext()) {
-            const QRegularExpressionMatch m = found.next();
-            if (last)
-                take(*last, m.capturedStart(0));
-            last = m;
+        const QString head = QStringLiteral("@@TOVIK-CHECK#");
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(head)) {
+                const qsizetype space = line.indexOf(u' ');
+                bool number = false;
+                const qsizetype at = line.mid(head.size(), space < 0 ? -1 : space - head.size()).toLongLong(&number);
+                const QString word = space < 0 ? QString() : line.mid(space + 1);
+                if (number && (word == QLatin1String("OK") || word == QLatin1String("FAILED"))) {
+                    take();
+                    current = at;
+                    ok = word == QLatin1String("OK");
+                    text.clear();
+                    continue;
+                }
+            }
+            if (current >= 0)
+                text.append(raw);
         }
-        if (last)
-            take(*last, output.size());
+        take();
         const qsizetype stopped = answered.indexOf(false);
         if (stopped < 0)
             break;

@@ -31,7 +31,7 @@ bool checked_by_script(const BaseTweak &tweak)
     return script && !script->check.isEmpty();
 }
 
-QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks)
+QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks, bool background)
 {
     QList<StateAnswer> answers;
     QStringList checks;
@@ -42,7 +42,9 @@ QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks)
     }
     QList<PowerShellTweak::CheckRun> runs;
     try {
-        const platform::BackgroundTools background;
+        std::optional<platform::BackgroundTools> below;
+        if (background)
+            below.emplace();
         runs = PowerShellTweak::run_checks(checks);
     } catch (const std::exception &e) {
         return QList<StateAnswer>(tweaks.size(), {QStringLiteral("error"), QString::fromUtf8(e.what())});

@@ -18,11 +18,11 @@ struct StateAnswer
 bool checked_by_script(const BaseTweak &tweak);
 
 /// The states of tweaks checked by script, in order, their checks all in one
-/// PowerShell process, started below the program's priority. Each answer is
+/// PowerShell process (below the program's priority when background). Each answer is
 /// its own check's: one that fails answers "default" (as get_current_state()
 /// does), one that hangs or cannot start "error" with why; neither touches
 /// another tweak's answer. Nothing escapes.
-QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks);
+QList<StateAnswer> script_states(const QList<TweakPtr> &tweaks, bool background = false);
 
 /// Every tweak's state, in order, asked at once: the checks that start a
 /// process run side by side on a few threads, and the PowerShell checks all

@@ -91,7 +91,7 @@ void TweakStateModel::check_scripts(const QList<TweakPtr> &scripts)
         }
     }
     ui::run_in_background<QList<StateAnswer>>(
-        ui::state_check_pool(), this, [scripts] { return script_states(scripts); },
+        ui::state_check_pool(), this, [scripts] { return script_states(scripts, true); },
         [this, asked](QList<StateAnswer> answers) {
             for (qsizetype i = 0; i < asked.size(); ++i) {
                 if (m_entries.value(asked[i].first).generation != asked[i].second)
