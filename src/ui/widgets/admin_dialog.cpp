@@ -80,7 +80,8 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args, const P
     close->setToolTip(i18n::t(QStringLiteral("close")));
     close->setAccessibleName(close->toolTip());
     close->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: %1; border: none; border-radius: 8px; font-size: 18px; }"
+        "QPushButton { background: transparent; color: %1; border: none; border-radius: 8px; font-size: 18px; "
+        "min-width: 0px; padding: 0px; }"
         "QPushButton:hover { background: %2; color: %3; }"
         "QPushButton:focus { border: 2px solid %3; }")
                              .arg(c("text_secondary", "#A1A1AA"), c("bg_tertiary", "#1F1F23"), c("text_primary", "#FAFAFA")));
@@ -129,6 +130,11 @@ bool show_admin_dialog(QWidget *parent, const QStringList &restart_args, const P
         "QPushButton:focus { border: 2px solid %1; }").arg(c("text_primary", "#FAFAFA")));
     foot->addWidget(cont);
     foot->addWidget(restart);
+    // Enter keeps this window: the restart closes it, so it is chosen on purpose.
+    close->setAutoDefault(false);
+    restart->setAutoDefault(false);
+    cont->setDefault(true);
+    cont->setFocus();
     layout->addLayout(foot);
 
     bool chosen = false;

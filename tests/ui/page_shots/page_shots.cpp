@@ -131,7 +131,7 @@ void shoot_dialogs(MainWindow *window, const QDir &out, const QString &tag)
         save_over(base, window, settings->theme_combo()->view()->window(), out, "combo_popup" + tag);
         settings->theme_combo()->hidePopup();
     }
-    shoot_modal(window, out, "dialog_admin" + tag, [&] { show_admin_dialog(window); });
+    shoot_modal(window, out, "dialog_admin" + tag, [&] { show_admin_dialog(window, {}, window->theme()->colors()); });
 }
 
 const QStringList &PageIds()

@@ -6,6 +6,7 @@
 #include "ui/theme_manager.h"
 #include "ui/widgets/admin_dialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -97,6 +98,7 @@ void TestAdminDialog::waysOutWithoutRestart_data()
     QTest::newRow("close button") << "AdminClose";
     QTest::newRow("continue anyway") << "AdminContinue";
     QTest::newRow("escape key") << "escape";
+    QTest::newRow("enter key: the default keeps this window") << "enter";
 }
 
 void TestAdminDialog::waysOutWithoutRestart()
@@ -105,6 +107,8 @@ void TestAdminDialog::waysOutWithoutRestart()
     when_modal([way](QWidget *dialog) {
         if (way == "escape")
             QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (way == "enter")
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Return);
         else
             QTest::mouseClick(dialog->findChild<QPushButton *>(way), Qt::LeftButton);
     });
