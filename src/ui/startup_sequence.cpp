@@ -4,6 +4,7 @@
 #include "core/config_manager.h"
 #include "core/greeting.h"
 #include "core/i18n.h"
+#include "core/ignore_failure.h"
 #include "core/json_file.h"
 #include "core/instance_lock.h"
 #include "core/logger.h"
@@ -268,10 +269,9 @@ void StartupSequence::start()
         // An elevated restart: login and welcome were seen before it.
         logger().info("Resuming on page %s after the restart", m_resume_page);
         m_admin_offered = true;
-        try {
-            m_config->set(QStringLiteral("tutorial_done"), true); // its welcome was on screen
-        } catch (...) {
-        }
+        // Its welcome was on screen; should the setting not be saved, the
+        // welcome shows once more at the next start, which is harmless.
+        ignore_failure("the welcome-seen mark", [this] { m_config->set(QStringLiteral("tutorial_done"), true); });
         showInShell(buildLoadingPage());
         QCoreApplication::processEvents();
         QTimer::singleShot(80, this, [this] { show_main(sessionDisplayName()); });
@@ -356,10 +356,8 @@ void StartupSequence::on_welcome_finished(bool open_tweaks)
     // "Open tweaks" opens the tweaks page (a restart's own page comes first).
     if (open_tweaks && m_resume_page.isEmpty())
         m_resume_page = QStringLiteral("tweaks");
-    try {
-        m_config->set(QStringLiteral("tutorial_done"), true);
-    } catch (...) {
-    }
+    // Unsaved, the welcome shows once more at the next start: harmless.
+    ignore_failure("the welcome-seen mark", [this] { m_config->set(QStringLiteral("tutorial_done"), true); });
     QTimer::singleShot(30, this, [this] { show_main(sessionDisplayName()); });
 }
 
@@ -544,10 +542,10 @@ int StartupSequence::run(int argc, char *argv[])
         return app.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        try {
+        // The reason is on standard error already; the box is a courtesy.
+        ignore_failure("the error box", [&e] {
             QMessageBox::critical(nullptr, QStringLiteral("TOVIK'S OPTIMIZER — Error"), QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        });
         return 1;
     } catch (...) {
         std::fputs("unknown failure\n", stderr);

@@ -1,5 +1,7 @@
 #include "ui/widgets/avatar_label.h"
 
+#include "core/ignore_failure.h"
+
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,7 +110,8 @@ void AvatarLabel::_on_finished(QNetworkReply *reply)
     }
     _reply = nullptr;
     bool shown = false;
-    try {
+    // A picture that cannot be read leaves the initials in place (shown stays false).
+    ignore_failure("the avatar picture", [&] {
         if (reply->error() == QNetworkReply::NoError) {
             const QByteArray bytes = reply->readAll();
             QImage image;
@@ -121,8 +124,7 @@ void AvatarLabel::_on_finished(QNetworkReply *reply)
                 shown = true;
             }
         }
-    } catch (...) {
-    }
+    });
     reply->deleteLater();
     emit download_done(shown);
 }
