@@ -31,9 +31,9 @@ QPixmap make_circular(const QPixmap &pixmap, int size)
 }
 
 AvatarLabel::AvatarLabel(int size, QWidget *parent)
-    : QLabel(parent), _size(size)
+    : QLabel(parent), m_size(size)
 {
-    setFixedSize(_size, _size);
+    setFixedSize(m_size, m_size);
     setAlignment(Qt::AlignCenter);
     setScaledContents(false);
     set_letter(QStringLiteral("?"));
@@ -41,15 +41,15 @@ AvatarLabel::AvatarLabel(int size, QWidget *parent)
 
 AvatarLabel::~AvatarLabel()
 {
-    if (QNetworkReply *old = _reply) {
-        _reply = nullptr;
+    if (QNetworkReply *old = m_reply) {
+        m_reply = nullptr;
         old->disconnect(this);
         old->abort();
         old->deleteLater();
     }
 }
 
-QNetworkAccessManager *AvatarLabel::_manager()
+QNetworkAccessManager *AvatarLabel::network_manager()
 {
     // One manager for every avatar, alive until the process ends.
     static QNetworkAccessManager *nam = new QNetworkAccessManager;
@@ -77,38 +77,38 @@ void AvatarLabel::set_letter(const QString &letter)
     }
     setStyleSheet(QStringLiteral("background: #5865F2; border-radius: %1px; color: white; "
                                  "font-size: %2px; font-weight: 700;")
-                      .arg(_size / 2)
-                      .arg(std::max(12, int(_size / 2.4))));
+                      .arg(m_size / 2)
+                      .arg(std::max(12, int(m_size / 2.4))));
 }
 
 void AvatarLabel::load_url(const QString &url, const QString &fallback_letter)
 {
     set_letter(fallback_letter);
-    if (QNetworkReply *old = _reply) {
+    if (QNetworkReply *old = m_reply) {
         // Forget it before aborting: the abort's finished must find it stale.
-        _reply = nullptr;
+        m_reply = nullptr;
         old->abort();
         old->deleteLater();
     }
     if (url.isEmpty())
         return;
 
-    _pending_url = url;
+    m_pending_url = url;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::UserAgentHeader, USER_AGENT);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = _manager()->get(request);
-    _reply = reply;
+    QNetworkReply *reply = network_manager()->get(request);
+    m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { _on_finished(reply); });
 }
 
 void AvatarLabel::_on_finished(QNetworkReply *reply)
 {
-    if (reply != _reply) {
+    if (reply != m_reply) {
         reply->deleteLater();
         return;
     }
-    _reply = nullptr;
+    m_reply = nullptr;
     bool shown = false;
     // A picture that cannot be read leaves the initials in place (shown stays false).
     ignore_failure("the avatar picture", [&] {
@@ -117,10 +117,10 @@ void AvatarLabel::_on_finished(QNetworkReply *reply)
             QImage image;
             // The format comes from the data; an animated GIF gives its first frame.
             if (!bytes.isEmpty() && image.loadFromData(bytes) && !image.isNull()) {
-                const QPixmap round = make_circular(QPixmap::fromImage(image), _size);
+                const QPixmap round = make_circular(QPixmap::fromImage(image), m_size);
                 setText(QString());
                 setPixmap(round);
-                setStyleSheet(QStringLiteral("border-radius: %1px; background: transparent;").arg(_size / 2));
+                setStyleSheet(QStringLiteral("border-radius: %1px; background: transparent;").arg(m_size / 2));
                 shown = true;
             }
         }

@@ -28,10 +28,11 @@ public:
     /// The first letter or digit of a name (any script), else "?".
     static QString initial_of(const QString &name);
 
-    int avatar_size() const { return _size; }
-    bool downloading() const { return _reply != nullptr; }
-    QString pending_url() const { return _pending_url; }
-    static QNetworkAccessManager *_manager();
+    int avatar_size() const { return m_size; }
+    bool downloading() const { return m_reply != nullptr; }
+    QString pending_url() const { return m_pending_url; }
+    /// The one manager every avatar download goes through.
+    static QNetworkAccessManager *network_manager();
 
     static const QByteArray USER_AGENT;
 
@@ -42,7 +43,7 @@ signals:
 private:
     void _on_finished(QNetworkReply *reply);
 
-    int _size;
-    QPointer<QNetworkReply> _reply;
-    QString _pending_url;
+    int m_size;
+    QPointer<QNetworkReply> m_reply;
+    QString m_pending_url;
 };

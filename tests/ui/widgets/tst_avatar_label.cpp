@@ -253,10 +253,10 @@ void TestAvatarLabel::destroyedWhileDownloading()
     auto avatar = std::make_unique<AvatarLabel>(40);
     avatar->load_url(server.url("/stall"), "a");
     QTRY_VERIFY(server.requested.contains("/stall"));
-    const int replies = AvatarLabel::_manager()->findChildren<QNetworkReply *>().size();
+    const int replies = AvatarLabel::network_manager()->findChildren<QNetworkReply *>().size();
     QVERIFY(replies >= 1);
     avatar.reset(); // the running download goes with its label
-    QTRY_COMPARE(AvatarLabel::_manager()->findChildren<QNetworkReply *>().size(), replies - 1);
+    QTRY_COMPARE(AvatarLabel::network_manager()->findChildren<QNetworkReply *>().size(), replies - 1);
 }
 
 void TestAvatarLabel::chipShowsTheUser_data()
