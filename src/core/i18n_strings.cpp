@@ -476,22 +476,28 @@ const Row ROWS[] = {
       "met een zichtbaar resultaat. Geen enkele vraagt beheerdersrechten of een herstart."}},
 };
 
+// The tables kept in files of their own, beside ROWS.
+const QList<const QList<Row> *> &other_tables()
+{
+    static const QList<const QList<Row> *> tables = {&detail::window_rows(), &detail::page_rows(),
+                                                     &detail::tweaks_rows(), &detail::dialog_rows()};
+    return tables;
+}
+
 QHash<QString, QHash<QString, QString>> buildStrings()
 {
     QHash<QString, QHash<QString, QString>> strings;
     for (int lang = 0; lang < LanguageCount; ++lang) {
         QHash<QString, QString> &table = strings[SUPPORTED.at(lang)];
-        table.reserve(qsizetype(std::size(ROWS)));
+        table.reserve(detail::row_count());
+        const auto add = [&table, lang](const Row &row) {
+            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+        };
         for (const Row &row : ROWS)
-            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
-        for (const Row &row : detail::window_rows())
-            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
-        for (const Row &row : detail::page_rows())
-            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
-        for (const Row &row : detail::tweaks_rows())
-            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
-        for (const Row &row : detail::dialog_rows())
-            table.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text[lang]));
+            add(row);
+        for (const QList<Row> *rows : other_tables())
+            for (const Row &row : *rows)
+                add(row);
     }
     return strings;
 }
@@ -500,8 +506,10 @@ QHash<QString, QHash<QString, QString>> buildStrings()
 
 qsizetype detail::row_count()
 {
-    return qsizetype(std::size(ROWS)) + detail::window_rows().size() + detail::page_rows().size()
-           + detail::tweaks_rows().size() + detail::dialog_rows().size();
+    qsizetype count = qsizetype(std::size(ROWS));
+    for (const QList<Row> *rows : other_tables())
+        count += rows->size();
+    return count;
 }
 
 // Defined here, before STRINGS, so that building STRINGS can rely on it.
